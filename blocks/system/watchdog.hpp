@@ -1,0 +1,27 @@
+// The two watchdog blocks: no ports, nothing in simulation; their dialog texts go to the record.
+#pragma once
+
+#include <zorva/block.hpp>
+
+namespace zorva::blocks {
+
+inline constexpr Spec kWatchdogSpec{
+    .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20080000},
+    .outputs = Step::Empty,
+};
+
+struct WatchdogIndep {
+    static constexpr auto table = passThrough(
+        "Independent watchdog: reload settings for the generated watchdog set-up",
+        {text("Reload"), text("Custom_Reload")});
+    static constexpr Spec spec = kWatchdogSpec;
+};
+
+struct WatchdogWindow {
+    static constexpr auto table = passThrough(
+        "Window watchdog: window and counter settings for the generated watchdog set-up",
+        {text("Window"), text("Counter"), text("Custom_Window"), text("Custom_Counter")});
+    static constexpr Spec spec = kWatchdogSpec;
+};
+
+}  // namespace zorva::blocks

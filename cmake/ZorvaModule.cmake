@@ -1,0 +1,23 @@
+# zorva_add_module(NAME SOURCE OUTPUT_DIR)
+# One block module: a shared object <NAME>.mexa64 in OUTPUT_DIR that exports only its entry points
+# (hidden visibility, and a version script for what the compiler still exports, such as template
+# instances from the standard library).
+function(zorva_add_module name source output_dir)
+  add_library(${name} MODULE ${source})
+  target_link_libraries(${name} PRIVATE zorva_blocks zorva_framework zorva_runtime)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".mexa64"
+    OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${output_dir}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "$ORIGIN/../lib"
+    INSTALL_RPATH "$ORIGIN/../lib"
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/modules.map)
+  target_link_options(${name} PRIVATE
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/modules.map
+    -Wl,--exclude-libs,ALL
+    -Wl,--no-undefined)
+endfunction()

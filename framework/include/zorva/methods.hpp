@@ -1,0 +1,80 @@
+// The private record and the methods many blocks share unchanged.
+#pragma once
+
+#include <simhost/simhost.h>
+
+#include <cstdint>
+
+namespace zorva {
+
+// The private record of a block that keeps state between methods. Allocated zeroed with the C
+// allocator at the start of every mdlInitializeSizes (replacing, and freeing, the one before),
+// stored as the block's user data and freed with its name copy by mdlTerminate.
+struct BlockState {
+    std::uint32_t fcnElements = 0;  // function-call elements the block triggers or marks
+    std::int32_t inputs = 0;        // input ports declared
+    std::int32_t outputs = 0;       // output ports declared
+    std::int32_t flag = 0;          // one decoded flag of the block's own (encoder, polling, ...)
+    char* name = nullptr;           // C-heap copy of parameter 0, owned by the record
+    std::uint32_t outputCalls = 0;  // incremented by the counting mdlOutputs
+    std::uint32_t updateCalls = 0;  // incremented by the counting mdlUpdate
+};
+
+// The block's record, or nullptr when it keeps none.
+inline BlockState* state(SimStruct* S) { return static_cast<BlockState*>(ssGetUserData(S)); }
+
+// Frees the record of S (and its name copy) and clears the user data. Safe when there is none.
+void freeState(SimStruct* S);
+// Frees any record S holds, then allocates a zeroed one and stores it as user data. Returns
+// nullptr (and sets an error status) only when the C allocator has nothing left.
+BlockState* replaceState(SimStruct* S);
+
+// The host's generic service with code and value and no data, only when the host offers it.
+void genericCall(SimStruct* S, int code, int value, const void* data = nullptr);
+
+// ---- Sample-time variants (mdlInitializeSampleTimes) ------------------------------------------
+
+// Sample time 0: inherited (-1.0) with offset 1.0, then the default model-reference inheritance.
+void plainSampleTimes(SimStruct* S);
+// As plain; when the record's element count n is not 0, between the offset and the inheritance
+// rule: the explicit function-call-subsystem control flag and elements 0..n-1 marked.
+void functionCallSampleTimes(SimStruct* S);
+// As functionCallSampleTimes, but the elements marked are 0..w-1, w the width of output port 0.
+void elementWidthSampleTimes(SimStruct* S);
+
+// ---- Port methods -------------------------------------------------------------------------------
+
+// Accepts the host's frame proposal unchanged.
+void acceptFrame(SimStruct* S, int port, Frame_T frame);
+// Plain setters: any type, on the port proposed.
+void plainInputType(SimStruct* S, int port, DTypeId id);
+void plainOutputType(SimStruct* S, int port, DTypeId id);
+// Checking setters: an id that is at most 7 taken as unsigned goes to port 0 of that direction,
+// whatever port was proposed; any other id is refused with kTypeRefused and nothing is set.
+void checkingInputType(SimStruct* S, int port, DTypeId id);
+void checkingOutputType(SimStruct* S, int port, DTypeId id);
+// True when id is one of the built-in types 0 to 7 (taken as unsigned, so -1 is not).
+inline bool isPlainNumeric(DTypeId id) { return static_cast<unsigned>(id) <= 7u; }
+// Dimension methods that accept the host's proposal (nothing when it offers no such service).
+void acceptInputDims(SimStruct* S, int port, const DimsInfo_T* dims);
+void acceptOutputDims(SimStruct* S, int port, const DimsInfo_T* dims);
+
+// Sets the type of every input port (then every output port) that is still DYNAMICALLY_TYPED.
+void defaultInputTypes(SimStruct* S, DTypeId id);
+void defaultOutputTypes(SimStruct* S, DTypeId id);
+// Sets port's type to id when it is still DYNAMICALLY_TYPED (and the port exists).
+void defaultInputType(SimStruct* S, int port, DTypeId id);
+void defaultOutputType(SimStruct* S, int port, DTypeId id);
+
+// ---- Steps --------------------------------------------------------------------------------------
+
+void countOutputs(SimStruct* S, int tid);
+void countUpdate(SimStruct* S, int tid);
+// Counts, then triggers function-call elements 0..n-1 (n from the record) in order; at time 0.0
+// each element is enabled first, and a refused enable (0, or an error status after it) ends the
+// step with the remaining elements uncalled.
+void triggerCalls(SimStruct* S, int tid);
+// The triggering alone, for n elements.
+void trigger(SimStruct* S, int tid, std::uint32_t n);
+
+}  // namespace zorva

@@ -1,0 +1,138 @@
+#include <zorva/methods.hpp>
+#include <zorva/module_info.hpp>
+#include <zorva/params.hpp>
+
+#include <cstdlib>
+#include <string>
+
+namespace zorva {
+
+void freeState(SimStruct* S) {
+    if (BlockState* st = state(S)) {
+        std::free(st->name);
+        std::free(st);
+    }
+    ssSetUserData(S, nullptr);
+}
+
+BlockState* replaceState(SimStruct* S) {
+    freeState(S);
+    auto* st = static_cast<BlockState*>(std::calloc(1, sizeof(BlockState)));
+    if (!st) {
+        ssSetErrorStatus(S, persist(std::string(module.name) + ": out of memory for the block's record"));
+        return nullptr;
+    }
+    ssSetUserData(S, st);
+    return st;
+}
+
+void genericCall(SimStruct* S, int code, int value, const void* data) {
+    if (ssHostOffers(S, SS_SERVICE_GENERIC)) ssCallGenericFcn(S, code, value, data);
+}
+
+void plainSampleTimes(SimStruct* S) {
+    ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+    ssSetOffsetTime(S, 0, FIXED_IN_MINOR_STEP_OFFSET);
+    ssSetModelReferenceSampleTimeDefaultInheritance(S);
+}
+
+namespace {
+void markElements(SimStruct* S, int n) {
+    ssSetExplicitFCSSCtrl(S, 1);
+    for (int i = 0; i < n; ++i) ssSetCallSystemOutput(S, i);
+}
+}  // namespace
+
+void functionCallSampleTimes(SimStruct* S) {
+    ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+    ssSetOffsetTime(S, 0, FIXED_IN_MINOR_STEP_OFFSET);
+    const BlockState* st = state(S);
+    if (st && st->fcnElements != 0) markElements(S, static_cast<int>(st->fcnElements));
+    ssSetModelReferenceSampleTimeDefaultInheritance(S);
+}
+
+void elementWidthSampleTimes(SimStruct* S) {
+    ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
+    ssSetOffsetTime(S, 0, FIXED_IN_MINOR_STEP_OFFSET);
+    const BlockState* st = state(S);
+    if (st && st->fcnElements != 0) {
+        int w = ssGetNumOutputPorts(S) > 0 ? ssGetOutputPortWidth(S, 0) : 0;
+        ssSetExplicitFCSSCtrl(S, 1);
+        for (int i = 0; i < w; ++i) ssSetCallSystemOutput(S, i);
+    }
+    ssSetModelReferenceSampleTimeDefaultInheritance(S);
+}
+
+void acceptFrame(SimStruct* S, int port, Frame_T frame) { ssSetInputPortFrameData(S, port, frame); }
+
+void plainInputType(SimStruct* S, int port, DTypeId id) { ssSetInputPortDataType(S, port, id); }
+void plainOutputType(SimStruct* S, int port, DTypeId id) { ssSetOutputPortDataType(S, port, id); }
+
+void checkingInputType(SimStruct* S, int /*port*/, DTypeId id) {
+    if (!isPlainNumeric(id)) {
+        ssSetErrorStatus(S, kTypeRefused);
+        return;
+    }
+    ssSetInputPortDataType(S, 0, id);
+}
+
+void checkingOutputType(SimStruct* S, int /*port*/, DTypeId id) {
+    if (!isPlainNumeric(id)) {
+        ssSetErrorStatus(S, kTypeRefused);
+        return;
+    }
+    ssSetOutputPortDataType(S, 0, id);
+}
+
+void acceptInputDims(SimStruct* S, int port, const DimsInfo_T* dims) {
+    if (ssHostOffers(S, SS_SERVICE_DIMENSION_INFO)) ssSetInputPortDimensionInfo(S, port, dims);
+}
+
+void acceptOutputDims(SimStruct* S, int port, const DimsInfo_T* dims) {
+    if (ssHostOffers(S, SS_SERVICE_DIMENSION_INFO)) ssSetOutputPortDimensionInfo(S, port, dims);
+}
+
+void defaultInputType(SimStruct* S, int port, DTypeId id) {
+    if (port < ssGetNumInputPorts(S) && ssGetInputPortDataType(S, port) == DYNAMICALLY_TYPED)
+        ssSetInputPortDataType(S, port, id);
+}
+
+void defaultOutputType(SimStruct* S, int port, DTypeId id) {
+    if (port < ssGetNumOutputPorts(S) && ssGetOutputPortDataType(S, port) == DYNAMICALLY_TYPED)
+        ssSetOutputPortDataType(S, port, id);
+}
+
+void defaultInputTypes(SimStruct* S, DTypeId id) {
+    for (int p = 0, n = ssGetNumInputPorts(S); p < n; ++p) defaultInputType(S, p, id);
+}
+
+void defaultOutputTypes(SimStruct* S, DTypeId id) {
+    for (int p = 0, n = ssGetNumOutputPorts(S); p < n; ++p) defaultOutputType(S, p, id);
+}
+
+void countOutputs(SimStruct* S, int /*tid*/) {
+    if (BlockState* st = state(S)) ++st->outputCalls;
+}
+
+void countUpdate(SimStruct* S, int /*tid*/) {
+    if (BlockState* st = state(S)) ++st->updateCalls;
+}
+
+void trigger(SimStruct* S, int tid, std::uint32_t n) {
+    const bool atStart = ssGetT(S) == 0.0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        int el = static_cast<int>(i);
+        if (atStart && (!ssEnableSystemWithTid(S, el, tid) || ssGetErrorStatus(S) != nullptr))
+            return;
+        ssCallSystemWithTid(S, el, tid);
+    }
+}
+
+void triggerCalls(SimStruct* S, int tid) {
+    BlockState* st = state(S);
+    if (!st) return;
+    ++st->outputCalls;
+    trigger(S, tid, st->fcnElements);
+}
+
+}  // namespace zorva

@@ -1,0 +1,158 @@
+#include <zorva/module_info.hpp>
+#include <zorva/params.hpp>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace zorva {
+
+namespace {
+
+std::size_t bufferSize(const mxArray* a) { return 2 * mxGetN(a) + 1; }
+
+std::string paramName(int k) {
+    const auto& params = module.table.params;
+    if (k >= 0 && static_cast<std::size_t>(k) < params.size())
+        return std::string(params[static_cast<std::size_t>(k)].name.view());
+    return "?";
+}
+
+// A parameter text as it may appear in a message: at most 40 characters, quoted.
+std::string excerpt(const char* text) {
+    std::string s(text);
+    if (s.size() > 40) s = s.substr(0, 40) + "...";
+    return "\"" + s + "\"";
+}
+
+}  // namespace
+
+HostText::HostText(SimStruct* S, int k) {
+    const mxArray* a = ssGetSFcnParam(S, k);
+    if (!a) return;
+    std::size_t size = bufferSize(a);
+    buf_ = static_cast<char*>(mxMalloc(size));
+    if (!buf_) return;
+    ok_ = mxGetString(a, buf_, size) == 0;
+    if (!ok_) buf_[0] = '\0';
+}
+
+HostText::~HostText() { mxFree(buf_); }
+
+HostText::HostText(HostText&& other) noexcept : buf_(other.buf_), ok_(other.ok_) {
+    other.buf_ = nullptr;
+    other.ok_ = false;
+}
+
+HostText& HostText::operator=(HostText&& other) noexcept {
+    if (this != &other) {
+        mxFree(buf_);
+        buf_ = other.buf_;
+        ok_ = other.ok_;
+        other.buf_ = nullptr;
+        other.ok_ = false;
+    }
+    return *this;
+}
+
+bool HostText::equals(std::string_view literal) const {
+    // memcmp over the literal and its terminator, as the C comparison of n+1 bytes does; the
+    // buffer holds at least as many bytes once the first n match, since it is terminated.
+    const char* s = c_str();
+    for (std::size_t i = 0; i < literal.size(); ++i)
+        if (s[i] != literal[i]) return false;
+    return s[literal.size()] == '\0';
+}
+
+bool isOn(SimStruct* S, int k) { return HostText(S, k).equals("on"); }
+
+bool equals(SimStruct* S, int k, std::string_view literal) { return HostText(S, k).equals(literal); }
+
+char* copyToHeap(SimStruct* S, int k) {
+    const mxArray* a = ssGetSFcnParam(S, k);
+    if (!a || !mxIsChar(a)) return nullptr;
+    std::size_t size = bufferSize(a);
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (!copy) return nullptr;
+    if (mxGetString(a, copy, size) != 0) {
+        std::free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+Decimal parseDecimal(const char* text) {
+    Decimal d;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    while (std::isspace(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (!std::isdigit(*p)) return d;
+    long long v = 0;
+    bool overflow = false;
+    for (; std::isdigit(*p); ++p) {
+        if (!overflow) {
+            v = v * 10 + (*p - '0');
+            if (v > static_cast<long long>(INT_MAX) + 1) overflow = true;
+        }
+    }
+    if (negative) v = -v;
+    if (overflow || v > INT_MAX || v < INT_MIN) {
+        d.status = Decimal::Status::OutOfRange;
+        return d;
+    }
+    d.status = Decimal::Status::Ok;
+    d.value = static_cast<std::int32_t>(v);
+    return d;
+}
+
+std::optional<int> readCount(SimStruct* S, int k) {
+    HostText t(S, k);
+    if (!t.ok()) {
+        paramError(S, k, "is not a text");
+        return std::nullopt;
+    }
+    Decimal d = parseDecimal(t.c_str());
+    switch (d.status) {
+        case Decimal::Status::NoDigits:
+            paramError(S, k, excerpt(t.c_str()) + " does not begin with a whole number");
+            return std::nullopt;
+        case Decimal::Status::OutOfRange:
+            paramError(S, k, excerpt(t.c_str()) + " lies outside the 32-bit range");
+            return std::nullopt;
+        case Decimal::Status::Ok: break;
+    }
+    if (d.value < 0) {
+        paramError(S, k, excerpt(t.c_str()) + " is negative; a width must be 0 or more");
+        return std::nullopt;
+    }
+    return d.value;
+}
+
+const char* persist(std::string text) {
+    static std::set<std::string> pool;  // lives as long as the module; texts only accumulate
+    return pool.insert(std::move(text)).first->c_str();
+}
+
+void paramError(SimStruct* S, int k, std::string_view what) {
+    std::string msg = std::string(module.name) + ": parameter " + std::to_string(k) + " (" +
+                      paramName(k) + "): " + std::string(what);
+    ssSetErrorStatus(S, persist(std::move(msg)));
+}
+
+bool requireTextParams(SimStruct* S) {
+    int n = ssGetSFcnParamsCount(S);
+    for (int k = 0; k < n; ++k) {
+        const mxArray* a = ssGetSFcnParam(S, k);
+        if (!a || !mxIsChar(a)) {
+            paramError(S, k, "must be a text, but the host passed a numeric array");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace zorva

@@ -1,0 +1,168 @@
+/* The SimStruct: the host's per-instance structure and the operations a block uses on it.
+ *
+ * Every operation takes the SimStruct the host handed to the method being run. The host is strict:
+ * a port index out of range, a property set on a port that does not exist, a service used that the
+ * host does not offer, and similar misuse are reported as module faults (naming the module, the
+ * method and the call) and otherwise ignored. Unless said otherwise an operation may be called from
+ * any method. */
+#ifndef SIMHOST_SIMSTRUCT_H
+#define SIMHOST_SIMSTRUCT_H
+
+#include "simhost/types.h"
+
+SIMHOST_BEGIN_DECLS
+
+/* ---- Method registration (used by the module entry, not by block code) ---------------------- */
+
+typedef void (*mdlMethod)(SimStruct* S);
+typedef void (*mdlTidMethod)(SimStruct* S, int tid);
+typedef void (*mdlPortDataTypeMethod)(SimStruct* S, int port, DTypeId id);
+typedef void (*mdlPortFrameMethod)(SimStruct* S, int port, Frame_T frame);
+typedef void (*mdlPortDimsMethod)(SimStruct* S, int port, const DimsInfo_T* dims);
+
+/* The methods a block registers; a NULL entry is a method the block does not have. */
+typedef struct {
+    mdlMethod mdlInitializeSizes;
+    mdlMethod mdlInitializeSampleTimes;
+    mdlPortFrameMethod mdlSetInputPortFrameData;
+    mdlPortDataTypeMethod mdlSetInputPortDataType;
+    mdlPortDataTypeMethod mdlSetOutputPortDataType;
+    mdlMethod mdlSetDefaultPortDataTypes;
+    mdlPortDimsMethod mdlSetInputPortDimensionInfo;
+    mdlPortDimsMethod mdlSetOutputPortDimensionInfo;
+    mdlMethod mdlSetDefaultPortDimensionInfo;
+    mdlMethod mdlSetWorkWidths;
+    mdlMethod mdlProcessParameters;
+    mdlTidMethod mdlOutputs;
+    mdlTidMethod mdlUpdate;
+    mdlMethod mdlTerminate;
+    mdlMethod mdlRTW;
+} ssMethodTable;
+
+/* The S-function name the host expects of the module bound to S (the binding check). */
+SIMHOST_API const char* ssGetSFunctionName(SimStruct* S);
+
+/* Stores the block's methods in S (copied). Only from mexFunction, before mdlInitializeSizes. */
+SIMHOST_API void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods);
+
+/* ---- Dialog parameters ---------------------------------------------------------------------- */
+
+/* Declares the number of dialog parameters the block expects. */
+SIMHOST_API void ssSetNumSFcnParams(SimStruct* S, int n);
+/* The number of dialog parameters the host passed. */
+SIMHOST_API int ssGetSFcnParamsCount(SimStruct* S);
+/* Parameter k (0 <= k < count), owned by the host; NULL (and a fault) when k is out of range. */
+SIMHOST_API const mxArray* ssGetSFcnParam(SimStruct* S, int k);
+/* Marks parameter k tunable or not (SS_PRM_NOT_TUNABLE, SS_PRM_TUNABLE). */
+SIMHOST_API void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable);
+
+/* ---- Ports ---------------------------------------------------------------------------------- */
+
+/* Declares n ports (ports 0..n-1 then exist, with open width and type). Returns 1; 0 when n < 0. */
+SIMHOST_API int ssSetNumInputPorts(SimStruct* S, int n);
+SIMHOST_API int ssSetNumOutputPorts(SimStruct* S, int n);
+SIMHOST_API int ssGetNumInputPorts(SimStruct* S);
+SIMHOST_API int ssGetNumOutputPorts(SimStruct* S);
+
+/* Width (element count) of a port: DYNAMICALLY_SIZED or a count >= 0. */
+SIMHOST_API void ssSetInputPortWidth(SimStruct* S, int port, int width);
+SIMHOST_API void ssSetOutputPortWidth(SimStruct* S, int port, int width);
+SIMHOST_API int ssGetInputPortWidth(SimStruct* S, int port);
+SIMHOST_API int ssGetOutputPortWidth(SimStruct* S, int port);
+/* Declares the port a vector of width elements (DYNAMICALLY_SIZED allowed). Returns 1, 0 on fault. */
+SIMHOST_API int ssSetInputPortVectorDimension(SimStruct* S, int port, int width);
+SIMHOST_API int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width);
+/* Accepts dimensions proposed to a dimension method. Only when the host offers
+ * SS_SERVICE_DIMENSION_INFO. Returns 1, 0 on fault. */
+SIMHOST_API int ssSetInputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims);
+SIMHOST_API int ssSetOutputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims);
+
+/* Data type of a port: DYNAMICALLY_TYPED, a built-in id, SS_FCN_CALL (outputs) or a registered id. */
+SIMHOST_API void ssSetInputPortDataType(SimStruct* S, int port, DTypeId id);
+SIMHOST_API void ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id);
+SIMHOST_API DTypeId ssGetInputPortDataType(SimStruct* S, int port);
+SIMHOST_API DTypeId ssGetOutputPortDataType(SimStruct* S, int port);
+
+/* Further input-port properties. */
+SIMHOST_API void ssSetInputPortDirectFeedThrough(SimStruct* S, int port, int directFeedthrough);
+SIMHOST_API void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame);
+SIMHOST_API void ssSetInputPortOverWritable(SimStruct* S, int port, int overwritable);
+SIMHOST_API void ssSetInputPortOptimOpts(SimStruct* S, int port, unsigned int opts);
+
+/* Sample time of an output port of its own (seconds). */
+SIMHOST_API void ssSetOutputPortSampleTime(SimStruct* S, int port, double period);
+SIMHOST_API void ssSetOutputPortOffsetTime(SimStruct* S, int port, double offset);
+
+/* ---- Counts, options and sample times -------------------------------------------------------- */
+
+SIMHOST_API void ssSetNumContStates(SimStruct* S, int n);
+SIMHOST_API void ssSetNumDiscStates(SimStruct* S, int n);
+SIMHOST_API void ssSetNumSampleTimes(SimStruct* S, int n);
+SIMHOST_API void ssSetNumRWork(SimStruct* S, int n);
+SIMHOST_API void ssSetNumIWork(SimStruct* S, int n);
+SIMHOST_API void ssSetNumPWork(SimStruct* S, int n);
+SIMHOST_API void ssSetNumModes(SimStruct* S, int n);
+SIMHOST_API void ssSetNumNonsampledZCs(SimStruct* S, int n);
+/* The block's 32-bit option word. */
+SIMHOST_API void ssSetOptions(SimStruct* S, uint32_t options);
+/* USE_DEFAULT_SIM_STATE or HAS_NO_SIM_STATE. */
+SIMHOST_API void ssSetSimStateCompliance(SimStruct* S, int compliance);
+
+/* Sample time idx (idx < the declared count; index 0 is always accepted). */
+SIMHOST_API void ssSetSampleTime(SimStruct* S, int idx, double period);
+SIMHOST_API void ssSetOffsetTime(SimStruct* S, int idx, double offset);
+/* The default model-reference sample-time inheritance rule. */
+SIMHOST_API void ssSetModelReferenceSampleTimeDefaultInheritance(SimStruct* S);
+
+/* ---- User data, errors, modes ---------------------------------------------------------------- */
+
+/* The block's private record; the host never looks inside it. */
+SIMHOST_API void ssSetUserData(SimStruct* S, void* data);
+SIMHOST_API void* ssGetUserData(SimStruct* S);
+
+/* Sets the error status. The host keeps the pointer and reads the text after the method returns,
+ * so the text must outlive the call (a static text or storage that lives as long as the module).
+ * NULL clears it. */
+SIMHOST_API void ssSetErrorStatus(SimStruct* S, const char* msg);
+SIMHOST_API const char* ssGetErrorStatus(SimStruct* S);
+
+SIMHOST_API ssSimMode ssGetSimMode(SimStruct* S);
+/* Nonzero while code is generated for the model-reference simulation target. */
+SIMHOST_API int ssRTWGenIsModelReferenceSimTarget(SimStruct* S);
+
+/* ---- Function-call outputs ------------------------------------------------------------------- */
+
+/* Marks element el of output port 0, which must be a function-call output of width > el. */
+SIMHOST_API void ssSetCallSystemOutput(SimStruct* S, int el);
+/* Declares that the block controls enabling its function-call subsystems itself. */
+SIMHOST_API void ssSetExplicitFCSSCtrl(SimStruct* S, int on);
+/* The current simulation time. */
+SIMHOST_API double ssGetT(SimStruct* S);
+/* Runs the enable function of the subsystem at marked element el. Returns 0 when that function
+ * reports failure; 1 when it succeeds or when no enable function (or no subsystem) is attached.
+ * The function may set the error status; check it afterwards. */
+SIMHOST_API int ssEnableSystemWithTid(SimStruct* S, int el, int tid);
+/* Runs the subsystem at marked element el (nothing when none is attached). Returns 1, 0 on fault. */
+SIMHOST_API int ssCallSystemWithTid(SimStruct* S, int el, int tid);
+
+/* ---- Optional host services ------------------------------------------------------------------ */
+
+typedef enum {
+    SS_SERVICE_GENERIC = 0,
+    SS_SERVICE_REGISTER_DATA_TYPE = 1,
+    SS_SERVICE_SET_DATA_TYPE_SIZE = 2,
+    SS_SERVICE_SET_DATA_TYPE_ZERO = 3,
+    SS_SERVICE_DIMENSION_INFO = 4
+} ssHostService;
+
+/* Nonzero when the host offers the service. Using a service that is not offered is a fault. */
+SIMHOST_API int ssHostOffers(SimStruct* S, ssHostService service);
+
+/* The host's generic service: request code, an integer value and no data (NULL) or a record whose
+ * layout the code fixes (code 94: four 32-bit words). The host records every call. Returns 1 when
+ * the request was taken, 0 otherwise; callers may ignore it. */
+SIMHOST_API int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data);
+
+SIMHOST_END_DECLS
+
+#endif

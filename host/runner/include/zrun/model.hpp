@@ -1,0 +1,51 @@
+// The model file: which blocks to run, with which parameters, on what kind of host.
+#pragma once
+
+#include <zhost/runtime.hpp>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zrun {
+
+struct ModelBlock {
+    std::string name;           // in reports and the code-generation file
+    std::string sfunction;      // the module to load
+    std::string simstructName;  // the S-function name the host puts in the SimStruct
+    std::vector<zhost::ParamValue> params;
+    std::map<int, std::string> inputTypes, outputTypes;  // by port: the connected signal's type
+    std::map<int, int> inputWidths, outputWidths;        // by port: the connected signal's width
+    std::map<int, zhost::SubsystemKind> subsystems;      // by function-call element
+};
+
+struct Model {
+    int steps = 1;
+    double stepSize = 1.0;
+    ssSimMode updateMode = SS_SIMMODE_NORMAL;
+    bool modelReferenceSimTarget = false;
+    bool runUpdate = true;
+    bool runSimulation = true;
+    bool runCodegen = true;
+    zhost::HostServices host;
+    std::vector<ModelBlock> blocks;
+};
+
+// A model refused as a whole; what() says what and where.
+struct ModelError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a model file's text; throws ModelError. Module names are checked for form here and for
+// presence by the runner.
+Model parseModel(std::string_view text);
+
+// A valid S-function name: a letter, then letters, digits or underscores, at most 63 characters.
+bool isValidSFunctionName(std::string_view name);
+
+// The model-file name of a simulation mode.
+const char* simModeName(ssSimMode mode);
+
+}  // namespace zrun

@@ -1,0 +1,22 @@
+// What a run reports: the JSON report, the report for people, and the code-generation file.
+#pragma once
+
+#include <zrun/run.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace zrun {
+
+nlohmann::ordered_json toJson(const RunReport& report);
+nlohmann::ordered_json toJson(const BlockReport& block, const zhost::DataTypeRegistry& types);
+nlohmann::ordered_json toJson(const zhost::SettingsEntry& entry);
+
+// The same facts for people: per block a short table, its ports drawn, the record, errors.
+std::string toText(const RunReport& report);
+
+// One Block record per block that wrote a settings record, in model order.
+std::string codegenFile(const RunReport& report);
+
+}  // namespace zrun

@@ -1,0 +1,122 @@
+// Driving blocks through the method protocol, one instance at a time or a whole model.
+#pragma once
+
+#include <zhost/runtime.hpp>
+#include <zrun/model.hpp>
+#include <zrun/modules.hpp>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zrun {
+
+// One SimStruct of a block bound to a loaded module. Every method call runs in a CallScope; after
+// it the error status is read and, when set, kept as error() and the instance refuses further
+// calls except terminate().
+class Instance {
+public:
+    Instance(zhost::Host& host, zhost::BlockAccount& account, const LoadedModule& module,
+             const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    SimStruct* S() { return S_.get(); }
+    const zhost::Declarations& decl() const { return S_->decl; }
+    const std::optional<std::string>& error() const { return error_; }
+    bool failed() const { return error_.has_value(); }
+    bool bound() const { return bound_; }
+
+    // Enters mexFunction (binding and mdlInitializeSizes), then checks the parameter count.
+    bool bind();
+    // Propagation in the platform's order, then mdlInitializeSampleTimes.
+    bool propagate(const ModelBlock& block);
+    // Single steps of the protocol (each only when the block registered the method).
+    bool frameData();
+    bool proposeWidths(const ModelBlock& block);
+    bool defaultDimensions();
+    bool proposeTypes(const ModelBlock& block);
+    bool defaultTypes();
+    bool sampleTimes();
+    bool outputs(double t, int tid = 0);
+    bool update(int tid = 0);
+    bool rtw();
+    void terminate();
+
+    // Direct calls of a registered port method (for tests); false when it is not registered or
+    // the call left an error.
+    bool setInputPortDataType(int port, DTypeId id);
+    bool setOutputPortDataType(int port, DTypeId id);
+    bool setInputPortDimensionInfo(int port, int width);
+    bool setOutputPortDimensionInfo(int port, int width);
+
+    int outputsCalls() const { return outputsCalls_; }
+    int updateCalls() const { return updateCalls_; }
+
+private:
+    template <class F>
+    bool call(const char* method, F&& f);
+    bool anyOpenWidth() const;
+    bool anyOpenType() const;
+
+    std::unique_ptr<SimStruct> S_;
+    const LoadedModule& module_;
+    std::optional<std::string> error_;
+    bool bound_ = false;
+    bool terminated_ = false;
+    int outputsCalls_ = 0;
+    int updateCalls_ = 0;
+};
+
+struct UpdateResult {
+    bool ran = false;
+    std::optional<std::string> error;
+    zhost::Declarations decl;
+    int paramsGiven = 0;
+    bool userData = false;
+};
+
+struct SimulationResult {
+    bool ran = false;
+    std::optional<std::string> error;
+    int steps = 0;
+    int outputsCalls = 0;
+    int updateCalls = 0;
+    std::vector<int> marked;
+    std::map<int, zhost::ElementStats> elements;
+};
+
+struct CodegenResult {
+    bool ran = false;
+    std::optional<std::string> error;
+    std::optional<std::vector<zhost::SettingsEntry>> record;
+};
+
+struct BlockReport {
+    std::string name;
+    std::string sfunction;
+    std::optional<std::array<unsigned int, 2>> apiVersion;
+    UpdateResult update;
+    SimulationResult simulation;
+    CodegenResult codegen;
+    std::unique_ptr<zhost::BlockAccount> account;
+
+    // No error in any phase and no module fault.
+    bool ok() const;
+};
+
+struct RunReport {
+    std::unique_ptr<zhost::Host> host;  // its type registry names the types in the report
+    std::vector<BlockReport> blocks;
+    bool ok() const;
+};
+
+// Loads every module the model names (throwing LoadError before anything runs when one is
+// missing), then runs the model's phases.
+RunReport runModel(const Model& model, ModuleLibrary& modules);
+
+}  // namespace zrun

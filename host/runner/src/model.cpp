@@ -1,0 +1,265 @@
+#include <zrun/model.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cmath>
+#include <set>
+
+namespace zrun {
+
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& where, const std::string& what) {
+    throw ModelError(where.empty() ? what : where + ": " + what);
+}
+
+// Line and column of a byte offset (1-based), for parser errors.
+std::string position(std::string_view text, std::size_t byte) {
+    int line = 1, col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+bool isIdentifier(std::string_view s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+void onlyFields(const json& obj, const std::string& where, std::initializer_list<const char*> known) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        bool ok = false;
+        for (const char* k : known) ok = ok || it.key() == k;
+        if (!ok) refuse(where, "unknown field \"" + it.key() + "\"");
+    }
+}
+
+bool boolean(const json& v, const std::string& where) {
+    if (!v.is_boolean()) refuse(where, "must be true or false");
+    return v.get<bool>();
+}
+
+int integer(const json& v, const std::string& where, long long lo, long long hi) {
+    if (!v.is_number_integer() && !v.is_number_unsigned()) refuse(where, "must be a whole number");
+    long long x = v.is_number_unsigned() ? static_cast<long long>(v.get<unsigned long long>())
+                                         : v.get<long long>();
+    if (x < lo || x > hi)
+        refuse(where, "must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
+    return static_cast<int>(x);
+}
+
+int portKey(const std::string& key, const std::string& where) {
+    if (key.empty() || key.size() > 6) refuse(where, "\"" + key + "\" is not a port or element index");
+    for (char c : key)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            refuse(where, "\"" + key + "\" is not a port or element index");
+    return std::stoi(key);
+}
+
+std::map<int, std::string> typeMap(const json& v, const std::string& where) {
+    if (!v.is_object()) refuse(where, "must be an object of port index to type name");
+    std::map<int, std::string> out;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        std::string at = where + "." + it.key();
+        int port = portKey(it.key(), at);
+        if (!it.value().is_string()) refuse(at, "must be a type name");
+        std::string name = it.value().get<std::string>();
+        if (!isIdentifier(name)) refuse(at, "\"" + name + "\" is not a type name");
+        out[port] = name;
+    }
+    return out;
+}
+
+std::map<int, int> widthMap(const json& v, const std::string& where) {
+    if (!v.is_object()) refuse(where, "must be an object of port index to width");
+    std::map<int, int> out;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        std::string at = where + "." + it.key();
+        out[portKey(it.key(), at)] = integer(it.value(), at, 0, 1 << 24);
+    }
+    return out;
+}
+
+std::map<int, zhost::SubsystemKind> subsystemMap(const json& v, const std::string& where) {
+    if (!v.is_object()) refuse(where, "must be an object of element index to subsystem kind");
+    static const std::map<std::string, zhost::SubsystemKind> kinds = {
+        {"ok", zhost::SubsystemKind::Ok},         {"no-enable", zhost::SubsystemKind::NoEnable},
+        {"fails", zhost::SubsystemKind::Fails},   {"errors", zhost::SubsystemKind::Errors},
+        {"none", zhost::SubsystemKind::None}};
+    std::map<int, zhost::SubsystemKind> out;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        std::string at = where + "." + it.key();
+        int el = portKey(it.key(), at);
+        auto k = it.value().is_string() ? kinds.find(it.value().get<std::string>()) : kinds.end();
+        if (k == kinds.end()) refuse(at, "must be one of ok, no-enable, fails, errors, none");
+        out[el] = k->second;
+    }
+    return out;
+}
+
+ModelBlock block(const json& b, std::size_t index) {
+    std::string where = "blocks[" + std::to_string(index) + "]";
+    if (!b.is_object()) refuse(where, "must be an object");
+    onlyFields(b, where, {"name", "sfunction", "simstruct_name", "params", "input_types",
+                          "output_types", "input_widths", "output_widths", "subsystems"});
+    ModelBlock m;
+    if (!b.contains("sfunction")) refuse(where, "lacks \"sfunction\"");
+    const json& sf = b["sfunction"];
+    if (!sf.is_string()) refuse(where + ".sfunction", "must be a text");
+    m.sfunction = sf.get<std::string>();
+    if (!isValidSFunctionName(m.sfunction))
+        refuse(where + ".sfunction", "\"" + m.sfunction +
+                                         "\" is not a valid S-function name (a letter, then letters, "
+                                         "digits or underscores, at most 63 characters)");
+    m.name = m.sfunction + "_" + std::to_string(index + 1);
+    if (b.contains("name")) {
+        if (!b["name"].is_string() || b["name"].get<std::string>().empty())
+            refuse(where + ".name", "must be a non-empty text");
+        m.name = b["name"].get<std::string>();
+    }
+    m.simstructName = m.sfunction;
+    if (b.contains("simstruct_name")) {
+        if (!b["simstruct_name"].is_string()) refuse(where + ".simstruct_name", "must be a text");
+        m.simstructName = b["simstruct_name"].get<std::string>();
+    }
+    if (!b.contains("params")) refuse(where, "lacks \"params\"");
+    const json& ps = b["params"];
+    if (!ps.is_array()) refuse(where + ".params", "must be a list of texts (or numbers)");
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        const json& p = ps[i];
+        if (p.is_string())
+            m.params.push_back(zhost::ParamValue::fromText(p.get<std::string>()));
+        else if (p.is_number())
+            m.params.push_back(zhost::ParamValue::fromNumber(p.get<double>()));
+        else
+            refuse(where + ".params[" + std::to_string(i) + "]", "must be a text or a number");
+    }
+    if (b.contains("input_types")) m.inputTypes = typeMap(b["input_types"], where + ".input_types");
+    if (b.contains("output_types")) m.outputTypes = typeMap(b["output_types"], where + ".output_types");
+    if (b.contains("input_widths")) m.inputWidths = widthMap(b["input_widths"], where + ".input_widths");
+    if (b.contains("output_widths"))
+        m.outputWidths = widthMap(b["output_widths"], where + ".output_widths");
+    if (b.contains("subsystems")) m.subsystems = subsystemMap(b["subsystems"], where + ".subsystems");
+    return m;
+}
+
+}  // namespace
+
+bool isValidSFunctionName(std::string_view name) {
+    if (name.empty() || name.size() > 63) return false;
+    if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+const char* simModeName(ssSimMode mode) {
+    switch (mode) {
+        case SS_SIMMODE_NORMAL: return "normal";
+        case SS_SIMMODE_SIZES_CALL_ONLY: return "sizes_call_only";
+        case SS_SIMMODE_RTWGEN: return "rtwgen";
+        case SS_SIMMODE_EXTERNAL: return "external";
+    }
+    return "other";
+}
+
+Model parseModel(std::string_view text) {
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
+        auto colon = what.find(": ", what.find("parse error"));
+        std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+        throw ModelError("not valid JSON at " + position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
+                         detail);
+    }
+    if (!doc.is_object()) refuse("", "the model must be a JSON object");
+    onlyFields(doc, "model", {"steps", "step_size", "update_mode", "model_reference_sim_target",
+                              "phases", "host", "blocks"});
+    Model m;
+    if (doc.contains("steps")) m.steps = integer(doc["steps"], "steps", 0, 1000000);
+    if (doc.contains("step_size")) {
+        const json& s = doc["step_size"];
+        if (!s.is_number() || !std::isfinite(s.get<double>()) || s.get<double>() <= 0)
+            refuse("step_size", "must be a positive number of seconds");
+        m.stepSize = s.get<double>();
+    }
+    if (doc.contains("update_mode")) {
+        const json& u = doc["update_mode"];
+        std::string mode = u.is_string() ? u.get<std::string>() : "";
+        if (mode == "normal")
+            m.updateMode = SS_SIMMODE_NORMAL;
+        else if (mode == "sizes_call_only")
+            m.updateMode = SS_SIMMODE_SIZES_CALL_ONLY;
+        else if (mode == "external")
+            m.updateMode = SS_SIMMODE_EXTERNAL;
+        else
+            refuse("update_mode", "must be one of normal, sizes_call_only, external");
+    }
+    if (doc.contains("model_reference_sim_target"))
+        m.modelReferenceSimTarget =
+            boolean(doc["model_reference_sim_target"], "model_reference_sim_target");
+    if (doc.contains("phases")) {
+        const json& ph = doc["phases"];
+        if (!ph.is_array()) refuse("phases", "must be a list of update, simulation, codegen");
+        m.runUpdate = m.runSimulation = m.runCodegen = false;
+        for (std::size_t i = 0; i < ph.size(); ++i) {
+            std::string at = "phases[" + std::to_string(i) + "]";
+            std::string p = ph[i].is_string() ? ph[i].get<std::string>() : "";
+            if (p == "update")
+                m.runUpdate = true;
+            else if (p == "simulation")
+                m.runSimulation = true;
+            else if (p == "codegen")
+                m.runCodegen = true;
+            else
+                refuse(at, "\"" + (ph[i].is_string() ? p : ph[i].dump()) +
+                               "\" is not a phase (update, simulation, codegen)");
+        }
+        if (m.runSimulation && !m.runUpdate) refuse("phases", "simulation needs update");
+    }
+    if (doc.contains("host")) {
+        const json& h = doc["host"];
+        if (!h.is_object()) refuse("host", "must be an object");
+        onlyFields(h, "host", {"generic_service", "register_data_type", "set_data_type_size",
+                               "set_data_type_zero", "dimension_info", "settings_writer"});
+        auto flag = [&](const char* key, bool& out) {
+            if (h.contains(key)) out = boolean(h[key], std::string("host.") + key);
+        };
+        flag("generic_service", m.host.generic);
+        flag("register_data_type", m.host.registerDataType);
+        flag("set_data_type_size", m.host.setDataTypeSize);
+        flag("set_data_type_zero", m.host.setDataTypeZero);
+        flag("dimension_info", m.host.dimensionInfo);
+        if (h.contains("settings_writer")) {
+            const json& w = h["settings_writer"];
+            std::string v = w.is_string() ? w.get<std::string>() : "";
+            if (v == "ok")
+                m.host.writerFails = false;
+            else if (v == "fails")
+                m.host.writerFails = true;
+            else
+                refuse("host.settings_writer", "must be ok or fails");
+        }
+    }
+    if (!doc.contains("blocks")) refuse("", "the model lacks \"blocks\"");
+    const json& bs = doc["blocks"];
+    if (!bs.is_array()) refuse("blocks", "must be a list of blocks");
+    for (std::size_t i = 0; i < bs.size(); ++i) m.blocks.push_back(block(bs[i], i));
+    return m;
+}
+
+}  // namespace zrun

@@ -1,0 +1,332 @@
+#include <zrun/run.hpp>
+
+#include <set>
+
+namespace zrun {
+
+Instance::Instance(zhost::Host& host, zhost::BlockAccount& account, const LoadedModule& module,
+                   const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget)
+    : S_(zhost::makeSimStruct(host, account, block.name, block.simstructName, module.name,
+                              block.params)),
+      module_(module) {
+    S_->simMode = mode;
+    S_->modelReferenceSimTarget = modelReferenceSimTarget;
+    S_->subsystems = block.subsystems;
+}
+
+Instance::~Instance() {
+    if (bound_ && !terminated_) terminate();
+}
+
+template <class F>
+bool Instance::call(const char* method, F&& f) {
+    if (error_) return false;
+    zhost::CallScope scope(S_.get(), method);
+    try {
+        f();
+    } catch (const zhost::HostError& e) {
+        error_ = e.what();
+        return false;
+    }
+    if (const char* status = ssGetErrorStatus(S_.get())) {
+        error_ = status;
+        return false;
+    }
+    return true;
+}
+
+bool Instance::bind() {
+    const mxArray* rhs[1] = {&S_->handle};
+    bool ok = call("mexFunction", [&] { module_.entry(0, nullptr, 1, rhs); });
+    bound_ = S_->methodsRegistered;
+    if (!ok) return false;
+    if (!S_->methodsRegistered) {
+        error_ = "module \"" + module_.name + "\" returned from mexFunction without registering its methods";
+        return false;
+    }
+    int given = ssGetSFcnParamsCount(S_.get());
+    const auto& expected = S_->decl.paramsExpected;
+    if (!expected || *expected != given) {
+        error_ = "block \"" + S_->blockName + "\" (" + module_.name + ") " +
+                 (expected ? "expects " + std::to_string(*expected) + " dialog parameters"
+                           : std::string("declared no dialog parameter count")) +
+                 ", " + std::to_string(given) + " given";
+        return false;
+    }
+    return true;
+}
+
+bool Instance::frameData() {
+    auto& m = S_->methods;
+    for (std::size_t p = 0; p < S_->decl.inputs.size(); ++p) {
+        int port = static_cast<int>(p);
+        if (m.mdlSetInputPortFrameData) {
+            if (!call("mdlSetInputPortFrameData", [&] { m.mdlSetInputPortFrameData(S_.get(), port, FRAME_NO); }))
+                return false;
+        } else {
+            S_->decl.inputs[p].frame = FRAME_NO;
+        }
+    }
+    return true;
+}
+
+bool Instance::setInputPortDimensionInfo(int port, int width) {
+    auto fn = S_->methods.mdlSetInputPortDimensionInfo;
+    if (!fn) return false;
+    int dims[1] = {width};
+    DimsInfo_T info{width, 1, dims};
+    return call("mdlSetInputPortDimensionInfo", [&] { fn(S_.get(), port, &info); });
+}
+
+bool Instance::setOutputPortDimensionInfo(int port, int width) {
+    auto fn = S_->methods.mdlSetOutputPortDimensionInfo;
+    if (!fn) return false;
+    int dims[1] = {width};
+    DimsInfo_T info{width, 1, dims};
+    return call("mdlSetOutputPortDimensionInfo", [&] { fn(S_.get(), port, &info); });
+}
+
+bool Instance::proposeWidths(const ModelBlock& block) {
+    for (const auto& [port, width] : block.inputWidths) {
+        if (port >= static_cast<int>(S_->decl.inputs.size())) continue;
+        auto& p = S_->decl.inputs[static_cast<std::size_t>(port)];
+        if (p.width != DYNAMICALLY_SIZED) continue;
+        if (S_->methods.mdlSetInputPortDimensionInfo) {
+            if (!setInputPortDimensionInfo(port, width)) return false;
+        } else {
+            p.width = width;
+            p.dims = std::vector<int>{width};
+        }
+    }
+    for (const auto& [port, width] : block.outputWidths) {
+        if (port >= static_cast<int>(S_->decl.outputs.size())) continue;
+        auto& p = S_->decl.outputs[static_cast<std::size_t>(port)];
+        if (p.width != DYNAMICALLY_SIZED) continue;
+        if (S_->methods.mdlSetOutputPortDimensionInfo) {
+            if (!setOutputPortDimensionInfo(port, width)) return false;
+        } else {
+            p.width = width;
+            p.dims = std::vector<int>{width};
+        }
+    }
+    return true;
+}
+
+bool Instance::anyOpenWidth() const {
+    for (const auto& p : S_->decl.inputs)
+        if (p.width == DYNAMICALLY_SIZED) return true;
+    for (const auto& p : S_->decl.outputs)
+        if (p.width == DYNAMICALLY_SIZED) return true;
+    return false;
+}
+
+bool Instance::anyOpenType() const {
+    for (const auto& p : S_->decl.inputs)
+        if (p.type == DYNAMICALLY_TYPED) return true;
+    for (const auto& p : S_->decl.outputs)
+        if (p.type == DYNAMICALLY_TYPED) return true;
+    return false;
+}
+
+bool Instance::defaultDimensions() {
+    auto fn = S_->methods.mdlSetDefaultPortDimensionInfo;
+    if (!fn || !anyOpenWidth()) return true;
+    return call("mdlSetDefaultPortDimensionInfo", [&] { fn(S_.get()); });
+}
+
+bool Instance::setInputPortDataType(int port, DTypeId id) {
+    auto fn = S_->methods.mdlSetInputPortDataType;
+    if (!fn) return false;
+    return call("mdlSetInputPortDataType", [&] { fn(S_.get(), port, id); });
+}
+
+bool Instance::setOutputPortDataType(int port, DTypeId id) {
+    auto fn = S_->methods.mdlSetOutputPortDataType;
+    if (!fn) return false;
+    return call("mdlSetOutputPortDataType", [&] { fn(S_.get(), port, id); });
+}
+
+bool Instance::proposeTypes(const ModelBlock& block) {
+    auto resolve = [&](const std::string& name, const char* dir, int port) -> std::optional<DTypeId> {
+        auto id = S_->host->types.idOf(name);
+        if (!id)
+            error_ = "block \"" + S_->blockName + "\": " + dir + " " + std::to_string(port) +
+                     ": \"" + name + "\" is neither a built-in nor a registered data type";
+        return id;
+    };
+    for (const auto& [port, name] : block.inputTypes) {
+        if (port >= static_cast<int>(S_->decl.inputs.size())) continue;
+        if (S_->decl.inputs[static_cast<std::size_t>(port)].type != DYNAMICALLY_TYPED) continue;
+        auto id = resolve(name, "input", port);
+        if (!id) return false;
+        if (S_->methods.mdlSetInputPortDataType) {
+            if (!setInputPortDataType(port, *id)) return false;
+        } else {
+            S_->decl.inputs[static_cast<std::size_t>(port)].type = *id;
+        }
+    }
+    for (const auto& [port, name] : block.outputTypes) {
+        if (port >= static_cast<int>(S_->decl.outputs.size())) continue;
+        if (S_->decl.outputs[static_cast<std::size_t>(port)].type != DYNAMICALLY_TYPED) continue;
+        auto id = resolve(name, "output", port);
+        if (!id) return false;
+        if (S_->methods.mdlSetOutputPortDataType) {
+            if (!setOutputPortDataType(port, *id)) return false;
+        } else {
+            S_->decl.outputs[static_cast<std::size_t>(port)].type = *id;
+        }
+    }
+    return true;
+}
+
+bool Instance::defaultTypes() {
+    auto fn = S_->methods.mdlSetDefaultPortDataTypes;
+    if (!fn || !anyOpenType()) return true;
+    return call("mdlSetDefaultPortDataTypes", [&] { fn(S_.get()); });
+}
+
+bool Instance::sampleTimes() {
+    auto fn = S_->methods.mdlInitializeSampleTimes;
+    if (!fn) return true;
+    return call("mdlInitializeSampleTimes", [&] { fn(S_.get()); });
+}
+
+bool Instance::propagate(const ModelBlock& block) {
+    return frameData() && proposeWidths(block) && defaultDimensions() && proposeTypes(block) &&
+           defaultTypes() && sampleTimes();
+}
+
+bool Instance::outputs(double t, int tid) {
+    auto fn = S_->methods.mdlOutputs;
+    if (!fn) return !error_;
+    S_->time = t;
+    ++outputsCalls_;
+    return call("mdlOutputs", [&] { fn(S_.get(), tid); });
+}
+
+bool Instance::update(int tid) {
+    auto fn = S_->methods.mdlUpdate;
+    if (!fn) return !error_;
+    ++updateCalls_;
+    return call("mdlUpdate", [&] { fn(S_.get(), tid); });
+}
+
+bool Instance::rtw() {
+    auto fn = S_->methods.mdlRTW;
+    if (!fn) return !error_;
+    S_->recordWritten = false;
+    return call("mdlRTW", [&] { fn(S_.get()); });
+}
+
+void Instance::terminate() {
+    if (!bound_ || terminated_) return;
+    terminated_ = true;
+    auto fn = S_->methods.mdlTerminate;
+    if (!fn) return;
+    // terminate runs whatever happened before; its own error is kept when there was none.
+    zhost::CallScope scope(S_.get(), "mdlTerminate");
+    try {
+        fn(S_.get());
+    } catch (const zhost::HostError& e) {
+        if (!error_) error_ = e.what();
+    }
+}
+
+bool BlockReport::ok() const {
+    return !update.error && !simulation.error && !codegen.error && (!account || account->faults.empty());
+}
+
+bool RunReport::ok() const {
+    for (const auto& b : blocks)
+        if (!b.ok()) return false;
+    return true;
+}
+
+RunReport runModel(const Model& model, ModuleLibrary& modules) {
+    std::vector<const LoadedModule*> loaded;
+    loaded.reserve(model.blocks.size());
+    for (std::size_t i = 0; i < model.blocks.size(); ++i) {
+        try {
+            loaded.push_back(&modules.load(model.blocks[i].sfunction));
+        } catch (const LoadError& e) {
+            throw LoadError("blocks[" + std::to_string(i) + "].sfunction: " + e.what());
+        }
+    }
+
+    RunReport report;
+    report.host = std::make_unique<zhost::Host>();
+    report.host->services = model.host;
+    zhost::Host& host = *report.host;
+    const std::size_t n = model.blocks.size();
+    report.blocks.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& r = report.blocks[i];
+        r.name = model.blocks[i].name;
+        r.sfunction = model.blocks[i].sfunction;
+        r.apiVersion = loaded[i]->requiredApiVersion();
+        r.account = std::make_unique<zhost::BlockAccount>();
+        r.update.paramsGiven = static_cast<int>(model.blocks[i].params.size());
+    }
+
+    if (model.runUpdate) {
+        std::vector<std::unique_ptr<Instance>> inst(n);
+        std::vector<bool> ready(n, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto& r = report.blocks[i];
+            inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i],
+                                                 model.updateMode, false);
+            bool ok = inst[i]->bind();
+            r.update.userData = ssGetUserData(inst[i]->S()) != nullptr;
+            ok = ok && inst[i]->propagate(model.blocks[i]);
+            ready[i] = ok;
+            r.update.ran = true;
+            r.update.error = inst[i]->error();
+            r.update.decl = inst[i]->decl();
+        }
+        if (model.runSimulation) {
+            for (std::size_t i = 0; i < n; ++i) report.blocks[i].simulation.ran = ready[i];
+            for (int k = 0; k < model.steps; ++k) {
+                double t = k * model.stepSize;
+                for (std::size_t i = 0; i < n; ++i)
+                    if (ready[i]) ready[i] = inst[i]->outputs(t);
+                for (std::size_t i = 0; i < n; ++i)
+                    if (ready[i]) ready[i] = inst[i]->update();
+                for (std::size_t i = 0; i < n; ++i)
+                    if (ready[i]) report.blocks[i].simulation.steps = k + 1;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                auto& sim = report.blocks[i].simulation;
+                if (!sim.ran) continue;
+                sim.outputsCalls = inst[i]->outputsCalls();
+                sim.updateCalls = inst[i]->updateCalls();
+                sim.marked = inst[i]->decl().callSystemOutputs;
+                sim.elements = inst[i]->S()->elementStats;
+                sim.error = inst[i]->error();
+            }
+        }
+        for (auto& in : inst) in->terminate();
+    }
+
+    if (model.runCodegen) {
+        std::vector<std::unique_ptr<Instance>> inst(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto& r = report.blocks[i];
+            inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i],
+                                                 SS_SIMMODE_RTWGEN, model.modelReferenceSimTarget);
+            inst[i]->bind();
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (!inst[i]->failed()) inst[i]->propagate(model.blocks[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto& r = report.blocks[i];
+            if (!inst[i]->failed()) inst[i]->rtw();
+            r.codegen.ran = true;
+            r.codegen.error = inst[i]->error();
+            r.codegen.record = inst[i]->S()->record;
+        }
+        for (auto& in : inst) in->terminate();
+    }
+    return report;
+}
+
+}  // namespace zrun

@@ -1,0 +1,71 @@
+// The settings record as the host holds it, its layout in the code-generation file, and the reader
+// of that layout.
+#pragma once
+
+#include <simhost/rtw.h>
+#include <simhost/types.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zhost {
+
+// One entry of a settings record, as the writer took it from the block.
+struct SettingsEntry {
+    ssParamRecKind kind = SSWRITE_VALUE_STR;
+    std::string name;
+    std::string text;                // STR, QSTR
+    std::vector<std::string> items;  // VECT_STR
+    // Numeric kinds: values row by row (rows x cols; a scalar is 1 x 1, a vector 1 x n).
+    std::vector<double> re, im;
+    int rows = 1;
+    int cols = 1;
+    bool matrix = false;   // laid out with row separators
+    bool scalar = false;   // laid out without brackets
+    bool complex = false;
+    DTypeId dtype = SS_DOUBLE;
+};
+
+const char* kindName(ssParamRecKind kind);
+
+// True when text can stand bare in the layout: one non-empty token of letters, digits and _ . + -
+bool isBareToken(std::string_view text);
+// text in double quotes with \" \\ \n \r \t (and \xHH for other control bytes) escaped.
+std::string quote(std::string_view text);
+// How the entry's value stands in the code-generation file.
+std::string layoutValue(const SettingsEntry& e);
+// "SFcnParamSettings {" ... "}" with each line prefixed by indent.
+std::string layoutRecord(const std::vector<SettingsEntry>& entries, const std::string& indent);
+
+// ---- Reading the code-generation file back -------------------------------------------------------
+
+struct ReadValue {
+    bool quoted = false;       // a quoted text (or, in a list, a quoted item)
+    bool list = false;         // [a, b; c, d]
+    std::string text;          // scalar value: the decoded text or the bare token
+    std::vector<std::vector<ReadValue>> rows;  // list items by row
+};
+
+struct ReadEntry {
+    std::string name;
+    ReadValue value;
+};
+
+struct ReadBlock {
+    std::vector<ReadEntry> fields;  // Type, Name, FunctionName ... in file order
+    bool hasSettings = false;
+    std::vector<ReadEntry> settings;
+    const ReadValue* field(std::string_view name) const;
+};
+
+struct ReadError : std::runtime_error {
+    ReadError(int line, int column, const std::string& what);
+    int line, column;
+};
+
+// Parses a code-generation file; throws ReadError (with line and column) on malformed input.
+std::vector<ReadBlock> readCodegenFile(std::string_view text);
+
+}  // namespace zhost

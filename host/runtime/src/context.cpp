@@ -1,0 +1,84 @@
+// Call context, faults, host errors and SimStruct creation.
+#include <zhost/runtime.hpp>
+
+#include <cstdlib>
+#include <string>
+
+namespace zhost {
+
+namespace {
+thread_local SimStruct* tlsCurrent = nullptr;
+}
+
+BlockAccount::~BlockAccount() {
+    for (auto& [p, size] : live) std::free(p);
+}
+
+HostError::HostError(std::string i, std::string m)
+    : std::runtime_error(i + ": " + m), id(std::move(i)), message(std::move(m)) {}
+
+std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
+                                         std::string sfunctionName, std::string moduleName,
+                                         const std::vector<ParamValue>& params) {
+    auto S = std::make_unique<SimStruct>();
+    S->host = &host;
+    S->account = &account;
+    S->blockName = std::move(blockName);
+    S->sfunctionName = std::move(sfunctionName);
+    S->moduleName = std::move(moduleName);
+    S->params.reserve(params.size());
+    for (const auto& p : params) {
+        mxArray_tag a;
+        if (p.isText) {
+            a.cls = mxArray_tag::Class::Char;
+            a.chars = p.text;
+        } else {
+            a.cls = mxArray_tag::Class::Double;
+            a.value = p.number;
+        }
+        S->params.push_back(std::move(a));
+    }
+    S->decl.tunable.assign(params.size(), std::nullopt);
+    S->handle.cls = mxArray_tag::Class::Handle;
+    S->handle.handle = S.get();
+    return S;
+}
+
+CallScope::CallScope(SimStruct* S, const char* method)
+    : previous_(tlsCurrent), previousMethod_(S ? S->currentMethod : nullptr), S_(S) {
+    tlsCurrent = S;
+    if (S) S->currentMethod = method;
+}
+
+CallScope::~CallScope() {
+    if (S_) S_->currentMethod = previousMethod_;
+    tlsCurrent = previous_;
+}
+
+SimStruct* currentBlock() { return tlsCurrent; }
+
+void fault(SimStruct* S, std::string_view call, std::string_view what) {
+    if (!S) S = tlsCurrent;
+    std::string text;
+    BlockAccount* account = nullptr;
+    if (S) {
+        text = S->moduleName.empty() ? S->sfunctionName : S->moduleName;
+        text += ": ";
+        text += S->currentMethod ? S->currentMethod : "(outside any method)";
+        account = S->account;
+    } else {
+        text = "(no block): (outside any method)";
+    }
+    text += ": ";
+    text += call;
+    text += ": ";
+    text += what;
+    if (account) account->faults.push_back(std::move(text));
+}
+
+void setHostError(SimStruct* S, std::string text) {
+    S->hostDiagnostic = std::move(text);
+    S->errorStatus = S->hostDiagnostic.c_str();
+}
+
+}  // namespace zhost

@@ -1,0 +1,109 @@
+// The data-type registry and the registration services.
+#include <zhost/runtime.hpp>
+
+#include <cctype>
+#include <cstring>
+
+namespace zhost {
+
+namespace {
+constexpr const char* builtinNames[] = {"double", "single", "int8",   "uint8", "int16",
+                                        "uint16", "int32",  "uint32", "boolean"};
+
+bool isIdentifier(std::string_view name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
+        return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+}  // namespace
+
+DTypeId DataTypeRegistry::registerType(std::string_view name) {
+    if (!isIdentifier(name) || name.size() >= 32) return INVALID_DTYPE_ID;
+    for (const auto& t : types_)
+        if (t.name == name) return t.id;
+    for (const char* b : builtinNames)
+        if (name == b) return INVALID_DTYPE_ID;
+    RegisteredType t;
+    t.name = std::string(name);
+    t.id = firstRegisteredId + static_cast<DTypeId>(types_.size());
+    types_.push_back(std::move(t));
+    return types_.back().id;
+}
+
+RegisteredType* DataTypeRegistry::find(DTypeId id) {
+    for (auto& t : types_)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+const RegisteredType* DataTypeRegistry::find(DTypeId id) const {
+    return const_cast<DataTypeRegistry*>(this)->find(id);
+}
+
+std::optional<DTypeId> DataTypeRegistry::idOf(std::string_view name) const {
+    for (int i = 0; i < 9; ++i)
+        if (name == builtinNames[i]) return i;
+    for (const auto& t : types_)
+        if (t.name == name) return t.id;
+    return std::nullopt;
+}
+
+std::string DataTypeRegistry::nameOf(DTypeId id) const {
+    if (id == DYNAMICALLY_TYPED) return "dynamic";
+    if (id >= 0 && id <= 8) return builtinNames[id];
+    if (id == SS_FCN_CALL) return "fcn_call";
+    if (const auto* t = find(id)) return t->name;
+    return "type" + std::to_string(id);
+}
+
+}  // namespace zhost
+
+extern "C" {
+
+DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
+    const char* call = "ssRegisterDataType";
+    if (!S->host->services.registerDataType) {
+        zhost::fault(S, call, "the host does not offer data-type registration");
+        return INVALID_DTYPE_ID;
+    }
+    if (!S->currentMethod || std::strcmp(S->currentMethod, "mdlInitializeSizes") != 0) {
+        zhost::fault(S, call, "data types may be registered only in mdlInitializeSizes");
+        return INVALID_DTYPE_ID;
+    }
+    if (!name) return INVALID_DTYPE_ID;
+    DTypeId id = S->host->types.registerType(name);
+    if (id != INVALID_DTYPE_ID) {
+        bool seen = false;
+        for (DTypeId r : S->decl.registeredTypes) seen = seen || r == id;
+        if (!seen) S->decl.registeredTypes.push_back(id);
+    }
+    return id;
+}
+
+int ssSetDataTypeSize(SimStruct* S, DTypeId id, int size) {
+    if (!S->host->services.setDataTypeSize) {
+        zhost::fault(S, "ssSetDataTypeSize", "the host does not offer the data-type size service");
+        return 0;
+    }
+    auto* t = S->host->types.find(id);
+    if (!t || size <= 0) return 0;
+    if (t->size && *t->size != size) return 0;
+    t->size = size;
+    return 1;
+}
+
+int ssSetDataTypeZero(SimStruct* S, DTypeId id, const void* zero) {
+    if (!S->host->services.setDataTypeZero) {
+        zhost::fault(S, "ssSetDataTypeZero", "the host does not offer the data-type zero service");
+        return 0;
+    }
+    auto* t = S->host->types.find(id);
+    if (!t || !t->size || !zero) return 0;
+    const auto* bytes = static_cast<const unsigned char*>(zero);
+    t->zero = std::vector<unsigned char>(bytes, bytes + *t->size);
+    return 1;
+}
+
+}  // extern "C"

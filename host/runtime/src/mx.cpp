@@ -1,0 +1,110 @@
+// Host arrays, the counted host allocator, the console and host errors.
+#include <zhost/runtime.hpp>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+zhost::BlockAccount* currentAccount() {
+    SimStruct* S = zhost::currentBlock();
+    return S ? S->account : nullptr;
+}
+
+std::string vformat(const char* fmt, va_list ap) {
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
+    return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+size_t mxGetN(const mxArray* a) {
+    if (!a) return 0;
+    switch (a->cls) {
+        case mxArray_tag::Class::Char: return a->chars.size();
+        case mxArray_tag::Class::Double: return 1;
+        case mxArray_tag::Class::Handle: return 1;
+    }
+    return 0;
+}
+
+int mxIsChar(const mxArray* a) { return a && a->cls == mxArray_tag::Class::Char ? 1 : 0; }
+
+int mxGetString(const mxArray* a, char* buf, size_t buflen) {
+    if (!buf || buflen == 0) return 1;
+    if (!a || a->cls != mxArray_tag::Class::Char) {
+        buf[0] = '\0';
+        return 1;
+    }
+    std::size_t n = a->chars.size();
+    std::size_t copy = n < buflen - 1 ? n : buflen - 1;
+    std::memcpy(buf, a->chars.data(), copy);
+    buf[copy] = '\0';
+    return copy == n ? 0 : 1;
+}
+
+void* mxMalloc(size_t n) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (!p) return nullptr;
+    // Outside any block call nothing owns the buffer; mxFree outside a call releases it.
+    if (zhost::BlockAccount* account = currentAccount()) account->live.emplace(p, n);
+    return p;
+}
+
+void mxFree(void* p) {
+    if (!p) return;
+    zhost::BlockAccount* account = currentAccount();
+    if (!account) {
+        std::free(p);
+        return;
+    }
+    auto it = account->live.find(p);
+    if (it == account->live.end()) {
+        char what[96];
+        std::snprintf(what, sizeof what, "pointer %p was not handed out by mxMalloc to this block", p);
+        zhost::fault(nullptr, "mxFree", what);
+        return;
+    }
+    account->live.erase(it);
+    std::free(p);
+}
+
+void mexPrintf(const char* fmt, ...) {
+    if (!fmt) return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = vformat(fmt, ap);
+    va_end(ap);
+    if (auto* account = currentAccount())
+        account->printed += text;
+    else
+        std::fputs(text.c_str(), stdout);
+}
+
+void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
+    std::string message;
+    if (fmt) {
+        va_list ap;
+        va_start(ap, fmt);
+        message = vformat(fmt, ap);
+        va_end(ap);
+    }
+    throw zhost::HostError(id ? id : "", std::move(message));
+}
+
+SimStruct* mxGetSimStruct(const mxArray* a) {
+    return a && a->cls == mxArray_tag::Class::Handle ? a->handle : nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,211 @@
+// Reader of the code-generation file: Block records holding SFcnParamSettings records.
+#include <zhost/settings.hpp>
+
+#include <cctype>
+#include <string>
+
+namespace zhost {
+
+ReadError::ReadError(int l, int c, const std::string& what)
+    : std::runtime_error(std::to_string(l) + ":" + std::to_string(c) + ": " + what), line(l),
+      column(c) {}
+
+const ReadValue* ReadBlock::field(std::string_view name) const {
+    for (const auto& f : fields)
+        if (f.name == name) return &f.value;
+    return nullptr;
+}
+
+namespace {
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : s_(text) {}
+
+    std::vector<ReadBlock> file() {
+        std::vector<ReadBlock> blocks;
+        skipBlank();
+        while (!atEnd()) {
+            std::string word = identifier();
+            if (word != "Block") fail("expected 'Block', found '" + word + "'");
+            blocks.push_back(block());
+            skipBlank();
+        }
+        return blocks;
+    }
+
+private:
+    std::string_view s_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+    int col_ = 1;
+
+    [[noreturn]] void fail(const std::string& what) { throw ReadError(line_, col_, what); }
+    bool atEnd() const { return pos_ >= s_.size(); }
+    char peek() const { return atEnd() ? '\0' : s_[pos_]; }
+    char next() {
+        char c = s_[pos_++];
+        if (c == '\n') {
+            ++line_;
+            col_ = 1;
+        } else {
+            ++col_;
+        }
+        return c;
+    }
+    void skipSpaces() {
+        while (!atEnd() && (peek() == ' ' || peek() == '\t')) next();
+    }
+    void skipBlank() {
+        while (!atEnd() && std::isspace(static_cast<unsigned char>(peek()))) next();
+    }
+    void expectEol() {
+        skipSpaces();
+        if (peek() == '\r') next();
+        if (atEnd()) return;
+        if (peek() != '\n') fail("expected the end of the line");
+        next();
+    }
+    static bool bareChar(char c) {
+        unsigned char u = static_cast<unsigned char>(c);
+        return std::isalnum(u) || c == '_' || c == '.' || c == '+' || c == '-';
+    }
+    std::string identifier() {
+        std::string out;
+        while (!atEnd() && bareChar(peek())) out += next();
+        if (out.empty()) fail("expected a name");
+        return out;
+    }
+    void expect(char c) {
+        skipSpaces();
+        if (peek() != c) fail(std::string("expected '") + c + "'");
+        next();
+    }
+
+    ReadBlock block() {
+        ReadBlock b;
+        expect('{');
+        expectEol();
+        for (;;) {
+            skipBlank();
+            if (atEnd()) fail("unterminated Block record");
+            if (peek() == '}') {
+                next();
+                expectEol();
+                return b;
+            }
+            std::string name = identifier();
+            skipSpaces();
+            if (name == "SFcnParamSettings" && peek() == '{') {
+                if (b.hasSettings) fail("a second SFcnParamSettings record in one Block");
+                b.hasSettings = true;
+                b.settings = settings();
+                continue;
+            }
+            b.fields.push_back({name, value()});
+            expectEol();
+        }
+    }
+
+    std::vector<ReadEntry> settings() {
+        std::vector<ReadEntry> entries;
+        expect('{');
+        expectEol();
+        for (;;) {
+            skipBlank();
+            if (atEnd()) fail("unterminated SFcnParamSettings record");
+            if (peek() == '}') {
+                next();
+                expectEol();
+                return entries;
+            }
+            std::string name = identifier();
+            skipSpaces();
+            entries.push_back({name, value()});
+            expectEol();
+        }
+    }
+
+    ReadValue value() {
+        skipSpaces();
+        ReadValue v;
+        if (peek() == '"') {
+            v.quoted = true;
+            v.text = quoted();
+        } else if (peek() == '[') {
+            v.list = true;
+            next();
+            v.rows.emplace_back();
+            skipSpaces();
+            if (peek() == ']') {
+                next();
+                v.rows.clear();
+                return v;
+            }
+            for (;;) {
+                v.rows.back().push_back(value());
+                skipSpaces();
+                char c = peek();
+                if (c == ',') {
+                    next();
+                } else if (c == ';') {
+                    next();
+                    v.rows.emplace_back();
+                } else if (c == ']') {
+                    next();
+                    return v;
+                } else {
+                    fail("expected ',', ';' or ']' in a list");
+                }
+            }
+        } else {
+            v.text = identifier();
+        }
+        return v;
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    std::string quoted() {
+        next();  // opening quote
+        std::string out;
+        for (;;) {
+            if (atEnd()) fail("unterminated quoted text");
+            char c = next();
+            if (c == '"') return out;
+            if (c == '\n') fail("line break inside a quoted text");
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (atEnd()) fail("unterminated escape");
+            char e = next();
+            switch (e) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'x': {
+                    int hi = atEnd() ? -1 : hex(next());
+                    int lo = atEnd() ? -1 : hex(next());
+                    if (hi < 0 || lo < 0) fail("malformed \\x escape");
+                    out += static_cast<char>(hi * 16 + lo);
+                    break;
+                }
+                default: fail(std::string("unknown escape \\") + e);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<ReadBlock> readCodegenFile(std::string_view text) { return Parser(text).file(); }
+
+}  // namespace zhost

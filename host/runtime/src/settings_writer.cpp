@@ -1,0 +1,346 @@
+// ssWriteRTWParamSettings and the layout of a settings record in the code-generation file.
+#include <zhost/runtime.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace zhost {
+
+const char* kindName(ssParamRecKind kind) {
+    switch (kind) {
+        case SSWRITE_VALUE_STR: return "SSWRITE_VALUE_STR";
+        case SSWRITE_VALUE_QSTR: return "SSWRITE_VALUE_QSTR";
+        case SSWRITE_VALUE_VECT_STR: return "SSWRITE_VALUE_VECT_STR";
+        case SSWRITE_VALUE_NUM: return "SSWRITE_VALUE_NUM";
+        case SSWRITE_VALUE_VECT: return "SSWRITE_VALUE_VECT";
+        case SSWRITE_VALUE_2DMAT: return "SSWRITE_VALUE_2DMAT";
+        case SSWRITE_VALUE_DTYPE_NUM: return "SSWRITE_VALUE_DTYPE_NUM";
+        case SSWRITE_VALUE_DTYPE_VECT: return "SSWRITE_VALUE_DTYPE_VECT";
+        case SSWRITE_VALUE_DTYPE_2DMAT: return "SSWRITE_VALUE_DTYPE_2DMAT";
+        case SSWRITE_VALUE_DTYPE_ML_VECT: return "SSWRITE_VALUE_DTYPE_ML_VECT";
+        case SSWRITE_VALUE_DTYPE_ML_2DMAT: return "SSWRITE_VALUE_DTYPE_ML_2DMAT";
+    }
+    return "?";
+}
+
+bool isBareToken(std::string_view text) {
+    if (text.empty()) return false;
+    for (unsigned char c : text) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '.' || c == '+' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string quote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char esc[5];
+                    std::snprintf(esc, sizeof esc, "\\x%02X", c);
+                    out += esc;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
+
+std::string number(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string element(const SettingsEntry& e, std::size_t i) {
+    if (!e.complex) return number(e.re[i]);
+    double im = e.im[i];
+    std::string s = number(e.re[i]);
+    if (std::signbit(im) && !std::isnan(im))
+        s += "-" + number(-im);
+    else
+        s += "+" + number(im);
+    return s + "i";
+}
+
+}  // namespace
+
+// The numeric value of element i of a built-in typed array.
+double loadTyped(const void* base, int id, std::size_t i) {
+    switch (id) {
+        case SS_DOUBLE: return static_cast<const double*>(base)[i];
+        case SS_SINGLE: return static_cast<const float*>(base)[i];
+        case SS_INT8: return static_cast<const std::int8_t*>(base)[i];
+        case SS_UINT8: return static_cast<const std::uint8_t*>(base)[i];
+        case SS_INT16: return static_cast<const std::int16_t*>(base)[i];
+        case SS_UINT16: return static_cast<const std::uint16_t*>(base)[i];
+        case SS_INT32: return static_cast<const std::int32_t*>(base)[i];
+        case SS_UINT32: return static_cast<const std::uint32_t*>(base)[i];
+        case SS_BOOLEAN: return static_cast<const std::uint8_t*>(base)[i] ? 1.0 : 0.0;
+    }
+    return 0.0;
+}
+
+std::string layoutValue(const SettingsEntry& e) {
+    switch (e.kind) {
+        case SSWRITE_VALUE_STR: return isBareToken(e.text) ? e.text : quote(e.text);
+        case SSWRITE_VALUE_QSTR: return quote(e.text);
+        case SSWRITE_VALUE_VECT_STR: {
+            std::string out = "[";
+            for (std::size_t i = 0; i < e.items.size(); ++i) {
+                if (i) out += ", ";
+                out += quote(e.items[i]);
+            }
+            return out + "]";
+        }
+        default: break;
+    }
+    if (e.scalar) return element(e, 0);
+    std::string out = "[";
+    for (int r = 0; r < e.rows; ++r) {
+        if (r) out += "; ";
+        for (int c = 0; c < e.cols; ++c) {
+            if (c) out += ", ";
+            out += element(e, static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
+                                  static_cast<std::size_t>(c));
+        }
+    }
+    return out + "]";
+}
+
+std::string layoutRecord(const std::vector<SettingsEntry>& entries, const std::string& indent) {
+    std::string out = indent + "SFcnParamSettings {\n";
+    for (const auto& e : entries) out += indent + "  " + e.name + " " + layoutValue(e) + "\n";
+    out += indent + "}\n";
+    return out;
+}
+
+}  // namespace zhost
+
+namespace {
+
+// Reads the arguments of one entry after its kind; on a refusal returns the reason.
+struct EntryReader {
+    va_list* ap;
+
+    static bool validDtype(int dtInfo, zhost::SettingsEntry& e, std::string& why) {
+        int id = dtInfo & 0xFFFF;
+        if (id < SS_DOUBLE || id > SS_BOOLEAN) {
+            why = "data type id " + std::to_string(id) + " is not a built-in type";
+            return false;
+        }
+        e.dtype = id;
+        e.complex = (dtInfo & 0x10000) != 0;
+        return true;
+    }
+
+    static bool dims(int rows, int cols, std::string& why) {
+        if (rows < 0 || cols < 0) {
+            why = "negative dimension";
+            return false;
+        }
+        return true;
+    }
+
+    // Values given by column (rows x cols) stored row by row.
+    static void byColumn(zhost::SettingsEntry& e, const void* re, const void* im, bool interleaved,
+                         int id) {
+        std::size_t n = static_cast<std::size_t>(e.rows) * static_cast<std::size_t>(e.cols);
+        e.re.assign(n, 0.0);
+        if (e.complex) e.im.assign(n, 0.0);
+        for (int c = 0; c < e.cols; ++c)
+            for (int r = 0; r < e.rows; ++r) {
+                std::size_t src = static_cast<std::size_t>(c) * static_cast<std::size_t>(e.rows) +
+                                  static_cast<std::size_t>(r);
+                std::size_t dst = static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
+                                  static_cast<std::size_t>(c);
+                if (interleaved) {
+                    e.re[dst] = zhost::loadTyped(re, id, 2 * src);
+                    if (e.complex) e.im[dst] = zhost::loadTyped(re, id, 2 * src + 1);
+                } else {
+                    e.re[dst] = zhost::loadTyped(re, id, src);
+                    if (e.complex) e.im[dst] = im ? zhost::loadTyped(im, id, src) : 0.0;
+                }
+            }
+    }
+
+    bool read(zhost::SettingsEntry& e, std::string& why) {
+        switch (e.kind) {
+            case SSWRITE_VALUE_STR:
+            case SSWRITE_VALUE_QSTR: {
+                const char* text = va_arg(*ap, const char*);
+                if (!text) return (why = "null value", false);
+                e.text = text;
+                return true;
+            }
+            case SSWRITE_VALUE_VECT_STR: {
+                const char* items = va_arg(*ap, const char*);
+                int count = va_arg(*ap, int);
+                if (!items) return (why = "null value", false);
+                if (count < 0) return (why = "negative item count", false);
+                const char* p = items;
+                for (int i = 0; i < count; ++i) {
+                    e.items.emplace_back(p);
+                    p += std::strlen(p) + 1;
+                }
+                return true;
+            }
+            case SSWRITE_VALUE_NUM: {
+                e.scalar = true;
+                e.re = {va_arg(*ap, double)};
+                return true;
+            }
+            case SSWRITE_VALUE_VECT: {
+                const double* v = va_arg(*ap, const double*);
+                int n = va_arg(*ap, int);
+                if (!v) return (why = "null value", false);
+                if (n < 0) return (why = "negative length", false);
+                e.cols = n;
+                e.re.assign(v, v + n);
+                return true;
+            }
+            case SSWRITE_VALUE_2DMAT: {
+                const double* v = va_arg(*ap, const double*);
+                e.rows = va_arg(*ap, int);
+                e.cols = va_arg(*ap, int);
+                if (!v) return (why = "null value", false);
+                if (!dims(e.rows, e.cols, why)) return false;
+                e.matrix = true;
+                byColumn(e, v, nullptr, false, SS_DOUBLE);
+                return true;
+            }
+            case SSWRITE_VALUE_DTYPE_NUM: {
+                const void* v = va_arg(*ap, const void*);
+                int dt = va_arg(*ap, int);
+                if (!v) return (why = "null value", false);
+                if (!validDtype(dt, e, why)) return false;
+                e.scalar = true;
+                byColumn(e, v, nullptr, true, e.dtype);
+                return true;
+            }
+            case SSWRITE_VALUE_DTYPE_VECT: {
+                const void* v = va_arg(*ap, const void*);
+                int n = va_arg(*ap, int);
+                int dt = va_arg(*ap, int);
+                if (!v) return (why = "null value", false);
+                if (n < 0) return (why = "negative length", false);
+                if (!validDtype(dt, e, why)) return false;
+                e.cols = n;
+                byColumn(e, v, nullptr, true, e.dtype);
+                return true;
+            }
+            case SSWRITE_VALUE_DTYPE_2DMAT: {
+                const void* v = va_arg(*ap, const void*);
+                e.rows = va_arg(*ap, int);
+                e.cols = va_arg(*ap, int);
+                int dt = va_arg(*ap, int);
+                if (!v) return (why = "null value", false);
+                if (!dims(e.rows, e.cols, why)) return false;
+                if (!validDtype(dt, e, why)) return false;
+                e.matrix = true;
+                byColumn(e, v, nullptr, true, e.dtype);
+                return true;
+            }
+            case SSWRITE_VALUE_DTYPE_ML_VECT: {
+                const void* re = va_arg(*ap, const void*);
+                const void* im = va_arg(*ap, const void*);
+                int n = va_arg(*ap, int);
+                int dt = va_arg(*ap, int);
+                if (!re) return (why = "null value", false);
+                if (n < 0) return (why = "negative length", false);
+                if (!validDtype(dt, e, why)) return false;
+                e.cols = n;
+                byColumn(e, re, im, false, e.dtype);
+                return true;
+            }
+            case SSWRITE_VALUE_DTYPE_ML_2DMAT: {
+                const void* re = va_arg(*ap, const void*);
+                const void* im = va_arg(*ap, const void*);
+                e.rows = va_arg(*ap, int);
+                e.cols = va_arg(*ap, int);
+                int dt = va_arg(*ap, int);
+                if (!re) return (why = "null value", false);
+                if (!dims(e.rows, e.cols, why)) return false;
+                if (!validDtype(dt, e, why)) return false;
+                e.matrix = true;
+                byColumn(e, re, im, false, e.dtype);
+                return true;
+            }
+        }
+        why = "unknown kind";
+        return false;
+    }
+};
+
+int refuse(SimStruct* S, std::string why) {
+    zhost::setHostError(S, "ssWriteRTWParamSettings: " + why);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
+    const char* call = "ssWriteRTWParamSettings";
+    if (!S->currentMethod || std::strcmp(S->currentMethod, "mdlRTW") != 0) {
+        zhost::fault(S, call, "the settings record may be written only in mdlRTW");
+        return 0;
+    }
+    if (S->recordWritten) {
+        zhost::fault(S, call, "a second settings record in one mdlRTW");
+        return 0;
+    }
+    if (S->host->services.writerFails) return refuse(S, "the host's settings writer failed");
+    if (n < 0) return refuse(S, "negative entry count " + std::to_string(n));
+
+    std::vector<zhost::SettingsEntry> entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    va_list ap;
+    va_start(ap, n);
+    EntryReader reader{&ap};
+    for (int i = 0; i < n; ++i) {
+        int kind = va_arg(ap, int);
+        std::string where = "entry " + std::to_string(i + 1);
+        if (kind < SSWRITE_VALUE_STR || kind > SSWRITE_VALUE_DTYPE_ML_2DMAT) {
+            va_end(ap);
+            return refuse(S, where + ": kind " + std::to_string(kind) + " is not a settings kind");
+        }
+        const char* name = va_arg(ap, const char*);
+        if (!name || !*name) {
+            va_end(ap);
+            return refuse(S, where + ": empty entry name");
+        }
+        zhost::SettingsEntry e;
+        e.kind = static_cast<ssParamRecKind>(kind);
+        e.name = name;
+        std::string why;
+        if (!reader.read(e, why)) {
+            va_end(ap);
+            return refuse(S, where + " (" + e.name + "): " + why);
+        }
+        entries.push_back(std::move(e));
+    }
+    va_end(ap);
+    S->recordWritten = true;
+    S->record = std::move(entries);
+    return 1;
+}

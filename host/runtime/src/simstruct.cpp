@@ -1,0 +1,418 @@
+// The SimStruct operations of the host API, with the strict host's checks.
+#include <zhost/runtime.hpp>
+
+#include <cstdio>
+#include <string>
+
+using zhost::fault;
+
+namespace {
+
+std::string portWhat(const char* dir, int port, std::size_t count) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%s port %d does not exist (%zu %s ports declared)", dir, port,
+                  count, dir);
+    return buf;
+}
+
+zhost::InputPort* input(SimStruct* S, int port, const char* call) {
+    if (port < 0 || static_cast<std::size_t>(port) >= S->decl.inputs.size()) {
+        fault(S, call, portWhat("input", port, S->decl.inputs.size()));
+        return nullptr;
+    }
+    return &S->decl.inputs[static_cast<std::size_t>(port)];
+}
+
+zhost::OutputPort* output(SimStruct* S, int port, const char* call) {
+    if (port < 0 || static_cast<std::size_t>(port) >= S->decl.outputs.size()) {
+        fault(S, call, portWhat("output", port, S->decl.outputs.size()));
+        return nullptr;
+    }
+    return &S->decl.outputs[static_cast<std::size_t>(port)];
+}
+
+bool validWidth(SimStruct* S, int width, const char* call) {
+    if (width < DYNAMICALLY_SIZED) {
+        fault(S, call, "width " + std::to_string(width) + " is neither DYNAMICALLY_SIZED nor a count");
+        return false;
+    }
+    return true;
+}
+
+bool validType(SimStruct* S, DTypeId id, bool allowFcnCall, const char* call) {
+    if (id == DYNAMICALLY_TYPED || (id >= SS_DOUBLE && id <= SS_BOOLEAN)) return true;
+    if (id == SS_FCN_CALL && allowFcnCall) return true;
+    if (S->host->types.find(id)) return true;
+    fault(S, call, "data type id " + std::to_string(id) + " is not a known type");
+    return false;
+}
+
+bool validCount(SimStruct* S, int n, const char* call) {
+    if (n < 0) {
+        fault(S, call, "negative count " + std::to_string(n));
+        return false;
+    }
+    return true;
+}
+
+void setCount(SimStruct* S, std::optional<int>& field, int n, const char* call) {
+    if (validCount(S, n, call)) field = n;
+}
+
+bool offers(SimStruct* S, ssHostService service) {
+    const auto& s = S->host->services;
+    switch (service) {
+        case SS_SERVICE_GENERIC: return s.generic;
+        case SS_SERVICE_REGISTER_DATA_TYPE: return s.registerDataType;
+        case SS_SERVICE_SET_DATA_TYPE_SIZE: return s.setDataTypeSize;
+        case SS_SERVICE_SET_DATA_TYPE_ZERO: return s.setDataTypeZero;
+        case SS_SERVICE_DIMENSION_INFO: return s.dimensionInfo;
+    }
+    return false;
+}
+
+bool isMarked(SimStruct* S, int el) {
+    for (int m : S->decl.callSystemOutputs)
+        if (m == el) return true;
+    return false;
+}
+
+zhost::SubsystemKind subsystemAt(SimStruct* S, int el) {
+    auto it = S->subsystems.find(el);
+    return it == S->subsystems.end() ? zhost::SubsystemKind::Ok : it->second;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* ssGetSFunctionName(SimStruct* S) { return S->sfunctionName.c_str(); }
+
+void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods) {
+    if (!methods) {
+        fault(S, "ssRegisterMethods", "null method table");
+        return;
+    }
+    S->methods = *methods;
+    S->methodsRegistered = true;
+}
+
+// ---- Dialog parameters ------------------------------------------------------------------------
+
+void ssSetNumSFcnParams(SimStruct* S, int n) {
+    if (validCount(S, n, "ssSetNumSFcnParams")) S->decl.paramsExpected = n;
+}
+
+int ssGetSFcnParamsCount(SimStruct* S) { return static_cast<int>(S->params.size()); }
+
+const mxArray* ssGetSFcnParam(SimStruct* S, int k) {
+    if (k < 0 || static_cast<std::size_t>(k) >= S->params.size()) {
+        fault(S, "ssGetSFcnParam", "parameter " + std::to_string(k) + " does not exist (" +
+                                       std::to_string(S->params.size()) + " given)");
+        return nullptr;
+    }
+    return &S->params[static_cast<std::size_t>(k)];
+}
+
+void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
+    if (k < 0 || static_cast<std::size_t>(k) >= S->params.size()) {
+        fault(S, "ssSetSFcnParamTunable", "parameter " + std::to_string(k) + " does not exist (" +
+                                              std::to_string(S->params.size()) + " given)");
+        return;
+    }
+    S->decl.tunable[static_cast<std::size_t>(k)] = tunable != SS_PRM_NOT_TUNABLE;
+}
+
+// ---- Ports --------------------------------------------------------------------------------------
+
+int ssSetNumInputPorts(SimStruct* S, int n) {
+    if (!validCount(S, n, "ssSetNumInputPorts")) return 0;
+    S->decl.inputs.assign(static_cast<std::size_t>(n), zhost::InputPort{});
+    return 1;
+}
+
+int ssSetNumOutputPorts(SimStruct* S, int n) {
+    if (!validCount(S, n, "ssSetNumOutputPorts")) return 0;
+    S->decl.outputs.assign(static_cast<std::size_t>(n), zhost::OutputPort{});
+    return 1;
+}
+
+int ssGetNumInputPorts(SimStruct* S) { return static_cast<int>(S->decl.inputs.size()); }
+int ssGetNumOutputPorts(SimStruct* S) { return static_cast<int>(S->decl.outputs.size()); }
+
+void ssSetInputPortWidth(SimStruct* S, int port, int width) {
+    auto* p = input(S, port, "ssSetInputPortWidth");
+    if (p && validWidth(S, width, "ssSetInputPortWidth")) {
+        p->width = width;
+        p->dims.reset();
+    }
+}
+
+void ssSetOutputPortWidth(SimStruct* S, int port, int width) {
+    auto* p = output(S, port, "ssSetOutputPortWidth");
+    if (p && validWidth(S, width, "ssSetOutputPortWidth")) {
+        p->width = width;
+        p->dims.reset();
+    }
+}
+
+int ssGetInputPortWidth(SimStruct* S, int port) {
+    auto* p = input(S, port, "ssGetInputPortWidth");
+    return p ? p->width : DYNAMICALLY_SIZED;
+}
+
+int ssGetOutputPortWidth(SimStruct* S, int port) {
+    auto* p = output(S, port, "ssGetOutputPortWidth");
+    return p ? p->width : DYNAMICALLY_SIZED;
+}
+
+int ssSetInputPortVectorDimension(SimStruct* S, int port, int width) {
+    auto* p = input(S, port, "ssSetInputPortVectorDimension");
+    if (!p || !validWidth(S, width, "ssSetInputPortVectorDimension")) return 0;
+    p->width = width;
+    p->dims = std::vector<int>{width};
+    return 1;
+}
+
+int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width) {
+    auto* p = output(S, port, "ssSetOutputPortVectorDimension");
+    if (!p || !validWidth(S, width, "ssSetOutputPortVectorDimension")) return 0;
+    p->width = width;
+    p->dims = std::vector<int>{width};
+    return 1;
+}
+
+}  // extern "C"
+
+namespace {
+template <class Port>
+int acceptDims(SimStruct* S, Port* p, const DimsInfo_T* dims, const char* call) {
+    if (!offers(S, SS_SERVICE_DIMENSION_INFO)) {
+        fault(S, call, "the host does not offer the dimension service");
+        return 0;
+    }
+    if (!p) return 0;
+    if (!dims || dims->numDims < 0 || (dims->numDims > 0 && !dims->dims) ||
+        !validWidth(S, dims->width, call)) {
+        fault(S, call, "malformed dimensions");
+        return 0;
+    }
+    p->width = dims->width;
+    p->dims = std::vector<int>(dims->dims, dims->dims + dims->numDims);
+    return 1;
+}
+}  // namespace
+
+extern "C" {
+
+int ssSetInputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
+    return acceptDims(S, input(S, port, "ssSetInputPortDimensionInfo"), dims,
+                      "ssSetInputPortDimensionInfo");
+}
+
+int ssSetOutputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
+    return acceptDims(S, output(S, port, "ssSetOutputPortDimensionInfo"), dims,
+                      "ssSetOutputPortDimensionInfo");
+}
+
+void ssSetInputPortDataType(SimStruct* S, int port, DTypeId id) {
+    auto* p = input(S, port, "ssSetInputPortDataType");
+    if (p && validType(S, id, false, "ssSetInputPortDataType")) p->type = id;
+}
+
+void ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id) {
+    auto* p = output(S, port, "ssSetOutputPortDataType");
+    if (p && validType(S, id, true, "ssSetOutputPortDataType")) p->type = id;
+}
+
+DTypeId ssGetInputPortDataType(SimStruct* S, int port) {
+    auto* p = input(S, port, "ssGetInputPortDataType");
+    return p ? p->type : DYNAMICALLY_TYPED;
+}
+
+DTypeId ssGetOutputPortDataType(SimStruct* S, int port) {
+    auto* p = output(S, port, "ssGetOutputPortDataType");
+    return p ? p->type : DYNAMICALLY_TYPED;
+}
+
+void ssSetInputPortDirectFeedThrough(SimStruct* S, int port, int directFeedthrough) {
+    if (auto* p = input(S, port, "ssSetInputPortDirectFeedThrough"))
+        p->directFeedthrough = directFeedthrough != 0;
+}
+
+void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame) {
+    auto* p = input(S, port, "ssSetInputPortFrameData");
+    if (!p) return;
+    if (frame != FRAME_NO && frame != FRAME_YES && frame != FRAME_INHERITED) {
+        fault(S, "ssSetInputPortFrameData", "unknown frame setting " + std::to_string(frame));
+        return;
+    }
+    p->frame = frame;
+}
+
+void ssSetInputPortOverWritable(SimStruct* S, int port, int overwritable) {
+    if (auto* p = input(S, port, "ssSetInputPortOverWritable")) p->overwritable = overwritable != 0;
+}
+
+void ssSetInputPortOptimOpts(SimStruct* S, int port, unsigned int opts) {
+    if (auto* p = input(S, port, "ssSetInputPortOptimOpts")) p->optimOpts = opts;
+}
+
+void ssSetOutputPortSampleTime(SimStruct* S, int port, double period) {
+    if (auto* p = output(S, port, "ssSetOutputPortSampleTime")) p->sampleTime = period;
+}
+
+void ssSetOutputPortOffsetTime(SimStruct* S, int port, double offset) {
+    if (auto* p = output(S, port, "ssSetOutputPortOffsetTime")) p->offset = offset;
+}
+
+// ---- Counts, options and sample times ---------------------------------------------------------
+
+void ssSetNumContStates(SimStruct* S, int n) {
+    setCount(S, S->decl.counts.continuousStates, n, "ssSetNumContStates");
+}
+void ssSetNumDiscStates(SimStruct* S, int n) {
+    setCount(S, S->decl.counts.discreteStates, n, "ssSetNumDiscStates");
+}
+void ssSetNumSampleTimes(SimStruct* S, int n) {
+    setCount(S, S->decl.sampleTimeCount, n, "ssSetNumSampleTimes");
+}
+void ssSetNumRWork(SimStruct* S, int n) { setCount(S, S->decl.counts.realWork, n, "ssSetNumRWork"); }
+void ssSetNumIWork(SimStruct* S, int n) {
+    setCount(S, S->decl.counts.integerWork, n, "ssSetNumIWork");
+}
+void ssSetNumPWork(SimStruct* S, int n) {
+    setCount(S, S->decl.counts.pointerWork, n, "ssSetNumPWork");
+}
+void ssSetNumModes(SimStruct* S, int n) { setCount(S, S->decl.counts.modes, n, "ssSetNumModes"); }
+void ssSetNumNonsampledZCs(SimStruct* S, int n) {
+    setCount(S, S->decl.counts.nonsampledZcs, n, "ssSetNumNonsampledZCs");
+}
+
+void ssSetOptions(SimStruct* S, uint32_t options) { S->decl.options = options; }
+
+void ssSetSimStateCompliance(SimStruct* S, int compliance) {
+    if (compliance != USE_DEFAULT_SIM_STATE && compliance != HAS_NO_SIM_STATE) {
+        fault(S, "ssSetSimStateCompliance", "unknown compliance " + std::to_string(compliance));
+        return;
+    }
+    S->decl.simStateCompliance = compliance;
+}
+
+}  // extern "C"
+
+namespace {
+zhost::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
+    // Index 0 is always taken: a block may declare a count of 0 and still state its sample time.
+    int limit = S->decl.sampleTimeCount.value_or(0);
+    if (limit < 1) limit = 1;
+    if (idx < 0 || idx >= limit) {
+        fault(S, call, "sample time " + std::to_string(idx) + " does not exist (" +
+                           std::to_string(S->decl.sampleTimeCount.value_or(0)) + " declared)");
+        return nullptr;
+    }
+    if (S->decl.sampleTimes.size() <= static_cast<std::size_t>(idx))
+        S->decl.sampleTimes.resize(static_cast<std::size_t>(idx) + 1);
+    return &S->decl.sampleTimes[static_cast<std::size_t>(idx)];
+}
+}  // namespace
+
+extern "C" {
+
+void ssSetSampleTime(SimStruct* S, int idx, double period) {
+    if (auto* t = sampleTime(S, idx, "ssSetSampleTime")) t->period = period;
+}
+
+void ssSetOffsetTime(SimStruct* S, int idx, double offset) {
+    if (auto* t = sampleTime(S, idx, "ssSetOffsetTime")) t->offset = offset;
+}
+
+void ssSetModelReferenceSampleTimeDefaultInheritance(SimStruct* S) {
+    S->decl.modelReferenceDefaultInheritance = true;
+}
+
+// ---- User data, errors, modes ------------------------------------------------------------------
+
+void ssSetUserData(SimStruct* S, void* data) { S->userData = data; }
+void* ssGetUserData(SimStruct* S) { return S->userData; }
+
+void ssSetErrorStatus(SimStruct* S, const char* msg) { S->errorStatus = msg; }
+const char* ssGetErrorStatus(SimStruct* S) { return S->errorStatus; }
+
+ssSimMode ssGetSimMode(SimStruct* S) { return S->simMode; }
+int ssRTWGenIsModelReferenceSimTarget(SimStruct* S) { return S->modelReferenceSimTarget ? 1 : 0; }
+
+// ---- Function-call outputs ----------------------------------------------------------------------
+
+void ssSetCallSystemOutput(SimStruct* S, int el) {
+    const char* call = "ssSetCallSystemOutput";
+    if (S->decl.outputs.empty() || S->decl.outputs[0].type != SS_FCN_CALL) {
+        fault(S, call, "element " + std::to_string(el) +
+                           ": output port 0 is not a function-call output");
+        return;
+    }
+    int width = S->decl.outputs[0].width;
+    if (el < 0 || el >= width) {
+        fault(S, call, "element " + std::to_string(el) + " is outside the function-call output (width " +
+                           std::to_string(width) + ")");
+        return;
+    }
+    if (!isMarked(S, el)) S->decl.callSystemOutputs.push_back(el);
+}
+
+void ssSetExplicitFCSSCtrl(SimStruct* S, int on) { S->decl.explicitFcssCtrl = on != 0; }
+
+double ssGetT(SimStruct* S) { return S->time; }
+
+int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
+    if (!isMarked(S, el)) {
+        fault(S, "ssEnableSystemWithTid", "element " + std::to_string(el) + " was never marked");
+        return 0;
+    }
+    switch (subsystemAt(S, el)) {
+        case zhost::SubsystemKind::None:
+        case zhost::SubsystemKind::NoEnable: return 1;
+        case zhost::SubsystemKind::Ok: S->elementStats[el].enables++; return 1;
+        case zhost::SubsystemKind::Fails: S->elementStats[el].enables++; return 0;
+        case zhost::SubsystemKind::Errors:
+            S->elementStats[el].enables++;
+            zhost::setHostError(S, "the enable function of the subsystem at element " +
+                                       std::to_string(el) + " reported an error");
+            return 1;
+    }
+    return 1;
+}
+
+int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
+    if (!isMarked(S, el)) {
+        fault(S, "ssCallSystemWithTid", "element " + std::to_string(el) + " was never marked");
+        return 0;
+    }
+    if (subsystemAt(S, el) != zhost::SubsystemKind::None) S->elementStats[el].calls++;
+    return 1;
+}
+
+// ---- Optional services ----------------------------------------------------------------------------
+
+int ssHostOffers(SimStruct* S, ssHostService service) { return offers(S, service) ? 1 : 0; }
+
+int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
+    if (!offers(S, SS_SERVICE_GENERIC)) {
+        fault(S, "ssCallGenericFcn", "the host does not offer the generic service");
+        return 0;
+    }
+    zhost::GenericCall call{code, value, std::nullopt};
+    if (data) {
+        if (code != 94) {
+            fault(S, "ssCallGenericFcn",
+                  "request " + std::to_string(code) + " takes no record, but one was passed");
+            return 0;
+        }
+        const auto* words = static_cast<const std::int32_t*>(data);
+        call.data = std::vector<std::int32_t>(words, words + 4);
+    }
+    S->decl.genericCalls.push_back(std::move(call));
+    return 1;
+}
+
+}  // extern "C"

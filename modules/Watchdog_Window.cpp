@@ -1,0 +1,3 @@
+#include "blocks/system/watchdog.hpp"
+
+ZORVA_MODULE(Watchdog_Window, zorva::blocks::WatchdogWindow)
