@@ -176,9 +176,9 @@ private:
         std::string out;
         for (;;) {
             if (atEnd()) fail("unterminated quoted text");
+            if (peek() == '\n') fail("line break inside a quoted text");
             char c = next();
             if (c == '"') return out;
-            if (c == '\n') fail("line break inside a quoted text");
             if (c != '\\') {
                 out += c;
                 continue;

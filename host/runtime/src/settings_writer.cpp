@@ -174,7 +174,7 @@ struct EntryReader {
                                   static_cast<std::size_t>(r);
                 std::size_t dst = static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
                                   static_cast<std::size_t>(c);
-                if (interleaved) {
+                if (interleaved && e.complex) {
                     e.re[dst] = zhost::loadTyped(re, id, 2 * src);
                     if (e.complex) e.im[dst] = zhost::loadTyped(re, id, 2 * src + 1);
                 } else {

@@ -1,0 +1,67 @@
+#include "harness.hpp"
+
+namespace ztest {
+
+const std::string& moduleDir() {
+    static const std::string dir = ZORVA_MODULE_DIR;
+    return dir;
+}
+
+const std::string& testModuleDir() {
+    static const std::string dir = ZORVA_TEST_MODULE_DIR;
+    return dir;
+}
+
+zrun::ModuleLibrary& modules() {
+    static zrun::ModuleLibrary lib(moduleDir());
+    return lib;
+}
+
+zrun::ModuleLibrary& testModules() {
+    static zrun::ModuleLibrary lib(testModuleDir());
+    return lib;
+}
+
+std::vector<zhost::ParamValue> texts(const std::vector<std::string>& t) {
+    std::vector<zhost::ParamValue> out;
+    for (const auto& s : t) out.push_back(zhost::ParamValue::fromText(s));
+    return out;
+}
+
+zrun::Model oneBlock(const std::string& sfunction, const std::vector<std::string>& params) {
+    zrun::Model m;
+    zrun::ModelBlock b;
+    b.name = sfunction;
+    b.sfunction = sfunction;
+    b.simstructName = sfunction;
+    b.params = texts(params);
+    m.blocks.push_back(std::move(b));
+    return m;
+}
+
+zrun::RunReport run(const zrun::Model& model) { return zrun::runModel(model, modules()); }
+zrun::RunReport runTest(const zrun::Model& model) { return zrun::runModel(model, testModules()); }
+
+std::vector<std::pair<std::string, std::string>> record(const zrun::BlockReport& b) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!b.codegen.record) return out;
+    for (const auto& e : *b.codegen.record) out.emplace_back(e.name, e.text);
+    return out;
+}
+
+void expectClean(const zrun::BlockReport& b) {
+    ASSERT_TRUE(b.account);
+    EXPECT_TRUE(b.account->faults.empty()) << "block " << b.name << ": " << b.account->faults.front();
+    EXPECT_EQ(b.account->leaks(), 0u) << "block " << b.name << " left host buffers unreleased";
+}
+
+Bench::Bench(zrun::ModuleLibrary& lib, const std::string& sfunction,
+             const std::vector<std::string>& params, ssSimMode mode) {
+    block.name = sfunction;
+    block.sfunction = sfunction;
+    block.simstructName = sfunction;
+    block.params = texts(params);
+    inst = std::make_unique<zrun::Instance>(host, account, lib.load(sfunction), block, mode, false);
+}
+
+}  // namespace ztest

@@ -1,0 +1,49 @@
+// Helpers shared by the tests: run blocks through the runner library, as the host does.
+#pragma once
+
+#include <zrun/model.hpp>
+#include <zrun/modules.hpp>
+#include <zrun/report.hpp>
+#include <zrun/run.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ztest {
+
+// The build's module folder and the folder of the modules built only for the tests.
+const std::string& moduleDir();
+const std::string& testModuleDir();
+// Shared module libraries (each module loaded once per test program, as in one run).
+zrun::ModuleLibrary& modules();
+zrun::ModuleLibrary& testModules();
+
+std::vector<zhost::ParamValue> texts(const std::vector<std::string>& t);
+
+// A model of one block with the given texts.
+zrun::Model oneBlock(const std::string& sfunction, const std::vector<std::string>& params);
+
+// Runs model with the deliverable modules (or the test modules).
+zrun::RunReport run(const zrun::Model& model);
+zrun::RunReport runTest(const zrun::Model& model);
+
+// The record's entries as (name, text) pairs; empty when no record was written.
+std::vector<std::pair<std::string, std::string>> record(const zrun::BlockReport& b);
+
+// Fails the test when the block drove the strict host into a fault or left host buffers.
+void expectClean(const zrun::BlockReport& b);
+
+// A block instance with its own host, for tests that call methods one by one.
+struct Bench {
+    zhost::Host host;
+    zhost::BlockAccount account;
+    zrun::ModelBlock block;
+    std::unique_ptr<zrun::Instance> inst;
+    Bench(zrun::ModuleLibrary& lib, const std::string& sfunction, const std::vector<std::string>& params,
+          ssSimMode mode = SS_SIMMODE_NORMAL);
+    zhost::Declarations& decl() { return inst->S()->decl; }
+};
+
+}  // namespace ztest

@@ -1,0 +1,138 @@
+// zorva-host as a person or a script runs it: the report, the code-generation file, exit statuses
+// and the refusal of bad models.
+#include "harness.hpp"
+
+#include <zhost/settings.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string tempPath(const std::string& stem) {
+    return ::testing::TempDir() + "zorva_" + std::to_string(getpid()) + "_" + stem;
+}
+
+Result host(const std::string& args) {
+    std::string out = tempPath("out"), err = tempPath("err");
+    std::string cmd = std::string(ZORVA_HOST_EXE) + " " + args + " >" + out + " 2>" + err;
+    int rc = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+Result hostWithModel(const std::string& model, const std::string& extra = "--json") {
+    std::string path = tempPath("model.json");
+    std::ofstream(path) << model;
+    Result r = host("run " + path + " " + extra);
+    std::remove(path.c_str());
+    return r;
+}
+
+const std::string kDemo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+
+TEST(Cli, TheDemoRunsCleanAndReportsInTheContractsForm) {
+    Result r = host("run " + kDemo + " --json");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    auto j = nlohmann::json::parse(r.out);
+    ASSERT_TRUE(j["blocks"].is_array());
+    ASSERT_FALSE(j["blocks"].empty());
+    for (const auto& b : j["blocks"]) {
+        for (const char* key : {"name", "sfunction", "module", "update", "simulation", "codegen", "printed", "mx_leaks"})
+            EXPECT_TRUE(b.contains(key)) << key;
+        for (const char* key : {"error", "params_expected", "params_given", "tunable", "inputs", "outputs",
+                                "sample_time_count", "sample_times", "model_reference_inheritance", "options",
+                                "sim_state_compliance", "explicit_fcss_ctrl", "call_system_outputs", "counts",
+                                "generic_calls", "registered_types", "user_data"})
+            EXPECT_TRUE(b["update"].contains(key)) << key;
+        EXPECT_TRUE(b["update"]["error"].is_null()) << b["update"]["error"];
+        EXPECT_TRUE(b["codegen"]["error"].is_null());
+        EXPECT_TRUE(b["codegen"]["record"].is_array());
+        EXPECT_EQ(b["mx_leaks"], 0);
+    }
+}
+
+TEST(Cli, WritesTheCodeGenerationFile) {
+    std::string rtw = tempPath("demo.rtw");
+    Result r = host("run " + kDemo + " --rtw " + rtw);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("SFcnParamSettings {"), std::string::npos) << "the readable report";
+    auto blocks = zhost::readCodegenFile(slurp(rtw));
+    std::remove(rtw.c_str());
+    auto j = nlohmann::json::parse(host("run " + kDemo + " --json").out);
+    ASSERT_EQ(blocks.size(), j["blocks"].size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i].field("FunctionName")->text, j["blocks"][i]["sfunction"]);
+        EXPECT_EQ(blocks[i].field("Name")->text, "<Root>/" + j["blocks"][i]["name"].get<std::string>());
+        ASSERT_EQ(blocks[i].settings.size(), j["blocks"][i]["codegen"]["record"].size());
+    }
+}
+
+TEST(Cli, ABlockErrorGivesExitStatusOne) {
+    Result r = hostWithModel(R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1"]}]})");
+    EXPECT_EQ(r.status, 1);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_NE(j["blocks"][0]["update"]["error"].get<std::string>().find("expects 2 dialog parameters, 1 given"),
+              std::string::npos);
+}
+
+TEST(Cli, RefusesBadModelsWithExitStatusTwoAndSaysWhere) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"blocks\": [\n  {\"sfunction\": \"Watchdog_Indep\", \"params\": [\"1\",]}\n]}", "line 2, column"},
+        {"{\"blocks\": [", "not valid JSON"},
+        {"", "not valid JSON"},
+        {"[1, 2]", "must be a JSON object"},
+        {"{\"steps\": 1}", "lacks \"blocks\""},
+        {R"({"phases": ["update", "deploy"], "blocks": []})", "phases[1]: \"deploy\" is not a phase"},
+        {R"({"phases": ["simulation"], "blocks": []})", "simulation needs update"},
+        {R"({"update_mode": "fast", "blocks": []})", "update_mode"},
+        {R"({"host": {"settings_writer": "maybe"}, "blocks": []})", "host.settings_writer"},
+        {R"({"blocks": [{"params": []}]})", "blocks[0]: lacks \"sfunction\""},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep"}]})", "blocks[0]: lacks \"params\""},
+        {R"({"blocks": [{"sfunction": "../modules/Watchdog_Indep", "params": []}]})", "not a valid S-function name"},
+        {R"({"blocks": [{"sfunction": "No_Such_Block", "params": []}]})", "blocks[0].sfunction: no module \"No_Such_Block\""},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [true]}]})", "blocks[0].params[0]"},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "input_types": {"0": "uint 8"}}]})", "is not a type name"},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "input_types": {"x": "uint8"}}]})", "not a port or element index"},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "subsystems": {"0": "maybe"}}]})", "subsystems.0"},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "parms": []}]})", "unknown field \"parms\""},
+    };
+    for (const auto& [model, says] : cases) {
+        Result r = hostWithModel(model);
+        EXPECT_EQ(r.status, 2) << model;
+        EXPECT_NE(r.err.find(says), std::string::npos) << model << "\nstderr: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << "nothing runs: " << model;
+    }
+}
+
+TEST(Cli, RefusesABadCommandLine) {
+    EXPECT_EQ(host("").status, 2);
+    EXPECT_EQ(host("run").status, 2);
+    EXPECT_EQ(host("frobnicate x").status, 2);
+    EXPECT_EQ(host("run /no/such/model.json").status, 2);
+    EXPECT_EQ(host("--help").status, 0);
+}
+
+}  // namespace

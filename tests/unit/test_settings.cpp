@@ -1,0 +1,183 @@
+// The settings writer (each kind's calling form and each refusal), the layout of the
+// code-generation file and its reader.
+#include "harness.hpp"
+
+#include <zhost/runtime.hpp>
+#include <zhost/settings.hpp>
+
+#include <random>
+
+namespace {
+
+struct WriterFixture : ::testing::Test {
+    zhost::Host host;
+    zhost::BlockAccount account;
+    std::unique_ptr<SimStruct> S = zhost::makeSimStruct(host, account, "B", "Writer", "Writer", {});
+
+    std::string layout() const { return zhost::layoutRecord(*S->record, ""); }
+};
+
+TEST_F(WriterFixture, EveryKindTakesItsCallingForm) {
+    zhost::CallScope scope(S.get(), "mdlRTW");
+    const double vec[3] = {1, 2.5, -3};
+    const double mat[4] = {1, 3, 2, 4};  // by column: [1 2; 3 4]
+    const std::int16_t i16[2] = {-7, 9};
+    const std::uint8_t u8[4] = {1, 3, 2, 4};
+    const double re[2] = {1, 3};
+    const double im[2] = {2, -4};
+    const std::int32_t one = 42;
+    const double cplx[2] = {1.5, -2};
+    const char items[] = "ab\0c d";
+    int ok = ssWriteRTWParamSettings(
+        S.get(), 11, SSWRITE_VALUE_STR, "Str", "word", SSWRITE_VALUE_QSTR, "QStr", "word",
+        SSWRITE_VALUE_VECT_STR, "VStr", items, 2, SSWRITE_VALUE_NUM, "Num", 0.1,
+        SSWRITE_VALUE_VECT, "Vect", vec, 3, SSWRITE_VALUE_2DMAT, "Mat", mat, 2, 2,
+        SSWRITE_VALUE_DTYPE_NUM, "DNum", &one, DTINFO(SS_INT32, 0), SSWRITE_VALUE_DTYPE_VECT,
+        "DVect", i16, 2, DTINFO(SS_INT16, 0), SSWRITE_VALUE_DTYPE_2DMAT, "DMat", u8, 2, 2,
+        DTINFO(SS_UINT8, 0), SSWRITE_VALUE_DTYPE_ML_VECT, "MLVect", re, im, 2, DTINFO(SS_DOUBLE, 1),
+        SSWRITE_VALUE_DTYPE_ML_2DMAT, "MLMat", cplx, cplx, 1, 1, DTINFO(SS_DOUBLE, 1));
+    ASSERT_EQ(ok, 1) << (S->errorStatus ? S->errorStatus : "");
+    EXPECT_EQ(S->errorStatus, nullptr);
+    EXPECT_EQ(layout(),
+              "SFcnParamSettings {\n"
+              "  Str word\n"
+              "  QStr \"word\"\n"
+              "  VStr [\"ab\", \"c d\"]\n"
+              "  Num 0.1\n"
+              "  Vect [1, 2.5, -3]\n"
+              "  Mat [1, 2; 3, 4]\n"
+              "  DNum 42\n"
+              "  DVect [-7, 9]\n"
+              "  DMat [1, 2; 3, 4]\n"
+              "  MLVect [1+2i, 3-4i]\n"
+              "  MLMat [1.5+1.5i]\n"
+              "}\n");
+}
+
+struct Refusal {
+    const char* what;
+    std::function<int(SimStruct*)> write;
+    const char* says;
+};
+
+TEST_F(WriterFixture, RefusesMalformedEntriesWithADiagnosticAndWritesNothing) {
+    const std::vector<Refusal> cases = {
+        {"empty name", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, "", "x"); }, "empty entry name"},
+        {"null name", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, (const char*)nullptr, "x"); }, "empty entry name"},
+        {"null text", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, "A", (const char*)nullptr); }, "null value"},
+        {"null vector", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", (const double*)nullptr, 2); }, "null value"},
+        {"negative length", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", &v, -1); }, "negative length"},
+        {"negative rows", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_2DMAT, "A", &v, -1, 1); }, "negative dimension"},
+        {"kind 11", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, 11, "A", "x"); }, "kind 11 is not a settings kind"},
+        {"kind -1", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, -1, "A", "x"); }, "kind -1 is not a settings kind"},
+        {"second entry bad", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 2, SSWRITE_VALUE_STR, "A", "x", SSWRITE_VALUE_STR, "", "y"); }, "entry 2: empty entry name"},
+        {"custom dtype", [](SimStruct* s) { int v = 0; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_DTYPE_NUM, "A", &v, DTINFO(16, 0)); }, "not a built-in type"},
+        {"negative count", [](SimStruct* s) { return ssWriteRTWParamSettings(s, -1); }, "negative entry count"},
+    };
+    for (const auto& c : cases) {
+        auto fresh = zhost::makeSimStruct(host, account, "B", "Writer", "Writer", {});
+        zhost::CallScope scope(fresh.get(), "mdlRTW");
+        EXPECT_EQ(c.write(fresh.get()), 0) << c.what;
+        ASSERT_NE(fresh->errorStatus, nullptr) << c.what;
+        EXPECT_NE(std::string(fresh->errorStatus).find(c.says), std::string::npos)
+            << c.what << ": " << fresh->errorStatus;
+        EXPECT_FALSE(fresh->record) << c.what;
+    }
+}
+
+TEST_F(WriterFixture, AFailingHostWriterSetsTheErrorStatus) {
+    host.services.writerFails = true;
+    zhost::CallScope scope(S.get(), "mdlRTW");
+    EXPECT_EQ(ssWriteRTWParamSettings(S.get(), 1, SSWRITE_VALUE_STR, "A", "x"), 0);
+    EXPECT_NE(S->errorStatus, nullptr);
+    EXPECT_FALSE(S->record);
+}
+
+TEST(Layout, StrStandsBareOnlyAsOneToken) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"TIM1", "TIM1"},        {"10", "10"},          {"-1.5e+3", "-1.5e+3"},
+        {"a_b.c", "a_b.c"},      {"", "\"\""},          {"10 kHz", "\"10 kHz\""},
+        {"a\"b", "\"a\\\"b\""},  {"a\\b", "\"a\\\\b\""}, {"x\ny", "\"x\\ny\""},
+        {"{", "\"{\""},          {"}", "\"}\""},        {"tab\t", "\"tab\\t\""},
+        {"\r", "\"\\r\""},       {"\x01", "\"\\x01\""},
+    };
+    for (const auto& [text, laid] : cases) {
+        zhost::SettingsEntry e;
+        e.name = "E";
+        e.text = text;
+        EXPECT_EQ(zhost::layoutValue(e), laid) << "text: " << text;
+    }
+}
+
+// Arbitrary texts survive the layout and the reader byte for byte; no text ends a record early or
+// adds an entry.
+TEST(Reader, ReadsEveryTextBackByteForByte) {
+    std::vector<std::string> texts = {"",   " ",   "plain", "two words", "\"quoted\"", "{", "}",
+                                      "} }\nBlock {", "back\\slash", "line\nbreak\r\n", "\t",
+                                      "SFcnParamSettings {", "\x7f\x01\x1f", "\xc3\xa9t\xc3\xa9"};
+    std::mt19937 rng(20261222);
+    std::uniform_int_distribution<int> len(0, 40), byte(1, 255);
+    for (int i = 0; i < 200; ++i) {
+        std::string t;
+        for (int n = len(rng); n > 0; --n) t += static_cast<char>(byte(rng));
+        texts.push_back(t);
+    }
+    std::vector<zhost::SettingsEntry> entries;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        zhost::SettingsEntry e;
+        e.kind = i % 2 ? SSWRITE_VALUE_QSTR : SSWRITE_VALUE_STR;
+        e.name = "E" + std::to_string(i);
+        e.text = texts[i];
+        entries.push_back(e);
+    }
+    std::string file = "Block {\n  Type \"S-Function\"\n  Name " + zhost::quote("<Root>/a \"b\"") +
+                       "\n" + zhost::layoutRecord(entries, "  ") + "}\nBlock {\n  Name x\n}\n";
+    auto blocks = zhost::readCodegenFile(file);
+    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_TRUE(blocks[0].hasSettings);
+    EXPECT_FALSE(blocks[1].hasSettings);
+    ASSERT_NE(blocks[0].field("Name"), nullptr);
+    EXPECT_EQ(blocks[0].field("Name")->text, "<Root>/a \"b\"");
+    ASSERT_EQ(blocks[0].settings.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(blocks[0].settings[i].name, "E" + std::to_string(i));
+        EXPECT_EQ(blocks[0].settings[i].value.text, texts[i]) << "entry " << i;
+    }
+}
+
+TEST(Reader, ReadsListsAndMatrices) {
+    auto blocks = zhost::readCodegenFile(
+        "Block {\n  SFcnParamSettings {\n    V [1, 2.5, -3]\n    M [1, 2; 3, 4]\n    S [\"a b\", \"\"]\n    E []\n  }\n}\n");
+    ASSERT_EQ(blocks.size(), 1u);
+    const auto& s = blocks[0].settings;
+    ASSERT_EQ(s.size(), 4u);
+    ASSERT_EQ(s[0].value.rows.size(), 1u);
+    EXPECT_EQ(s[0].value.rows[0].size(), 3u);
+    EXPECT_EQ(s[0].value.rows[0][1].text, "2.5");
+    ASSERT_EQ(s[1].value.rows.size(), 2u);
+    EXPECT_EQ(s[1].value.rows[1][0].text, "3");
+    EXPECT_EQ(s[2].value.rows[0][0].text, "a b");
+    EXPECT_TRUE(s[2].value.rows[0][1].quoted);
+    EXPECT_TRUE(s[3].value.list);
+    EXPECT_TRUE(s[3].value.rows.empty());
+}
+
+TEST(Reader, RefusesMalformedFilesWithTheirPosition) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Block {\n  Name \"open\n}\n", "2:"},
+        {"Block {\n  SFcnParamSettings {\n    A 1\n", "unterminated"},
+        {"Blob {\n}\n", "1:"},
+        {"Block {\n  A \"\\q\"\n}\n", "unknown escape"},
+        {"Block {\n  A [1, 2\n}\n", "list"},
+    };
+    for (const auto& [text, says] : cases) {
+        try {
+            zhost::readCodegenFile(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const zhost::ReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
