@@ -30,6 +30,23 @@ void genericCall(SimStruct* S, int code, int value, const void* data) {
     if (ssHostOffers(S, SS_SERVICE_GENERIC)) ssCallGenericFcn(S, code, value, data);
 }
 
+void scalarInput(SimStruct* S, int port) {
+    ssSetInputPortWidth(S, port, 1);
+    ssSetInputPortDataType(S, port, DYNAMICALLY_TYPED);
+}
+
+void inheritedOutput(SimStruct* S, int port) {
+    ssSetOutputPortWidth(S, port, 1);
+    ssSetOutputPortDataType(S, port, DYNAMICALLY_TYPED);
+    ssSetOutputPortSampleTime(S, port, INHERITED_SAMPLE_TIME);
+    ssSetOutputPortOffsetTime(S, port, 0.0);
+}
+
+void fcnCallOutput(SimStruct* S, int port, int width) {
+    ssSetOutputPortWidth(S, port, width);
+    ssSetOutputPortDataType(S, port, SS_FCN_CALL);
+}
+
 void plainSampleTimes(SimStruct* S) {
     ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME);
     ssSetOffsetTime(S, 0, FIXED_IN_MINOR_STEP_OFFSET);

@@ -9,7 +9,8 @@
 //   static bool beforeParamCheck(SimStruct*, BlockState*);     // before the count check; false stops
 //   static void mdlSetInputPortDataType(SimStruct*, int, DTypeId);   (and the output twin)
 //   static void mdlSetDefaultPortDataTypes(SimStruct*);
-//   static void mdlSetInputPortDimensionInfo(SimStruct*, int, const DimsInfo_T*);  (and output)
+//   static void mdlSetInputPortDimensionInfo(SimStruct*, int, const DimsInfo_T*);  (and output;
+//                                        spec.acceptDimensions registers the accepting pair)
 //   static void mdlSetDefaultPortDimensionInfo(SimStruct*);
 //   static bool deriveEntries(SimStruct*, const ParamTexts<NP>&, DerivedTexts<NE>&);  // mdlRTW
 // Everything else (count check, text check, name copy, non-tunable marking, the generic call 122,
@@ -49,6 +50,7 @@ struct Spec {
     Setter inputType = Setter::None;   // unless the block has its own
     Setter outputType = Setter::None;  // unless the block has its own
     bool emptyDefaultTypes = false;    // registers a default-type method that does nothing
+    bool acceptDimensions = false;     // registers dimension methods that accept the proposal
     Step outputs = Step::Empty;
     Step update = Step::None;
     bool emptyWorkWidths = false;      // registers mdlSetWorkWidths and mdlProcessParameters, empty
@@ -173,6 +175,10 @@ struct Module {
             m.mdlSetDefaultPortDataTypes = &B::mdlSetDefaultPortDataTypes;
         else if (spec.emptyDefaultTypes)
             m.mdlSetDefaultPortDataTypes = &emptyMethod;
+        if (spec.acceptDimensions) {
+            m.mdlSetInputPortDimensionInfo = &acceptInputDims;
+            m.mdlSetOutputPortDimensionInfo = &acceptOutputDims;
+        }
         if constexpr (requires { &B::mdlSetInputPortDimensionInfo; })
             m.mdlSetInputPortDimensionInfo = &B::mdlSetInputPortDimensionInfo;
         if constexpr (requires { &B::mdlSetOutputPortDimensionInfo; })

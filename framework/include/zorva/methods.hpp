@@ -32,6 +32,15 @@ BlockState* replaceState(SimStruct* S);
 // The host's generic service with code and value and no data, only when the host offers it.
 void genericCall(SimStruct* S, int code, int value, const void* data = nullptr);
 
+// ---- Port declarations many blocks share ----------------------------------------------------
+
+// Input port: width 1, DYNAMICALLY_TYPED (direct feedthrough is the block's to state).
+void scalarInput(SimStruct* S, int port);
+// Output port: width 1, DYNAMICALLY_TYPED, port sample time -1.0 (inherited) and offset 0.0.
+void inheritedOutput(SimStruct* S, int port);
+// Output port: the function-call output of width elements.
+void fcnCallOutput(SimStruct* S, int port, int width);
+
 // ---- Sample-time variants (mdlInitializeSampleTimes) ------------------------------------------
 
 // Sample time 0: inherited (-1.0) with offset 1.0, then the default model-reference inheritance.
