@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -108,7 +109,7 @@ std::map<int, zhost::SubsystemKind> subsystemMap(const json& v, const std::strin
     return out;
 }
 
-ModelBlock block(const json& b, std::size_t index) {
+ModelBlock block(const json& b, std::size_t index, const ParamNameLookup& names) {
     std::string where = "blocks[" + std::to_string(index) + "]";
     if (!b.is_object()) refuse(where, "must be an object");
     onlyFields(b, where, {"name", "sfunction", "simstruct_name", "params", "input_types",
@@ -135,15 +136,33 @@ ModelBlock block(const json& b, std::size_t index) {
     }
     if (!b.contains("params")) refuse(where, "lacks \"params\"");
     const json& ps = b["params"];
-    if (!ps.is_array()) refuse(where + ".params", "must be a list of texts (or numbers)");
-    for (std::size_t i = 0; i < ps.size(); ++i) {
-        const json& p = ps[i];
-        if (p.is_string())
-            m.params.push_back(zhost::ParamValue::fromText(p.get<std::string>()));
-        else if (p.is_number())
-            m.params.push_back(zhost::ParamValue::fromNumber(p.get<double>()));
-        else
-            refuse(where + ".params[" + std::to_string(i) + "]", "must be a text or a number");
+    auto value = [&](const json& p, const std::string& at) {
+        if (p.is_string()) return zhost::ParamValue::fromText(p.get<std::string>());
+        if (p.is_number()) return zhost::ParamValue::fromNumber(p.get<double>());
+        refuse(at, "must be a text or a number");
+    };
+    if (ps.is_array()) {
+        for (std::size_t i = 0; i < ps.size(); ++i)
+            m.params.push_back(value(ps[i], where + ".params[" + std::to_string(i) + "]"));
+    } else if (ps.is_object()) {
+        auto known = names ? names(m.sfunction) : std::nullopt;
+        if (!known)
+            refuse(where + ".params", "named parameters need a block kind whose parameters are known; \"" +
+                                          m.sfunction + "\" is not one (list the texts in order instead)");
+        m.params.assign(known->size(), zhost::ParamValue::fromText(""));
+        for (auto it = ps.begin(); it != ps.end(); ++it) {
+            auto pos = std::find(known->begin(), known->end(), it.key());
+            if (pos == known->end()) {
+                std::string hint;
+                for (const auto& c : closestNames(it.key(), *known)) hint += (hint.empty() ? "" : ", ") + c;
+                refuse(where + ".params", "block \"" + m.name + "\" (" + m.sfunction +
+                                              ") has no parameter \"" + it.key() + "\"; closest: " + hint);
+            }
+            m.params[static_cast<std::size_t>(pos - known->begin())] =
+                value(it.value(), where + ".params." + it.key());
+        }
+    } else {
+        refuse(where + ".params", "must be a list of texts (or numbers), or an object of names to texts");
     }
     if (b.contains("input_types")) m.inputTypes = typeMap(b["input_types"], where + ".input_types");
     if (b.contains("output_types")) m.outputTypes = typeMap(b["output_types"], where + ".output_types");
@@ -155,6 +174,33 @@ ModelBlock block(const json& b, std::size_t index) {
 }
 
 }  // namespace
+
+std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known,
+                                      std::size_t most) {
+    auto distance = [](std::string_view a, std::string_view b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diag = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                std::size_t up = row[j];
+                bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                            std::tolower(static_cast<unsigned char>(b[j - 1]));
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+                diag = up;
+            }
+        }
+        return row[b.size()];
+    };
+    std::vector<std::pair<std::size_t, std::string>> scored;
+    for (const auto& k : known) scored.emplace_back(distance(name, k), k);
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < scored.size() && i < most; ++i) out.push_back(scored[i].second);
+    return out;
+}
 
 bool isValidSFunctionName(std::string_view name) {
     if (name.empty() || name.size() > 63) return false;
@@ -174,7 +220,7 @@ const char* simModeName(ssSimMode mode) {
     return "other";
 }
 
-Model parseModel(std::string_view text) {
+Model parseModel(std::string_view text, const ParamNameLookup& names) {
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
@@ -258,7 +304,7 @@ Model parseModel(std::string_view text) {
     if (!doc.contains("blocks")) refuse("", "the model lacks \"blocks\"");
     const json& bs = doc["blocks"];
     if (!bs.is_array()) refuse("blocks", "must be a list of blocks");
-    for (std::size_t i = 0; i < bs.size(); ++i) m.blocks.push_back(block(bs[i], i));
+    for (std::size_t i = 0; i < bs.size(); ++i) m.blocks.push_back(block(bs[i], i, names));
     return m;
 }
 

@@ -3,7 +3,9 @@
 
 #include <zhost/runtime.hpp>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,9 +40,18 @@ struct ModelError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The parameter names of a block kind in index order, or nullopt for a kind it does not know; lets a
+// model name its parameters ({"TIM_Name": "TIM1"}) instead of listing them in order.
+using ParamNameLookup = std::function<std::optional<std::vector<std::string>>(const std::string& sfunction)>;
+
 // Reads a model file's text; throws ModelError. Module names are checked for form here and for
-// presence by the runner.
-Model parseModel(std::string_view text);
+// presence by the runner. Named parameters are accepted only with a lookup: an unnamed parameter
+// gets the empty text, an unknown name refuses the model.
+Model parseModel(std::string_view text, const ParamNameLookup& names = {});
+
+// Up to `most` of known, closest to name first (edit distance, letter case ignored).
+std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known,
+                                      std::size_t most = 3);
 
 // A valid S-function name: a letter, then letters, digits or underscores, at most 63 characters.
 bool isValidSFunctionName(std::string_view name);

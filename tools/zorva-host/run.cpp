@@ -1,0 +1,58 @@
+#include "commands.hpp"
+
+#include "catalog/catalog.hpp"
+
+#include <zrun/modules.hpp>
+#include <zrun/report.hpp>
+#include <zrun/run.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace zcmd {
+
+bool loadModel(const std::string& path, zrun::Model& model) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "zorva-host: cannot read model file " << path << "\n";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    try {
+        model = zrun::parseModel(ss.str(), [](const std::string& sfunction) { return zcat::paramNames(sfunction); });
+    } catch (const zrun::ModelError& e) {
+        std::cerr << "zorva-host: " << path << ": " << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+int run(const std::string& modelPath, bool json, const std::string& rtwPath, const std::string& moduleDir) {
+    zrun::Model model;
+    if (!loadModel(modelPath, model)) return kRefused;
+    zrun::ModuleLibrary modules(moduleDir.empty() ? zrun::defaultModuleDir() : moduleDir);
+    zrun::RunReport report;
+    try {
+        report = zrun::runModel(model, modules);
+    } catch (const zrun::LoadError& e) {
+        std::cerr << "zorva-host: " << modelPath << ": " << e.what() << "\n";
+        return kRefused;
+    }
+    if (!rtwPath.empty()) {
+        std::ofstream out(rtwPath, std::ios::binary);
+        out << zrun::codegenFile(report);
+        if (!out) {
+            std::cerr << "zorva-host: cannot write " << rtwPath << "\n";
+            return kRefused;
+        }
+    }
+    if (json)
+        std::cout << zrun::toJson(report).dump(2) << "\n";
+    else
+        std::cout << zrun::toText(report);
+    return report.ok() ? 0 : 1;
+}
+
+}  // namespace zcmd
