@@ -16,7 +16,10 @@ function(zorva_add_module name source output_dir)
     BUILD_RPATH "$ORIGIN/../lib"
     INSTALL_RPATH "$ORIGIN/../lib"
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/modules.map)
+  # Calls into the host go straight through the GOT (the host binds them at load time).
+  target_compile_options(${name} PRIVATE -fno-plt)
   target_link_options(${name} PRIVATE
+    -Wl,-z,now
     -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/modules.map
     -Wl,--exclude-libs,ALL
     -Wl,--no-undefined)

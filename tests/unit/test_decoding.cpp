@@ -56,7 +56,7 @@ TEST_F(Decode, TextsLiveInBuffersOfTwiceTheLengthPlusOne) {
             ASSERT_TRUE(t.ok());
             EXPECT_EQ(std::string(t.c_str()), text);
             ASSERT_EQ(account.live.size(), 1u);
-            EXPECT_EQ(account.live.begin()->second, 2 * text.size() + 1);
+            EXPECT_EQ(account.live.front().second, 2 * text.size() + 1);
         }
         EXPECT_EQ(account.leaks(), 0u) << "released when the holder goes";
         char* copy = zorva::copyToHeap(S.get(), 0);

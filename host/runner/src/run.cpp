@@ -11,7 +11,7 @@ Instance::Instance(zhost::Host& host, zhost::BlockAccount& account, const Loaded
       module_(module) {
     S_->simMode = mode;
     S_->modelReferenceSimTarget = modelReferenceSimTarget;
-    S_->subsystems = block.subsystems;
+    for (const auto& [el, kind] : block.subsystems) zhost::elementOf(S_.get(), el).attached = kind;
 }
 
 Instance::~Instance() {
@@ -300,7 +300,9 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
                 sim.outputsCalls = inst[i]->outputsCalls();
                 sim.updateCalls = inst[i]->updateCalls();
                 sim.marked = inst[i]->decl().callSystemOutputs;
-                sim.elements = inst[i]->S()->elementStats;
+                const auto& elements = inst[i]->S()->elements;
+                for (std::size_t el = 0; el < elements.size(); ++el)
+                    sim.elements[static_cast<int>(el)] = elements[el].stats;
                 sim.error = inst[i]->error();
             }
         }

@@ -76,6 +76,12 @@ void fault(SimStruct* S, std::string_view call, std::string_view what) {
     if (account) account->faults.push_back(std::move(text));
 }
 
+Element& elementOf(SimStruct* S, int el) {
+    auto i = static_cast<std::size_t>(el);
+    if (i >= S->elements.size()) S->elements.resize(i + 1);
+    return S->elements[i];
+}
+
 void setHostError(SimStruct* S, std::string text) {
     S->hostDiagnostic = std::move(text);
     S->errorStatus = S->hostDiagnostic.c_str();

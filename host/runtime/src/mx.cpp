@@ -58,7 +58,7 @@ void* mxMalloc(size_t n) {
     void* p = std::malloc(n == 0 ? 1 : n);
     if (!p) return nullptr;
     // Outside any block call nothing owns the buffer; mxFree outside a call releases it.
-    if (zhost::BlockAccount* account = currentAccount()) account->live.emplace(p, n);
+    if (zhost::BlockAccount* account = currentAccount()) account->live.emplace_back(p, n);
     return p;
 }
 
@@ -69,14 +69,18 @@ void mxFree(void* p) {
         std::free(p);
         return;
     }
-    auto it = account->live.find(p);
-    if (it == account->live.end()) {
+    // Buffers are mostly released in the reverse order of their allocation: search from the end.
+    auto& live = account->live;
+    auto it = live.end();
+    while (it != live.begin() && (it - 1)->first != p) --it;
+    if (it == live.begin()) {
         char what[96];
         std::snprintf(what, sizeof what, "pointer %p was not handed out by mxMalloc to this block", p);
         zhost::fault(nullptr, "mxFree", what);
         return;
     }
-    account->live.erase(it);
+    *(it - 1) = live.back();
+    live.pop_back();
     std::free(p);
 }
 

@@ -319,15 +319,15 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
     EntryReader reader{&ap};
     for (int i = 0; i < n; ++i) {
         int kind = va_arg(ap, int);
-        std::string where = "entry " + std::to_string(i + 1);
+        auto where = [i] { return "entry " + std::to_string(i + 1); };
         if (kind < SSWRITE_VALUE_STR || kind > SSWRITE_VALUE_DTYPE_ML_2DMAT) {
             va_end(ap);
-            return refuse(S, where + ": kind " + std::to_string(kind) + " is not a settings kind");
+            return refuse(S, where() + ": kind " + std::to_string(kind) + " is not a settings kind");
         }
         const char* name = va_arg(ap, const char*);
         if (!name || !*name) {
             va_end(ap);
-            return refuse(S, where + ": empty entry name");
+            return refuse(S, where() + ": empty entry name");
         }
         zhost::SettingsEntry e;
         e.kind = static_cast<ssParamRecKind>(kind);
@@ -335,7 +335,7 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
         std::string why;
         if (!reader.read(e, why)) {
             va_end(ap);
-            return refuse(S, where + " (" + e.name + "): " + why);
+            return refuse(S, where() + " (" + e.name + "): " + why);
         }
         entries.push_back(std::move(e));
     }

@@ -72,14 +72,8 @@ bool offers(SimStruct* S, ssHostService service) {
 }
 
 bool isMarked(SimStruct* S, int el) {
-    for (int m : S->decl.callSystemOutputs)
-        if (m == el) return true;
-    return false;
-}
-
-zhost::SubsystemKind subsystemAt(SimStruct* S, int el) {
-    auto it = S->subsystems.find(el);
-    return it == S->subsystems.end() ? zhost::SubsystemKind::Ok : it->second;
+    auto i = static_cast<std::size_t>(el);
+    return el >= 0 && i < S->elements.size() && S->elements[i].marked;
 }
 
 }  // namespace
@@ -357,7 +351,10 @@ void ssSetCallSystemOutput(SimStruct* S, int el) {
                            std::to_string(width) + ")");
         return;
     }
-    if (!isMarked(S, el)) S->decl.callSystemOutputs.push_back(el);
+    if (!isMarked(S, el)) {
+        S->decl.callSystemOutputs.push_back(el);
+        zhost::elementOf(S, el).marked = true;
+    }
 }
 
 void ssSetExplicitFCSSCtrl(SimStruct* S, int on) { S->decl.explicitFcssCtrl = on != 0; }
@@ -369,13 +366,14 @@ int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
         fault(S, "ssEnableSystemWithTid", "element " + std::to_string(el) + " was never marked");
         return 0;
     }
-    switch (subsystemAt(S, el)) {
+    zhost::Element& e = S->elements[static_cast<std::size_t>(el)];
+    switch (e.attached) {
         case zhost::SubsystemKind::None:
         case zhost::SubsystemKind::NoEnable: return 1;
-        case zhost::SubsystemKind::Ok: S->elementStats[el].enables++; return 1;
-        case zhost::SubsystemKind::Fails: S->elementStats[el].enables++; return 0;
+        case zhost::SubsystemKind::Ok: ++e.stats.enables; return 1;
+        case zhost::SubsystemKind::Fails: ++e.stats.enables; return 0;
         case zhost::SubsystemKind::Errors:
-            S->elementStats[el].enables++;
+            ++e.stats.enables;
             zhost::setHostError(S, "the enable function of the subsystem at element " +
                                        std::to_string(el) + " reported an error");
             return 1;
@@ -388,7 +386,8 @@ int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
         fault(S, "ssCallSystemWithTid", "element " + std::to_string(el) + " was never marked");
         return 0;
     }
-    if (subsystemAt(S, el) != zhost::SubsystemKind::None) S->elementStats[el].calls++;
+    zhost::Element& e = S->elements[static_cast<std::size_t>(el)];
+    if (e.attached != zhost::SubsystemKind::None) ++e.stats.calls;
     return 1;
 }
 

@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zhost {
@@ -68,7 +67,7 @@ struct BlockAccount {
     // Releases what the block left unreleased (after it has been counted).
     ~BlockAccount();
     std::string printed;
-    std::unordered_map<void*, std::size_t> live;
+    std::vector<std::pair<void*, std::size_t>> live;  // buffers held, with their sizes
     std::vector<std::string> faults;
     std::size_t leaks() const { return live.size(); }
 };
@@ -140,6 +139,13 @@ struct ElementStats {
     int calls = 0;
 };
 
+// One element of a block's function-call output, as the host tracks it.
+struct Element {
+    bool marked = false;                   // by ssSetCallSystemOutput
+    SubsystemKind attached = SubsystemKind::Ok;
+    ElementStats stats;
+};
+
 // A dialog parameter as the host passes it.
 struct ParamValue {
     bool isText = true;
@@ -180,8 +186,7 @@ struct SimStruct_tag {
     ssSimMode simMode = SS_SIMMODE_NORMAL;
     bool modelReferenceSimTarget = false;
     double time = 0.0;
-    std::map<int, zhost::SubsystemKind> subsystems;  // by element; absent means Ok
-    std::map<int, zhost::ElementStats> elementStats;
+    std::vector<zhost::Element> elements;  // by element index, grown as elements are named
 
     const char* currentMethod = nullptr;  // set by CallScope
     bool recordWritten = false;           // during the current mdlRTW
@@ -214,6 +219,9 @@ SimStruct* currentBlock();
 
 // Records a module fault of S: "<module>: <method>: <call>: <what>".
 void fault(SimStruct* S, std::string_view call, std::string_view what);
+
+// The element el (>= 0) of S, created (not marked, Ok attached) when S has none yet.
+Element& elementOf(SimStruct* S, int el);
 
 // Sets S's error status to a host-owned copy of text.
 void setHostError(SimStruct* S, std::string text);

@@ -1,0 +1,175 @@
+// The cost of a block's life and of its simulation steps, each beside the bare cost of the same
+// work without the host's bookkeeping. Block configurations come from the example model, one per
+// block kind. Prints the ratio of each pair at the end.
+#include "catalog/catalog.hpp"
+
+#include <zhost/runtime.hpp>
+#include <zrun/model.hpp>
+#include <zrun/modules.hpp>
+#include <zrun/run.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+zrun::ModuleLibrary& modules() {
+    static zrun::ModuleLibrary lib(ZORVA_MODULE_DIR);
+    return lib;
+}
+
+zrun::ModuleLibrary& testModules() {
+    static zrun::ModuleLibrary lib(ZORVA_TEST_MODULE_DIR);
+    return lib;
+}
+
+// One block of each kind, as the example model configures it.
+std::vector<zrun::ModelBlock> blockKinds() {
+    std::ifstream in(ZORVA_DEMO);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    zrun::Model model =
+        zrun::parseModel(ss.str(), [](const std::string& sf) { return zcat::paramNames(sf); });
+    std::vector<zrun::ModelBlock> out;
+    std::set<std::string> seen;
+    for (auto& b : model.blocks)
+        if (seen.insert(b.sfunction).second) out.push_back(b);
+    return out;
+}
+
+// Bind and size, propagate, sample times, mdlRTW and terminate one code-generation instance, and
+// lay out its record as the code-generation file holds it.
+void life(benchmark::State& state, zrun::ModelBlock block) {
+    const zrun::LoadedModule& module = modules().load(block.sfunction);
+    zhost::Host host;
+    for (auto _ : state) {
+        zhost::BlockAccount account;
+        zrun::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false);
+        bool ok = inst.bind() && inst.propagate(block) && inst.rtw();
+        if (!ok || !inst.S()->record) state.SkipWithError("the block did not run cleanly");
+        std::string laid = zhost::layoutRecord(*inst.S()->record, "  ");
+        benchmark::DoNotOptimize(laid.data());
+        inst.terminate();
+    }
+}
+
+// The irreducible work for the same instance: copy its parameter texts into buffers of 2n+1 bytes
+// and lay out the same record bytes.
+void baseline(benchmark::State& state, zrun::ModelBlock block) {
+    zhost::Host host;
+    zhost::BlockAccount account;
+    zrun::Instance inst(host, account, modules().load(block.sfunction), block, SS_SIMMODE_RTWGEN, false);
+    if (!(inst.bind() && inst.propagate(block) && inst.rtw()) || !inst.S()->record) {
+        state.SkipWithError("the block did not run cleanly");
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& e : *inst.S()->record) entries.emplace_back(e.name, e.text);
+    inst.terminate();
+    std::vector<std::string> texts;
+    for (const auto& p : block.params) texts.push_back(p.text);
+    for (auto _ : state) {
+        std::vector<char*> copies;
+        copies.reserve(texts.size());
+        for (const auto& t : texts) {
+            char* buf = static_cast<char*>(std::malloc(2 * t.size() + 1));
+            std::memcpy(buf, t.c_str(), t.size() + 1);
+            copies.push_back(buf);
+        }
+        std::string out = "  SFcnParamSettings {\n";
+        for (const auto& [name, value] : entries) {
+            out += "    ";
+            out += name;
+            out += ' ';
+            out += zhost::isBareToken(value) ? value : zhost::quote(value);
+            out += '\n';
+        }
+        out += "  }\n";
+        benchmark::DoNotOptimize(out.data());
+        for (char* c : copies) std::free(c);
+    }
+}
+
+// One mdlOutputs of a block with four function-call elements, called as the host calls it.
+void steps(benchmark::State& state) {
+    zrun::ModelBlock block;
+    block.name = block.sfunction = block.simstructName = "Fixture_Calls";
+    block.params = {zhost::ParamValue::fromText("F"), zhost::ParamValue::fromText("4")};
+    zhost::Host host;
+    zhost::BlockAccount account;
+    zrun::Instance inst(host, account, testModules().load("Fixture_Calls"), block, SS_SIMMODE_NORMAL, false);
+    if (!(inst.bind() && inst.propagate(block))) {
+        state.SkipWithError("the block did not bind");
+        return;
+    }
+    SimStruct* S = inst.S();
+    S->time = 1.0;
+    auto outputs = S->methods.mdlOutputs;
+    zhost::CallScope scope(S, "mdlOutputs");
+    for (auto _ : state) outputs(S, 0);
+    benchmark::DoNotOptimize(S->elements.data());
+    inst.terminate();
+}
+
+int calls = 0;
+__attribute__((noinline)) void element(int tid) { calls += tid + 1; }
+void (*volatile elements[4])(int) = {element, element, element, element};
+
+// A bare indirect call per element.
+void bareCalls(benchmark::State& state) {
+    for (auto _ : state)
+        for (auto* e : elements) e(0);
+    benchmark::DoNotOptimize(calls);
+}
+
+// Collects the mean time of every benchmark, then prints each pair's ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-18s %12s %12s %7s\n", "block", "life (ns)", "bare (ns)", "ratio");
+        for (const auto& [name, t] : times_) {
+            if (name.rfind("life/", 0) != 0) continue;
+            std::string kind = name.substr(5);
+            auto b = times_.find("baseline/" + kind);
+            if (b == times_.end()) continue;
+            std::printf("%-18s %12.0f %12.0f %7.2f\n", kind.c_str(), t, b->second, t / b->second);
+        }
+        auto s = times_.find("steps/mdlOutputs_4_elements");
+        auto c = times_.find("steps/bare_indirect_calls_4");
+        if (s != times_.end() && c != times_.end())
+            std::printf("%-18s %12.1f %12.1f %7.2f\n", "mdlOutputs x4", s->second, c->second, s->second / c->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const auto& b : blockKinds()) {
+        benchmark::RegisterBenchmark(("life/" + b.sfunction).c_str(), life, b);
+        benchmark::RegisterBenchmark(("baseline/" + b.sfunction).c_str(), baseline, b);
+    }
+    benchmark::RegisterBenchmark("steps/mdlOutputs_4_elements", steps);
+    benchmark::RegisterBenchmark("steps/bare_indirect_calls_4", bareCalls);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
