@@ -1,0 +1,3 @@
+#include "blocks/hrtim/commands.hpp"
+
+ZORVA_MODULE(Hrtim_Run, zorva::blocks::hrtim::Start)
