@@ -1,0 +1,34 @@
+// The I2S read block: a data output of open type, a uint32 output, an optional data-vector output
+// of open width and an optional offset input; the four dialog texts go to the record.
+#pragma once
+
+#include <zorva/block.hpp>
+
+namespace zorva::blocks {
+
+struct I2sFetch {
+    static constexpr auto table = passThrough(
+        "I2S read: the peripheral read behind the outputs, with an optional offset input",
+        {text("I2Sx"), checkBox("OffsetIn"), text("OffsetVal"), checkBox("outputData")});
+    static constexpr int kOffsetIn = table.index("OffsetIn");
+    static constexpr int kOutputData = table.index("outputData");
+    static constexpr int kVectorOutput = 2;
+
+    static constexpr Spec spec{
+        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20080000},
+        .frame = true,
+        .inputType = Setter::Checking,
+        .outputType = Setter::Checking,
+        .acceptDimensions = true,
+        .outputs = Step::Empty,
+        .update = Step::None,
+    };
+
+    static void declarePorts(SimStruct* S, BlockState* st);
+    // The data-vector output, while its width is still open, becomes a vector of 1.
+    static void mdlSetDefaultPortDimensionInfo(SimStruct* S);
+    // Every port gets its default type, whether or not it carries one already.
+    static void mdlSetDefaultPortDataTypes(SimStruct* S);
+};
+
+}  // namespace zorva::blocks
