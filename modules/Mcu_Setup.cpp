@@ -1,0 +1,3 @@
+#include "blocks/system/mcu_setup.hpp"
+
+ZORVA_MODULE(Mcu_Setup, zorva::blocks::McuSetup)
