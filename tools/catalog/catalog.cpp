@@ -1,5 +1,12 @@
 #include "catalog.hpp"
 
+#include "blocks/hrtim/commands.hpp"
+#include "blocks/hrtim/readout.hpp"
+#include "blocks/i2s/fetch.hpp"
+#include "blocks/i2s/setup.hpp"
+#include "blocks/i2s/stream.hpp"
+#include "blocks/memcopy/mem_transfer.hpp"
+#include "blocks/system/mcu_setup.hpp"
 #include "blocks/system/watchdog.hpp"
 
 #include <array>
@@ -10,9 +17,56 @@ namespace {
 
 using namespace zorva::blocks;
 
+constexpr std::string_view kNoPorts = "none: the block only configures generated code";
+
 const std::array kBlocks = {
-    BlockInfo{"Watchdog_Indep", WatchdogIndep::table.view()},
-    BlockInfo{"Watchdog_Window", WatchdogWindow::table.view()},
+    BlockInfo{.sfunction = "Mcu_Setup", .table = McuSetup::table.view(), .ports = kNoPorts},
+    BlockInfo{.sfunction = "Hrtim_Readout",
+              .table = hrtim::Readout::table.view(),
+              .ports = "no inputs; one output per check box that is \"on\" (0 to 47), each of width 1, "
+                       "uint16 unless connected otherwise"},
+    BlockInfo{.sfunction = "Hrtim_Trigger", .table = hrtim::Trigger::table.view(), .ports = kNoPorts},
+    BlockInfo{.sfunction = "Hrtim_Run", .table = hrtim::Start::table.view(), .ports = kNoPorts},
+    BlockInfo{.sfunction = "Hrtim_Halt", .table = hrtim::Disable::table.view(), .ports = kNoPorts},
+    BlockInfo{.sfunction = "I2s_Setup",
+              .table = I2sSetup::table.view(),
+              .instanceParam = "I2Sx",
+              .onePerInstance = true,
+              .ports = "an Rx size input when Rx_SizeIn is \"on\", then a Tx size input when Tx_SizeIn is "
+                       "\"on\" (width 1, uint16 by default); no outputs"},
+    BlockInfo{.sfunction = "I2s_Fetch",
+              .table = I2sFetch::table.view(),
+              .instanceParam = "I2Sx",
+              .configuredBy = "I2s_Setup",
+              .ports = "an offset input when OffsetIn is \"on\" (width 1, uint16 by default); outputs: the "
+                       "data value (width 1, uint16 by default), a uint32 value, and when outputData is "
+                       "\"on\" a uint16 data vector as wide as its connection (1 by default)"},
+    BlockInfo{.sfunction = "I2s_Continue",
+              .table = I2sStream::table.view(),
+              .instanceParam = "I2Sx",
+              .configuredBy = "I2s_Setup",
+              .ports = kNoPorts,
+              .purposeOverride = "I2S stream control: continue a held transfer on the named peripheral"},
+    BlockInfo{.sfunction = "I2s_Hold",
+              .table = I2sStream::table.view(),
+              .instanceParam = "I2Sx",
+              .configuredBy = "I2s_Setup",
+              .ports = kNoPorts,
+              .purposeOverride = "I2S stream control: hold the running transfer on the named peripheral"},
+    BlockInfo{.sfunction = "I2s_Halt",
+              .table = I2sStream::table.view(),
+              .instanceParam = "I2Sx",
+              .configuredBy = "I2s_Setup",
+              .ports = kNoPorts,
+              .purposeOverride = "I2S stream control: halt the transfer on the named peripheral"},
+    BlockInfo{.sfunction = "Watchdog_Indep", .table = WatchdogIndep::table.view(), .ports = kNoPorts},
+    BlockInfo{.sfunction = "Watchdog_Window", .table = WatchdogWindow::table.view(), .ports = kNoPorts},
+    BlockInfo{.sfunction = "Mem_Transfer",
+              .table = MemTransfer::table.view(),
+              .ports = "inputs: the source and the destination, each a uint32 address of width 1 when SRC "
+                       "(DST) is \"Data src pointer\" (\"Data dst pointer\"), else a signal of any width "
+                       "and type (512 elements of uint16 by default); then an offset input when OffsetIn "
+                       "is \"on\" and a size input when SizeIn is \"on\"; no outputs"},
 };
 
 }  // namespace

@@ -23,6 +23,9 @@ struct BlockInfo {
     std::string_view configuredBy{};
     // How the ports follow from the configuration, for the block reference.
     std::string_view ports{};
+    // The block's purpose when it differs from its table's (one definition built as several).
+    std::string_view purposeOverride{};
+    std::string_view purpose() const { return purposeOverride.empty() ? table.purpose : purposeOverride; }
 };
 
 // Every block, in the order of the reference documentation.

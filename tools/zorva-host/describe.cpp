@@ -49,7 +49,7 @@ json blockJson(const zcat::BlockInfo& b) {
                            {"param", e.param >= 0 ? json(e.param) : json(nullptr)},
                            {"derived", e.derived() ? json(std::string(e.derivation)) : json(nullptr)}});
     }
-    return {{"sfunction", std::string(b.sfunction)}, {"purpose", std::string(b.table.purpose)},
+    return {{"sfunction", std::string(b.sfunction)}, {"purpose", std::string(b.purpose())},
             {"ports", std::string(b.ports)}, {"params", params}, {"entries", entries}};
 }
 
@@ -60,7 +60,7 @@ std::string pad(std::string s, std::size_t w) {
 
 std::string blockText(const zcat::BlockInfo& b) {
     std::ostringstream os;
-    os << b.sfunction << ": " << b.table.purpose << "\n";
+    os << b.sfunction << ": " << b.purpose() << "\n";
     if (!b.ports.empty()) os << "Ports: " << b.ports << "\n";
     std::size_t w = 4;
     for (const auto& p : b.table.params) w = std::max(w, p.name.size);
@@ -87,9 +87,9 @@ std::string markdown() {
             std::string a(b.sfunction);
             std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::tolower(c); });
             return a;
-        }() << "): " << b.table.purpose << "\n";
+        }() << "): " << b.purpose() << "\n";
     for (const auto& b : zcat::blocks()) {
-        os << "\n## " << b.sfunction << "\n\n" << b.table.purpose << ".\n\n";
+        os << "\n## " << b.sfunction << "\n\n" << b.purpose() << ".\n\n";
         if (!b.ports.empty()) os << "**Ports.** " << b.ports << "\n\n";
         os << "**Parameters** (" << b.table.params.size() << ", in dialog order)\n\n| # | Name | Decoding |\n|---|---|---|\n";
         for (std::size_t i = 0; i < b.table.params.size(); ++i)
@@ -119,7 +119,7 @@ int describe(const std::string& name, bool asJson, bool asMarkdown) {
         }
         std::size_t w = 0;
         for (const auto& b : zcat::blocks()) w = std::max(w, b.sfunction.size());
-        for (const auto& b : zcat::blocks()) std::cout << pad(std::string(b.sfunction), w) << "  " << b.table.purpose << "\n";
+        for (const auto& b : zcat::blocks()) std::cout << pad(std::string(b.sfunction), w) << "  " << b.purpose() << "\n";
         return 0;
     }
     const zcat::BlockInfo* b = zcat::find(name);
