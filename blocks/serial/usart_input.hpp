@@ -1,0 +1,30 @@
+// The USART receive block: one data input, a data output, a uint32 output and a byte buffer of
+// Buff_size elements. It computes nothing in simulation; its nine texts go to the record unchanged.
+#pragma once
+
+#include "blocks/serial/data_type.hpp"
+
+#include <zorva/block.hpp>
+
+namespace zorva::blocks {
+
+struct UsartInput : SerialDataType {
+    static constexpr auto table = passThrough(
+        "USART reception: data input and output, a uint32 output and a byte buffer of Buff_size "
+        "elements",
+        {text("USART_name"), number("Buff_size"), text("nbUsart"), text("Soft_it"), text("Soft_num"),
+         text("usartMode"), text("usartDma_Rx"), text("usartDma_Tx"), text("usartIt")});
+    static constexpr Spec spec{
+        .keepsState = true,
+        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20280000},
+        .sampleTimes = SampleTimes::Plain,
+        .frame = true,
+        .outputs = Step::Counter,
+        .update = Step::Counter,
+    };
+
+    static void declarePorts(SimStruct* S, BlockState* st);
+    static void mdlSetDefaultPortDataTypes(SimStruct* S);
+};
+
+}  // namespace zorva::blocks

@@ -1,0 +1,3 @@
+#include "blocks/serial/spi.hpp"
+
+ZORVA_MODULE(SPI, zorva::blocks::Spi)
