@@ -1,0 +1,91 @@
+// The pin write block: drives pins of one I/O port. Every pin that is used and written (not
+// toggled) gets an input carrying the value to write; toggled pins need none. The record carries
+// the port name and all 32 check-box texts, the pin texts grouped before the toggle texts.
+#pragma once
+
+#include <zorva/block.hpp>
+
+#include <array>
+#include <string_view>
+
+namespace zorva::blocks {
+
+namespace pin_output {
+
+inline constexpr int kPins = 16;
+inline constexpr std::size_t kParams = 1 + 2 * kPins;
+
+// Parameters interleave the two check boxes of each pin: Pin k at 2k+1, Toggle_Pin k at 2k+2.
+constexpr int pinParam(int k) { return 2 * k + 1; }
+constexpr int toggleParam(int k) { return 2 * k + 2; }
+
+// A toggle text means "write, do not toggle" only when it is exactly this.
+inline constexpr std::string_view kWritten[] = {"off"};
+
+constexpr Name numbered(std::string_view stem, int k) {
+    Name n(stem);
+    if (k >= 10) n.append(static_cast<char>('0' + k / 10));
+    n.append(static_cast<char>('0' + k % 10));
+    return n;
+}
+
+constexpr std::array<Param, kParams> params() {
+    std::array<Param, kParams> p{};
+    p[0] = text("Port_name");
+    for (int k = 0; k < kPins; ++k) {
+        p[static_cast<std::size_t>(pinParam(k))] = checkBox(numbered("Pin", k));
+        p[static_cast<std::size_t>(toggleParam(k))] = choice(numbered("Toggle_Pin", k), kWritten);
+    }
+    return p;
+}
+
+// The record groups what the parameters interleave: the port name, every Pin k, every Toggle_Pin k.
+constexpr std::array<Entry, kParams> entries() {
+    std::array<Entry, kParams> e{};
+    e[0] = Entry{"Port_name", 0};
+    for (int k = 0; k < kPins; ++k) {
+        e[static_cast<std::size_t>(1 + k)] = Entry{numbered("Pin", k), pinParam(k)};
+        e[static_cast<std::size_t>(1 + kPins + k)] = Entry{numbered("Toggle_Pin", k), toggleParam(k)};
+    }
+    return e;
+}
+
+}  // namespace pin_output
+
+struct PinOutput {
+    static constexpr auto table = withEntries(
+        "Pin write: the pins of one I/O port to write or toggle; an input per written pin",
+        pin_output::params(), pin_output::entries());
+
+    static constexpr Spec spec{
+        .keepsState = true,
+        .generic122 = true,
+        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20280000},
+        .sampleTimes = SampleTimes::Plain,
+        .frame = true,
+        .inputType = Setter::Plain,
+        .outputType = Setter::None,
+        .outputs = Step::Counter,
+        .update = Step::Counter,
+    };
+
+    // One input per written pin (used, and its toggle text exactly "off"), in pin order. Only the
+    // count is kept: which input feeds which pin is the code generator's business.
+    static void declarePorts(SimStruct* S, BlockState* st) {
+        using namespace pin_output;
+        int written = 0;
+        for (int k = 0; k < kPins; ++k)
+            if (isOn(S, pinParam(k)) && equals(S, toggleParam(k), kWritten[0])) ++written;
+        st->inputs = written;
+        ssSetNumInputPorts(S, written);
+        for (int i = 0; i < written; ++i) {
+            scalarInput(S, i);
+            ssSetInputPortDirectFeedThrough(S, i, 1);
+        }
+        ssSetNumOutputPorts(S, 0);
+    }
+
+    static void mdlSetDefaultPortDataTypes(SimStruct* S) { defaultInputTypes(S, SS_BOOLEAN); }
+};
+
+}  // namespace zorva::blocks

@@ -1,0 +1,53 @@
+// The register access block: reads and writes one register of a peripheral. A read gives the
+// register's value on an output; a write whose value comes from the model takes it on an input.
+// The value, the operation settings and the comment are passed to the record unread.
+#pragma once
+
+#include <zorva/block.hpp>
+
+namespace zorva::blocks {
+
+struct RegisterRw {
+    static constexpr auto table = passThrough(
+        "Register access: a register read as an output, written from an input or a constant",
+        {text("Peripheral"), text("RegName"), checkBox("RegRead"), checkBox("RegWrite"),
+         checkBox("RegValueIn"), text("RegValue"), text("RegEqual"), text("RegAnd"), text("RegOr"),
+         text("RegComplement"), text("RegComments")});
+
+    static constexpr Spec spec{
+        .keepsState = true,
+        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20280000},
+        .sampleTimes = SampleTimes::Plain,
+        .frame = true,
+        .inputType = Setter::Plain,
+        .outputType = Setter::Plain,
+        .outputs = Step::Counter,
+        .update = Step::Counter,
+    };
+
+    static void declarePorts(SimStruct* S, BlockState* st) {
+        // The input-source box only matters for a write.
+        const bool fromInput =
+            isOn(S, table.index("RegWrite")) && isOn(S, table.index("RegValueIn"));
+        const bool read = isOn(S, table.index("RegRead"));
+        st->inputs = fromInput ? 1 : 0;
+        st->outputs = read ? 1 : 0;
+        // This block asks for request 122 once its counts are known, just before its ports.
+        genericCall(S, 122, 1);
+
+        ssSetNumInputPorts(S, st->inputs);
+        if (fromInput) {
+            scalarInput(S, 0);
+            ssSetInputPortDirectFeedThrough(S, 0, 1);
+        }
+        ssSetNumOutputPorts(S, st->outputs);
+        if (read) inheritedOutput(S, 0);
+    }
+
+    static void mdlSetDefaultPortDataTypes(SimStruct* S) {
+        defaultInputTypes(S, SS_UINT32);
+        defaultOutputTypes(S, SS_UINT32);
+    }
+};
+
+}  // namespace zorva::blocks

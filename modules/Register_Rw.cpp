@@ -1,0 +1,3 @@
+#include "blocks/io/register_rw.hpp"
+
+ZORVA_MODULE(Register_Rw, zorva::blocks::RegisterRw)
