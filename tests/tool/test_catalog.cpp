@@ -22,7 +22,9 @@ TEST(Catalog, ListsExactlyTheBuiltModules) {
 TEST(Catalog, EveryTableAgreesWithWhatItsModuleWrites) {
     for (const auto& info : zcat::blocks()) {
         std::vector<std::string> params;
-        for (std::size_t k = 0; k < info.table.params.size(); ++k) params.push_back("t" + std::to_string(k));
+        for (std::size_t k = 0; k < info.table.params.size(); ++k)
+            params.push_back(info.table.params[k].decoding == zorva::Decoding::Number ? std::to_string(k)
+                                                                                     : "t" + std::to_string(k));
         auto model = ztest::oneBlock(std::string(info.sfunction), params);
         auto report = ztest::run(model);
         const auto& b = report.blocks[0];

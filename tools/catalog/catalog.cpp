@@ -3,6 +3,11 @@
 #include "blocks/hrtim/commands.hpp"
 #include "blocks/hrtim/readout.hpp"
 #include "blocks/i2s/fetch.hpp"
+#include "blocks/io/dac_output.hpp"
+#include "blocks/io/pin_output.hpp"
+#include "blocks/io/register_rw.hpp"
+#include "blocks/serial/spi.hpp"
+#include "blocks/serial/usart_input.hpp"
 #include "blocks/i2s/setup.hpp"
 #include "blocks/i2s/stream.hpp"
 #include "blocks/memcopy/mem_transfer.hpp"
@@ -28,6 +33,38 @@ const std::array kBlocks = {
     BlockInfo{.sfunction = "Hrtim_Trigger", .table = hrtim::Trigger::table.view(), .ports = kNoPorts},
     BlockInfo{.sfunction = "Hrtim_Run", .table = hrtim::Start::table.view(), .ports = kNoPorts},
     BlockInfo{.sfunction = "Hrtim_Halt", .table = hrtim::Disable::table.view(), .ports = kNoPorts},
+    BlockInfo{.sfunction = "Pin_Output",
+              .table = PinOutput::table.view(),
+              .ports = "one input per written pin (Pin<k> \"on\" and Toggle_Pin<k> \"off\"), width 1, "
+                       "boolean unless connected otherwise; no outputs"},
+    BlockInfo{.sfunction = "Dac_Output",
+              .table = DacOutput::table.view(),
+              .instanceParam = "DAC_Name",
+              .onePerInstance = true,
+              .ports = "one input per channel selected by Pin0 and Pin1 (width 1, uint16 by default); a "
+                       "function-call output with one element per selected event (CpltTrans, HalfTrans, "
+                       "ErrorIt, UnderIt), never triggered in simulation"},
+    BlockInfo{.sfunction = "Register_Rw",
+              .table = RegisterRw::table.view(),
+              .ports = "a value input when RegWrite and RegValueIn are \"on\"; a register output when "
+                       "RegRead is \"on\"; both width 1 and uint32 by default"},
+    BlockInfo{.sfunction = "SPI",
+              .table = Spi::table.view(),
+              .instanceParam = "SPIx",
+              .onePerInstance = true,
+              .ports = "inputs by Type_SPI: Receive_Only a data input; Transmit_Only, Full_Duplex and "
+                       "Half_Duplex a data input and a uint32 input; outputs: a function-call output with one "
+                       "element per callback that is \"on\" (Error, CallBack, Transmission), a data output "
+                       "(except Receive_Only without POLLING), with POLLING (and TxOnly \"off\" in the duplex "
+                       "modes) a uint32 output and, when outputData is \"on\", a uint8 buffer of "
+                       "Buffer_Size_Rcv bytes; No_Configuration_Type or an unknown mode: no ports. The data "
+                       "input and output share one type (uint16 by default)"},
+    BlockInfo{.sfunction = "Usart_Input",
+              .table = UsartInput::table.view(),
+              .instanceParam = "USART_name",
+              .onePerInstance = true,
+              .ports = "one data input; outputs: the data (the input's type, uint16 by default), a uint32 "
+                       "value and a uint8 buffer of Buff_size bytes"},
     BlockInfo{.sfunction = "I2s_Setup",
               .table = I2sSetup::table.view(),
               .instanceParam = "I2Sx",

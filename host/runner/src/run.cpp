@@ -302,7 +302,8 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
                 sim.marked = inst[i]->decl().callSystemOutputs;
                 const auto& elements = inst[i]->S()->elements;
                 for (std::size_t el = 0; el < elements.size(); ++el)
-                    sim.elements[static_cast<int>(el)] = elements[el].stats;
+                    if (elements[el].stats.enables || elements[el].stats.calls)
+                        sim.elements[static_cast<int>(el)] = elements[el].stats;
                 sim.error = inst[i]->error();
             }
         }
