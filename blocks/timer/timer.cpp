@@ -41,7 +41,7 @@ void Timer::declarePorts(SimStruct* S, BlockState* st) {
         } else if (type.equals(timer::kInputEncoder)) {
             encoder = true;  // several encoder channels share one set of encoder ports
         }
-        // Input channels interrupt through their data, not through the function-call output.
+        // Only a type above the "Input_" prefix gives the channel's interrupt an element.
         if (isOn(S, base + kInterrupt) && comparePrefix(type.c_str()) > 0) ++elements;
     }
     if (encoder && !irqOnly) {
