@@ -1,0 +1,139 @@
+// The general-purpose timer block: four capture/compare channels and four timer events. From a few
+// of its 64 dialog texts it derives its input ports (variable frequency, variable duties, encoder),
+// its function-call output (one element per enabled interrupt source) and the data outputs of its
+// input channels; all 64 texts go to the record unchanged, in parameter order.
+#pragma once
+
+#include <zorva/block.hpp>
+
+#include <array>
+#include <string_view>
+
+namespace zorva::blocks {
+
+namespace timer {
+
+inline constexpr int kChannels = 4;
+inline constexpr int kFirstChannel = 20;  // the timer-wide parameters come first
+inline constexpr int kPerChannel = 11;
+
+// The types a channel can take, and the prefix that tells input channels from the others.
+inline constexpr std::string_view kInputPwm = "Input_PWM";
+inline constexpr std::string_view kInputCapture = "Input_Capture";
+inline constexpr std::string_view kOutputPwm = "Output_PWM";
+inline constexpr std::string_view kOutputComp = "Output_Comp";
+inline constexpr std::string_view kInputEncoder = "Input_Encoder";
+inline constexpr std::string_view kInputPrefix = "Input_";
+inline constexpr std::string_view kChannelTypes[] = {kInputPwm, kInputCapture, kOutputPwm, kOutputComp,
+                                                     kInputEncoder};
+
+enum class Kind { CheckBox, Text, Type };
+
+// A channel parameter: the text behind the channel's "CH<n>" and how it is read.
+struct ChannelParam {
+    std::string_view suffix;
+    Kind kind;
+};
+
+// The eleven parameters of a channel, in dialog order.
+inline constexpr std::array<ChannelParam, kPerChannel> kChannelParams{{
+    {"_enable", Kind::CheckBox},
+    {"N_enable", Kind::Text},
+    {"_type", Kind::Type},
+    {"_DMA", Kind::Text},
+    {"_int", Kind::CheckBox},
+    {"_edge", Kind::Text},
+    {"_div", Kind::Text},
+    {"_variable_duty", Kind::CheckBox},
+    {"_set_pulse", Kind::Text},
+    {"_output_duty", Kind::Text},
+    {"_pulse", Kind::Text},
+}};
+
+// The position of a channel parameter within its channel's eleven.
+constexpr int offsetOf(std::string_view suffix) {
+    for (std::size_t j = 0; j < kChannelParams.size(); ++j)
+        if (kChannelParams[j].suffix == suffix) return static_cast<int>(j);
+    throw "no such channel parameter";
+}
+
+// The index of channel n's first parameter (channel n from 1 to 4).
+constexpr int channelBase(int n) { return kFirstChannel + (n - 1) * kPerChannel; }
+
+// "CH<n><suffix>" for channel n (1 to 4).
+constexpr Name channelName(int n, std::string_view suffix) {
+    Name name("CH");
+    name.append(static_cast<char>('0' + n));
+    name.append(suffix);
+    return name;
+}
+
+constexpr std::array<Param, kFirstChannel + kChannels * kPerChannel> params() {
+    std::array<Param, kFirstChannel + kChannels * kPerChannel> p{{
+        text("TIM_Name"),        text("sysUsingTimer"),     text("TIM_APBClock"), text("TIM_Set_Clk"),
+        text("TIM_Prescaler"),   text("TIM_Clock"),         checkBox("Variable_frequency"),
+        text("TIM_Set_OutFreq"), text("TIM_ARR"),           text("Output_frequency"),
+        text("Repetition_counter"), text("TIM_Mode"),       text("TIM_DMA"),      text("TIM_IRQ"),
+        checkBox("TIM_IRQ_ONLY"), checkBox("TIM_UP"),       checkBox("TIM_TRG"),  checkBox("TIM_COM"),
+        checkBox("TIM_BRK"),     text("NbTIM"),
+    }};
+    for (int n = 1; n <= kChannels; ++n) {
+        for (int j = 0; j < kPerChannel; ++j) {
+            const ChannelParam& c = kChannelParams[static_cast<std::size_t>(j)];
+            Name name = channelName(n, c.suffix);
+            Param& slot = p[static_cast<std::size_t>(channelBase(n) + j)];
+            switch (c.kind) {
+                case Kind::CheckBox: slot = checkBox(name); break;
+                case Kind::Text: slot = text(name); break;
+                case Kind::Type: slot = choice(name, kChannelTypes); break;
+            }
+        }
+    }
+    return p;
+}
+
+}  // namespace timer
+
+struct Timer {
+    static constexpr auto table = passThrough(
+        "General-purpose timer: clocking, event interrupts and four capture/compare channels for the "
+        "generated timer set-up and interrupt handlers",
+        timer::params());
+    static constexpr Spec spec{
+        .keepsState = true,
+        .generic122 = true,
+        .sampleTimes = SampleTimes::FunctionCall,
+        .frame = true,
+        .inputType = Setter::Plain,
+        .outputType = Setter::Plain,
+        .outputs = Step::Calls,
+        .update = Step::Counter,
+    };
+
+    // Indices of the parameters that shape the ports; a channel's own are channelBase(n) plus
+    // these offsets.
+    static constexpr int kVariableFrequency = table.index("Variable_frequency");
+    static constexpr int kIrqOnly = table.index("TIM_IRQ_ONLY");
+    static constexpr std::array<int, 4> kEvents{table.index("TIM_UP"), table.index("TIM_TRG"),
+                                                table.index("TIM_COM"), table.index("TIM_BRK")};
+    static constexpr int kEnable = timer::offsetOf("_enable");
+    static constexpr int kType = timer::offsetOf("_type");
+    static constexpr int kInterrupt = timer::offsetOf("_int");
+    static constexpr int kVariableDuty = timer::offsetOf("_variable_duty");
+
+    // Counts F (function-call elements), I (inputs), E (encoder flag) and O (outputs) from the
+    // dialog, keeps them in the record and declares the ports.
+    static void declarePorts(SimStruct* S, BlockState* st);
+    // With the function-call output as the only output the block is driven by its interrupts alone;
+    // every other layout takes its sample time from the ports.
+    static Closing closingFor(SimStruct* S, BlockState* st);
+    // Inputs int16; outputs below index F boolean, the rest uint32; only ports still open.
+    static void mdlSetDefaultPortDataTypes(SimStruct* S);
+};
+
+static_assert(Timer::table.paramCount == 64);
+static_assert(Timer::table.index("CH1_enable") == timer::channelBase(1) + Timer::kEnable);
+static_assert(Timer::table.index("CH4_variable_duty") == timer::channelBase(4) + Timer::kVariableDuty);
+static_assert(Timer::table.index("CH4_pulse") == 63);
+
+}  // namespace zorva::blocks
