@@ -13,6 +13,7 @@
 #include "blocks/memcopy/mem_transfer.hpp"
 #include "blocks/system/mcu_setup.hpp"
 #include "blocks/system/watchdog.hpp"
+#include "blocks/timer/timer.hpp"
 
 #include <array>
 
@@ -26,6 +27,17 @@ constexpr std::string_view kNoPorts = "none: the block only configures generated
 
 const std::array kBlocks = {
     BlockInfo{.sfunction = "Mcu_Setup", .table = McuSetup::table.view(), .ports = kNoPorts},
+    BlockInfo{.sfunction = "Tim_Setup",
+              .table = Timer::table.view(),
+              .instanceParam = "TIM_Name",
+              .onePerInstance = true,
+              .ports = "inputs (width 1, int16 by default): one when Variable_frequency is \"on\", one per "
+                       "enabled Output_PWM or Output_Comp channel with its variable duty \"on\", one for an "
+                       "encoder; outputs: a function-call output with one element per timer event that is "
+                       "\"on\" (TIM_UP, TIM_TRG, TIM_COM, TIM_BRK) and per enabled output channel with its "
+                       "interrupt \"on\", then two data outputs per enabled Input_PWM or Input_Capture "
+                       "channel and two for an encoder (none when TIM_IRQ_ONLY is \"on\"); an encoder takes "
+                       "direct feedthrough from every input"},
     BlockInfo{.sfunction = "Hrtim_Readout",
               .table = hrtim::Readout::table.view(),
               .ports = "no inputs; one output per check box that is \"on\" (0 to 47), each of width 1, "
