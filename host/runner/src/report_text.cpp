@@ -1,3 +1,5 @@
+// The report for people: per block a short table, its ports drawn as a box, the settings record as
+// it stands in the code-generation file, and errors in plain words.
 #include <zrun/report.hpp>
 
 #include <algorithm>
@@ -16,36 +18,118 @@ std::string hex(std::uint32_t v) {
     return buf;
 }
 
-std::string seconds(const std::optional<double>& v) {
-    if (!v) return "-";
+std::string number(double v) {
     std::ostringstream os;
-    os << *v;
+    os << v;
     return os.str();
 }
 
-// The block drawn as a box: inputs on the left, outputs on the right.
+std::string seconds(const std::optional<double>& v, const char* inherited) {
+    if (!v) return "unset";
+    if (*v == INHERITED_SAMPLE_TIME && inherited) return std::string(inherited) + " (-1)";
+    return number(*v);
+}
+
+// A label column: key padded to a fixed width.
+std::string key(const std::string& k) {
+    std::string s = "  " + k;
+    if (s.size() < 17) s.append(17 - s.size(), ' ');
+    return s;
+}
+
+std::string inputLabel(std::size_t i, const zhost::InputPort& p, const zhost::DataTypeRegistry& types) {
+    std::string s = types.nameOf(p.type) + "[" + width(p.width) + "] in" + std::to_string(i);
+    if (p.directFeedthrough.value_or(false)) s += "*";
+    return s;
+}
+
+std::string outputLabel(std::size_t i, const zhost::OutputPort& p, const zhost::DataTypeRegistry& types) {
+    return "out" + std::to_string(i) + " " + types.nameOf(p.type) + "[" + width(p.width) + "]";
+}
+
+// The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
 void drawPorts(std::ostringstream& os, const std::string& name, const zhost::Declarations& d,
                const zhost::DataTypeRegistry& types) {
+    if (d.inputs.empty() && d.outputs.empty()) {
+        os << key("ports") << "none\n";
+        return;
+    }
     std::vector<std::string> left, right;
-    for (std::size_t i = 0; i < d.inputs.size(); ++i)
-        left.push_back(types.nameOf(d.inputs[i].type) + "[" + width(d.inputs[i].width) + "] in" +
-                       std::to_string(i));
-    for (std::size_t i = 0; i < d.outputs.size(); ++i)
-        right.push_back("out" + std::to_string(i) + " " + types.nameOf(d.outputs[i].type) + "[" +
-                        width(d.outputs[i].width) + "]");
-    std::size_t lw = 0, rows = std::max<std::size_t>({left.size(), right.size(), 1});
+    for (std::size_t i = 0; i < d.inputs.size(); ++i) left.push_back(inputLabel(i, d.inputs[i], types));
+    for (std::size_t i = 0; i < d.outputs.size(); ++i) right.push_back(outputLabel(i, d.outputs[i], types));
+    std::size_t lw = 0;
     for (const auto& s : left) lw = std::max(lw, s.size());
-    std::size_t inner = std::max<std::size_t>(name.size() + 2, 12);
-    std::string pad(lw, ' ');
-    os << "    " << pad << "  +" << std::string(inner, '-') << "+\n";
-    os << "    " << pad << "  |" << ' ' << name << std::string(inner - name.size() - 1, ' ') << "|\n";
+    std::size_t inner = std::max<std::size_t>(name.size() + 2, 10);
+    std::size_t rows = std::max(left.size(), right.size());
+    std::string indent = "    " + std::string(lw, ' ');
+    os << key("ports") << "(* direct feedthrough)\n";
+    os << indent << "  +" << std::string(inner, '-') << "+\n";
     for (std::size_t r = 0; r < rows; ++r) {
         std::string l = r < left.size() ? left[r] : "";
-        std::string rr = r < right.size() ? right[r] : "";
-        os << "    " << std::string(lw - l.size(), ' ') << l << (l.empty() ? "  |" : " >|")
-           << std::string(inner, ' ') << (rr.empty() ? "|" : "|> ") << rr << "\n";
+        std::string label = r == 0 ? " " + name : "";
+        label.resize(inner, ' ');
+        os << "    " << std::string(lw - l.size(), ' ') << l << (l.empty() ? "  |" : " >|") << label
+           << (r < right.size() ? "|> " + right[r] : "|") << "\n";
     }
-    os << "    " << pad << "  +" << std::string(inner, '-') << "+\n";
+    os << indent << "  +" << std::string(inner, '-') << "+\n";
+}
+
+void update(std::ostringstream& os, const BlockReport& b, const zhost::DataTypeRegistry& types) {
+    const auto& u = b.update;
+    const auto& d = u.decl;
+    std::size_t marked = 0;
+    for (const auto& t : d.tunable) marked += t.has_value();
+    os << key("parameters") << u.paramsGiven << " given, "
+       << (d.paramsExpected ? std::to_string(*d.paramsExpected) + " expected" : std::string("no count declared"));
+    if (marked) os << ", " << marked << " marked not tunable";
+    os << "\n";
+    if (u.error) {
+        os << key("ERROR") << "while updating the model: " << *u.error << "\n";
+        if (!d.paramsExpected || *d.paramsExpected != u.paramsGiven) return;
+    }
+    drawPorts(os, b.name, d, types);
+    os << key("sample times");
+    if (d.sampleTimeCount) os << *d.sampleTimeCount << " declared";
+    for (std::size_t i = 0; i < d.sampleTimes.size(); ++i)
+        os << "; #" << i << " period " << seconds(d.sampleTimes[i].period, "inherited") << ", offset "
+           << seconds(d.sampleTimes[i].offset, nullptr);
+    os << "\n";
+    os << key("options") << (d.options ? hex(*d.options) : "unset") << "; sim-state compliance "
+       << (d.simStateCompliance ? std::to_string(*d.simStateCompliance) : "unset") << "\n";
+    if (!d.genericCalls.empty()) {
+        os << key("host requests");
+        for (std::size_t i = 0; i < d.genericCalls.size(); ++i) {
+            const auto& c = d.genericCalls[i];
+            os << (i ? ", " : "") << c.code << " (" << c.value;
+            if (c.data) {
+                os << ", [";
+                for (std::size_t k = 0; k < c.data->size(); ++k) os << (k ? ", " : "") << (*c.data)[k];
+                os << "]";
+            }
+            os << ")";
+        }
+        os << "\n";
+    }
+    if (!d.callSystemOutputs.empty()) {
+        os << key("fcn-call") << "elements";
+        for (int el : d.callSystemOutputs) os << " " << el;
+        os << " marked" << (d.explicitFcssCtrl.value_or(false) ? ", enabled by the block" : "") << "\n";
+    }
+    for (DTypeId id : d.registeredTypes)
+        if (const auto* t = types.find(id))
+            os << key("data type") << t->name << " registered, "
+               << (t->size ? std::to_string(*t->size) + " bytes" : std::string("no size")) << "\n";
+}
+
+void simulation(std::ostringstream& os, const SimulationResult& s) {
+    os << key("simulation") << s.steps << (s.steps == 1 ? " step" : " steps") << ": mdlOutputs "
+       << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
+    for (int el : s.marked) {
+        auto it = s.elements.find(el);
+        zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
+        os << key("") << "element " << el << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
+    }
+    if (s.error) os << key("ERROR") << "during simulation: " << *s.error << "\n";
 }
 
 }  // namespace
@@ -53,59 +137,33 @@ void drawPorts(std::ostringstream& os, const std::string& name, const zhost::Dec
 std::string toText(const RunReport& report) {
     std::ostringstream os;
     const auto& types = report.host->types;
-    int errors = 0;
+    int failing = 0;
     for (const auto& b : report.blocks) {
-        os << b.name << " (" << b.sfunction << ")\n";
-        const auto& u = b.update;
-        if (u.ran) {
-            const auto& d = u.decl;
-            os << "  parameters: " << u.paramsGiven << " given, "
-               << (d.paramsExpected ? std::to_string(*d.paramsExpected) : std::string("none"))
-               << " expected\n";
-            drawPorts(os, b.name, d, types);
-            os << "  sample times: " << (d.sampleTimeCount ? std::to_string(*d.sampleTimeCount) : "-")
-               << " declared";
-            for (std::size_t i = 0; i < d.sampleTimes.size(); ++i)
-                os << "; [" << i << "] period " << seconds(d.sampleTimes[i].period) << " offset "
-                   << seconds(d.sampleTimes[i].offset);
-            os << "\n";
-            os << "  options: " << (d.options ? hex(*d.options) : "-");
-            if (!d.callSystemOutputs.empty()) {
-                os << "; function-call elements:";
-                for (int el : d.callSystemOutputs) os << " " << el;
-            }
-            os << "\n";
-            if (u.error) os << "  update failed: " << *u.error << "\n";
-        }
-        if (b.simulation.ran) {
-            const auto& s = b.simulation;
-            os << "  simulation: " << s.steps << " steps, " << s.outputsCalls << " output calls, "
-               << s.updateCalls << " update calls\n";
-            for (int el : s.marked) {
-                auto it = s.elements.find(el);
-                zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
-                os << "    element " << el << ": enabled " << st.enables << "x, called " << st.calls
-                   << "x\n";
-            }
-            if (s.error) os << "  simulation failed: " << *s.error << "\n";
-        }
+        os << b.name << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
+        if (b.update.ran) update(os, b, types);
+        if (b.simulation.ran) simulation(os, b.simulation);
         if (b.codegen.ran) {
-            if (b.codegen.record) os << zhost::layoutRecord(*b.codegen.record, "  ");
-            if (b.codegen.error) os << "  code generation failed: " << *b.codegen.error << "\n";
+            if (b.codegen.record) {
+                os << key("record") << b.codegen.record->size() << " entries\n";
+                os << zhost::layoutRecord(*b.codegen.record, "    ");
+            }
+            if (b.codegen.error) os << key("ERROR") << "while generating code: " << *b.codegen.error << "\n";
         }
         if (b.account) {
             if (!b.account->printed.empty()) {
-                os << "  printed:\n";
+                os << key("printed") << "\n";
                 std::istringstream lines(b.account->printed);
                 for (std::string line; std::getline(lines, line);) os << "    " << line << "\n";
             }
-            for (const auto& f : b.account->faults) os << "  module fault: " << f << "\n";
-            if (b.account->leaks()) os << "  host buffers left unreleased: " << b.account->leaks() << "\n";
+            for (const auto& f : b.account->faults) os << key("MODULE FAULT") << f << "\n";
+            if (b.account->leaks())
+                os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
         }
-        if (!b.ok()) ++errors;
+        if (!b.ok()) ++failing;
         os << "\n";
     }
-    os << report.blocks.size() << " blocks, " << errors << " with errors\n";
+    os << report.blocks.size() << (report.blocks.size() == 1 ? " block, " : " blocks, ") << failing
+       << " with errors\n";
     return os.str();
 }
 
