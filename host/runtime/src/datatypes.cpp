@@ -68,7 +68,10 @@ DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
         zhost::fault(S, call, "the host does not offer data-type registration");
         return INVALID_DTYPE_ID;
     }
-    if (!S->currentMethod || std::strcmp(S->currentMethod, "mdlInitializeSizes") != 0) {
+    // The entry runs mdlInitializeSizes itself when it binds, so a registration under the entry's
+    // call is one made in mdlInitializeSizes.
+    const char* m = S->currentMethod;
+    if (!m || (std::strcmp(m, "mdlInitializeSizes") != 0 && std::strcmp(m, "mexFunction") != 0)) {
         zhost::fault(S, call, "data types may be registered only in mdlInitializeSizes");
         return INVALID_DTYPE_ID;
     }
