@@ -102,6 +102,11 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
         zhost::CallScope scope(S.get(), "mdlInitializeSampleTimes");
         ssSetSampleTime(S.get(), 0, INHERITED_SAMPLE_TIME);  // count 0, index 0: accepted
     }
+    {
+        // The entry binds and runs mdlInitializeSizes within its own call.
+        zhost::CallScope scope(S.get(), "mexFunction");
+        EXPECT_NE(ssRegisterDataType(S.get(), "CAN_MESSAGE"), INVALID_DTYPE_ID);
+    }
     EXPECT_TRUE(account.faults.empty()) << account.faults.front();
     EXPECT_EQ(account.leaks(), 0u);
 }

@@ -68,11 +68,14 @@ DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
         zhost::fault(S, call, "the host does not offer data-type registration");
         return INVALID_DTYPE_ID;
     }
-    if (!S->currentMethod || std::strcmp(S->currentMethod, "mdlInitializeSizes") != 0) {
+    // The entry runs mdlInitializeSizes itself when it binds, so a registration under the entry's
+    // call is one made in mdlInitializeSizes.
+    const char* m = S->currentMethod;
+    if (!m || (std::strcmp(m, "mdlInitializeSizes") != 0 && std::strcmp(m, "mexFunction") != 0)) {
         zhost::fault(S, call, "data types may be registered only in mdlInitializeSizes");
         return INVALID_DTYPE_ID;
     }
-    if (!name) return INVALID_DTYPE_ID;
+    if (!name || S->host->services.registerDataTypeRefuses) return INVALID_DTYPE_ID;
     DTypeId id = S->host->types.registerType(name);
     if (id != INVALID_DTYPE_ID) {
         bool seen = false;
@@ -87,6 +90,7 @@ int ssSetDataTypeSize(SimStruct* S, DTypeId id, int size) {
         zhost::fault(S, "ssSetDataTypeSize", "the host does not offer the data-type size service");
         return 0;
     }
+    if (S->host->services.setDataTypeSizeRefuses) return 0;
     auto* t = S->host->types.find(id);
     if (!t || size <= 0) return 0;
     if (t->size && *t->size != size) return 0;

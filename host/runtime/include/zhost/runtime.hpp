@@ -31,6 +31,10 @@ struct HostServices {
     bool setDataTypeZero = true;
     bool dimensionInfo = true;
     bool writerFails = false;  // every ssWriteRTWParamSettings sets the error status and returns 0
+    // Offered, but refusing: every ssRegisterDataType returns INVALID_DTYPE_ID, every
+    // ssSetDataTypeSize returns 0 (as a host does when it holds the name or the size otherwise).
+    bool registerDataTypeRefuses = false;
+    bool setDataTypeSizeRefuses = false;
 };
 
 struct RegisteredType {

@@ -1,0 +1,3 @@
+#include "blocks/can/can.hpp"
+
+ZORVA_MODULE(Can_Restart, zorva::blocks::can::CanRestart)
