@@ -1,5 +1,8 @@
 #include "catalog.hpp"
 
+#include "blocks/can/can.hpp"
+#include "blocks/can/events.hpp"
+#include "blocks/can/transmit.hpp"
 #include "blocks/hrtim/commands.hpp"
 #include "blocks/hrtim/readout.hpp"
 #include "blocks/i2s/fetch.hpp"
@@ -77,6 +80,26 @@ const std::array kBlocks = {
               .onePerInstance = true,
               .ports = "one data input; outputs: the data (the input's type, uint16 by default), a uint32 "
                        "value and a uint8 buffer of Buff_size bytes"},
+    BlockInfo{.sfunction = "Can_Transmit",
+              .table = can::CanTransmit::table.view(),
+              .ports = "one CAN_MESSAGE input when CAN_MsgType is \"on\", otherwise five inputs: four "
+                       "fields (uint8, uint32, uint8, uint16 unless connected otherwise) and eight uint8 data "
+                       "bytes; no outputs. Registers the 24-byte CAN_MESSAGE type"},
+    BlockInfo{.sfunction = "Can_Fetch",
+              .table = can::CanFetch::table.view(),
+              .ports = kNoPorts},
+    BlockInfo{.sfunction = "Can_Events",
+              .table = can::CanEvents::table.view(),
+              .instanceParam = "CAN_name",
+              .onePerInstance = true,
+              .ports = "no inputs; a function-call output with one element per interrupt that is \"on\" "
+                       "(CAN_RX_It, CAN_TX_It, CAN_ERROR_It), triggered at every step"},
+    BlockInfo{.sfunction = "Can_Standby",
+              .table = can::CanStandby::table.view(),
+              .ports = kNoPorts},
+    BlockInfo{.sfunction = "Can_Restart",
+              .table = can::CanRestart::table.view(),
+              .ports = kNoPorts},
     BlockInfo{.sfunction = "I2s_Setup",
               .table = I2sSetup::table.view(),
               .instanceParam = "I2Sx",
