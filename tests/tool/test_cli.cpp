@@ -90,6 +90,19 @@ TEST(Cli, WritesTheCodeGenerationFile) {
     }
 }
 
+TEST(Cli, EveryExampleRunsAsItsReadmeLineSays) {
+    const std::vector<std::pair<std::string, int>> examples = {
+        {"demo.json", 0},          {"timer_interrupts.json", 0}, {"serial_sensor.json", 0},
+        {"can_node.json", 0},      {"i2s_audio.json", 0},        {"errors.json", 1},
+    };
+    for (const auto& [file, status] : examples) {
+        std::string path = std::string(ZORVA_SOURCE_DIR) + "/examples/" + file;
+        Result r = host("run " + path);
+        EXPECT_EQ(r.status, status) << file << "\n" << r.out << r.err;
+        EXPECT_EQ(host("lint " + path).status, status) << file;
+    }
+}
+
 TEST(Cli, ABlockErrorGivesExitStatusOne) {
     Result r = hostWithModel(R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1"]}]})");
     EXPECT_EQ(r.status, 1);
