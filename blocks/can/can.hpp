@@ -19,7 +19,7 @@ inline constexpr std::uint32_t kOptions = 0x20280000;
 // record under its own name, in parameter order.
 inline constexpr Spec kCommandSpec{
     .keepsState = true,
-    .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = kOptions},
+    .closing = commonClosing(kOptions),
     .outputs = Step::Counter,
     .update = Step::Counter,
 };

@@ -23,7 +23,7 @@ struct CanTransmit {
         {kName, kMode, kEvents, checkBox("CAN_MsgType")});
     static constexpr Spec spec{
         .keepsState = true,
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = kOptions},
+        .closing = commonClosing(kOptions),
         // No input setter: the field inputs take the type of whatever drives them.
         .outputType = Setter::Plain,
         .outputs = Step::Counter,

@@ -19,12 +19,10 @@ struct CommandBlock {
     static constexpr Spec spec{
         .generic122 = true,
         .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 2},
-        .sampleTimes = SampleTimes::Plain,
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,
         .emptyDefaultTypes = true,
-        .outputs = Step::Empty,
         .update = Step::Empty,
         .emptyWorkWidths = true,
     };

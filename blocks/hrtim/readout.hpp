@@ -44,11 +44,9 @@ struct Readout {
     static constexpr Spec spec{
         .generic122 = true,
         .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 10},
-        .sampleTimes = SampleTimes::Plain,
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,
-        .outputs = Step::Empty,
         .update = Step::Empty,
         .emptyWorkWidths = true,
     };

@@ -15,13 +15,11 @@ struct I2sFetch {
     static constexpr int kVectorOutput = 2;
 
     static constexpr Spec spec{
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20080000},
+        .closing = commonClosing(0x20080000),
         .frame = true,
         .inputType = Setter::Checking,
         .outputType = Setter::Checking,
         .acceptDimensions = true,
-        .outputs = Step::Empty,
-        .update = Step::None,
     };
 
     static void declarePorts(SimStruct* S, BlockState* st);

@@ -25,11 +25,9 @@ struct I2sSetup {
 
     static constexpr Spec spec{
         .keepsState = true,
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20280000},
+        .closing = commonClosing(0x20280000),
         .frame = true,
         .inputType = Setter::Plain,
-        .outputs = Step::Empty,
-        .update = Step::None,
     };
 
     // The receive and transmit codes ('1', '2' or '3') the mode text selects.

@@ -11,9 +11,7 @@ struct I2sStream {
     static constexpr auto table = passThrough(
         "I2S stream control: the peripheral whose transfer the operation acts on", {text("I2Sx")});
     static constexpr Spec spec{
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20080000},
-        .outputs = Step::Empty,
-        .update = Step::None,
+        .closing = commonClosing(0x20080000),
     };
 };
 

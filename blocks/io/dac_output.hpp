@@ -23,7 +23,6 @@ struct DacOutput {
         .sampleTimes = SampleTimes::FunctionCall,
         .frame = true,
         .inputType = Setter::Plain,
-        .outputType = Setter::None,
         .outputs = Step::Counter,
         .update = Step::Counter,
     };

@@ -60,11 +60,9 @@ struct PinOutput {
     static constexpr Spec spec{
         .keepsState = true,
         .generic122 = true,
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20280000},
-        .sampleTimes = SampleTimes::Plain,
+        .closing = commonClosing(0x20280000),
         .frame = true,
         .inputType = Setter::Plain,
-        .outputType = Setter::None,
         .outputs = Step::Counter,
         .update = Step::Counter,
     };

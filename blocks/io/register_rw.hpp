@@ -16,8 +16,7 @@ struct RegisterRw {
 
     static constexpr Spec spec{
         .keepsState = true,
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20280000},
-        .sampleTimes = SampleTimes::Plain,
+        .closing = commonClosing(0x20280000),
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,

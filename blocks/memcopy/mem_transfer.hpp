@@ -23,12 +23,10 @@ struct MemTransfer {
          Entry{"SrcPt", 0, "\"1\" when SRC is \"Data src pointer\", else \"0\""},
          Entry{"DstPt", 1, "\"1\" when DST is \"Data dst pointer\", else \"0\""}});
     static constexpr Spec spec{
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20080000},
-        .sampleTimes = SampleTimes::Plain,
+        .closing = commonClosing(0x20080000),
         .frame = true,
         .inputType = Setter::Plain,
         .acceptDimensions = true,
-        .outputs = Step::Empty,
         .update = Step::Empty,
         .emptyWorkWidths = true,
     };

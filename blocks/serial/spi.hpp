@@ -27,7 +27,7 @@ struct Spi : SerialDataType {
          checkBox("Error"), checkBox("CallBack"), checkBox("Transmission"), checkBox("outputData")});
     static constexpr Spec spec{
         .keepsState = true,
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20280000},
+        .closing = commonClosing(0x20280000),
         .sampleTimes = SampleTimes::FunctionCall,
         .frame = true,
         .outputs = Step::Calls,

@@ -16,8 +16,7 @@ struct UsartInput : SerialDataType {
          text("usartMode"), text("usartDma_Rx"), text("usartDma_Tx"), text("usartIt")});
     static constexpr Spec spec{
         .keepsState = true,
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20280000},
-        .sampleTimes = SampleTimes::Plain,
+        .closing = commonClosing(0x20280000),
         .frame = true,
         .outputs = Step::Counter,
         .update = Step::Counter,

@@ -16,8 +16,7 @@ struct McuSetup {
                "the first seven characters of MCU_Name in lower case, or \"simu_zo\" while the "
                "model-reference simulation target is built"}});
     static constexpr Spec spec{
-        .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20080000},
-        .outputs = Step::Empty,
+        .closing = commonClosing(0x20080000),
     };
 
     // No ports; prints the simulation-mode line and, in code generation, the target line, and

@@ -6,8 +6,7 @@
 namespace zorva::blocks {
 
 inline constexpr Spec kWatchdogSpec{
-    .closing = {.sampleTimes = 1, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x20080000},
-    .outputs = Step::Empty,
+    .closing = commonClosing(0x20080000),
 };
 
 struct WatchdogIndep {

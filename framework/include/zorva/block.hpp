@@ -37,6 +37,9 @@ struct Closing {
     std::uint32_t options = 0;
 };
 
+// The common closing: one sample time, the default compliance, and the block's option word.
+constexpr Closing commonClosing(std::uint32_t options) { return {1, USE_DEFAULT_SIM_STATE, options}; }
+
 enum class SampleTimes { Plain, FunctionCall, ElementWidth };
 enum class Setter { None, Plain, Checking };
 enum class Step { None, Empty, Counter, Calls };
@@ -44,7 +47,7 @@ enum class Step { None, Empty, Counter, Calls };
 struct Spec {
     bool keepsState = false;   // a BlockState holding a copy of parameter 0
     bool generic122 = false;   // the generic call 122 right after the parameters are marked
-    Closing closing{};         // unless the block has closingFor
+    Closing closing{};         // unless the block has closingFor (usually commonClosing(options))
     SampleTimes sampleTimes = SampleTimes::Plain;
     bool frame = false;        // registers the common frame method
     Setter inputType = Setter::None;   // unless the block has its own
