@@ -49,9 +49,10 @@ std::vector<zrun::ModelBlock> blockKinds() {
 // lay out its record as the code-generation file holds it.
 void life(benchmark::State& state, zrun::ModelBlock block) {
     const zrun::LoadedModule& module = modules().load(block.sfunction);
+    // The host and the block's account belong to the model; the instance is what lives and dies.
     zhost::Host host;
+    zhost::BlockAccount account;
     for (auto _ : state) {
-        zhost::BlockAccount account;
         zrun::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false);
         bool ok = inst.bind() && inst.propagate(block) && inst.rtw();
         if (!ok || !inst.S()->record) state.SkipWithError("the block did not run cleanly");

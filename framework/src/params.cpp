@@ -67,9 +67,24 @@ bool HostText::equals(std::string_view literal) const {
     return s[literal.size()] == '\0';
 }
 
-bool isOn(SimStruct* S, int k) { return HostText(S, k).equals("on"); }
+bool equals(SimStruct* S, int k, std::string_view literal) {
+    // Only the literal's length and its terminator decide the comparison, so only that many
+    // characters are copied: the result is the one of comparing the whole copied text.
+    const mxArray* a = ssGetSFcnParam(S, k);
+    if (!a || !mxIsChar(a)) return false;
+    char small[64];
+    std::string large;
+    char* buf = small;
+    std::size_t size = literal.size() + 2;
+    if (size > sizeof small) {
+        large.resize(size);
+        buf = large.data();
+    }
+    mxGetString(a, buf, size);  // a truncated copy is expected
+    return std::memcmp(buf, literal.data(), literal.size()) == 0 && buf[literal.size()] == '\0';
+}
 
-bool equals(SimStruct* S, int k, std::string_view literal) { return HostText(S, k).equals(literal); }
+bool isOn(SimStruct* S, int k) { return equals(S, k, "on"); }
 
 char* copyToHeap(SimStruct* S, int k) {
     const mxArray* a = ssGetSFcnParam(S, k);

@@ -117,18 +117,23 @@ struct Module {
                 return;
             }
         }
-        DerivedTexts<NE> derived;
-        if constexpr (requires { B::deriveEntries(S, texts, derived); }) {
-            if (!B::deriveEntries(S, texts, derived)) return;
-        }
         std::array<const char*, NE> names{};
         std::array<const char*, NE> values{};
         for (std::size_t i = 0; i < NE; ++i) {
             const Entry& e = table.entries[i];
             names[i] = e.name.c_str();
-            values[i] = e.derived() ? derived.text[i].c_str() : texts[static_cast<std::size_t>(e.param)];
+            if (!e.derived()) values[i] = texts[static_cast<std::size_t>(e.param)];
         }
-        writeTextRecord<NE>(S, names, values);  // on failure the writer has set the error status
+        // On failure the writer has set the error status; the buffers go on every path.
+        if constexpr (requires(DerivedTexts<NE>& d) { B::deriveEntries(S, texts, d); }) {
+            DerivedTexts<NE> derived;  // only blocks with derived entries pay for it
+            if (!B::deriveEntries(S, texts, derived)) return;
+            for (std::size_t i = 0; i < NE; ++i)
+                if (table.entries[i].derived()) values[i] = derived.text[i].c_str();
+            writeTextRecord<NE>(S, names, values);
+        } else {
+            writeTextRecord<NE>(S, names, values);
+        }
     }
 
     static void mdlTerminate(SimStruct* S) {

@@ -6,12 +6,11 @@ namespace zrun {
 
 Instance::Instance(zhost::Host& host, zhost::BlockAccount& account, const LoadedModule& module,
                    const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget)
-    : S_(zhost::makeSimStruct(host, account, block.name, block.simstructName, module.name,
-                              block.params)),
-      module_(module) {
-    S_->simMode = mode;
-    S_->modelReferenceSimTarget = modelReferenceSimTarget;
-    for (const auto& [el, kind] : block.subsystems) zhost::elementOf(S_.get(), el).attached = kind;
+    : module_(module) {
+    zhost::initSimStruct(S_, host, account, block.name, block.simstructName, module.name, block.params);
+    S_.simMode = mode;
+    S_.modelReferenceSimTarget = modelReferenceSimTarget;
+    for (const auto& [el, kind] : block.subsystems) zhost::elementOf(&S_, el).attached = kind;
 }
 
 Instance::~Instance() {
@@ -21,14 +20,14 @@ Instance::~Instance() {
 template <class F>
 bool Instance::call(const char* method, F&& f) {
     if (error_) return false;
-    zhost::CallScope scope(S_.get(), method);
+    zhost::CallScope scope(&S_, method);
     try {
         f();
     } catch (const zhost::HostError& e) {
         error_ = e.what();
         return false;
     }
-    if (const char* status = ssGetErrorStatus(S_.get())) {
+    if (const char* status = ssGetErrorStatus(&S_)) {
         error_ = status;
         return false;
     }
@@ -36,18 +35,18 @@ bool Instance::call(const char* method, F&& f) {
 }
 
 bool Instance::bind() {
-    const mxArray* rhs[1] = {&S_->handle};
+    const mxArray* rhs[1] = {&S_.handle};
     bool ok = call("mexFunction", [&] { module_.entry(0, nullptr, 1, rhs); });
-    bound_ = S_->methodsRegistered;
+    bound_ = S_.methodsRegistered;
     if (!ok) return false;
-    if (!S_->methodsRegistered) {
+    if (!S_.methodsRegistered) {
         error_ = "module \"" + module_.name + "\" returned from mexFunction without registering its methods";
         return false;
     }
-    int given = ssGetSFcnParamsCount(S_.get());
-    const auto& expected = S_->decl.paramsExpected;
+    int given = ssGetSFcnParamsCount(&S_);
+    const auto& expected = S_.decl.paramsExpected;
     if (!expected || *expected != given) {
-        error_ = "block \"" + S_->blockName + "\" (" + module_.name + ") " +
+        error_ = "block \"" + S_.blockName + "\" (" + module_.name + ") " +
                  (expected ? "expects " + std::to_string(*expected) + " dialog parameters"
                            : std::string("declared no dialog parameter count")) +
                  ", " + std::to_string(given) + " given";
@@ -57,41 +56,41 @@ bool Instance::bind() {
 }
 
 bool Instance::frameData() {
-    auto& m = S_->methods;
-    for (std::size_t p = 0; p < S_->decl.inputs.size(); ++p) {
+    auto& m = S_.methods;
+    for (std::size_t p = 0; p < S_.decl.inputs.size(); ++p) {
         int port = static_cast<int>(p);
         if (m.mdlSetInputPortFrameData) {
-            if (!call("mdlSetInputPortFrameData", [&] { m.mdlSetInputPortFrameData(S_.get(), port, FRAME_NO); }))
+            if (!call("mdlSetInputPortFrameData", [&] { m.mdlSetInputPortFrameData(&S_, port, FRAME_NO); }))
                 return false;
         } else {
-            S_->decl.inputs[p].frame = FRAME_NO;
+            S_.decl.inputs[p].frame = FRAME_NO;
         }
     }
     return true;
 }
 
 bool Instance::setInputPortDimensionInfo(int port, int width) {
-    auto fn = S_->methods.mdlSetInputPortDimensionInfo;
+    auto fn = S_.methods.mdlSetInputPortDimensionInfo;
     if (!fn) return false;
     int dims[1] = {width};
     DimsInfo_T info{width, 1, dims};
-    return call("mdlSetInputPortDimensionInfo", [&] { fn(S_.get(), port, &info); });
+    return call("mdlSetInputPortDimensionInfo", [&] { fn(&S_, port, &info); });
 }
 
 bool Instance::setOutputPortDimensionInfo(int port, int width) {
-    auto fn = S_->methods.mdlSetOutputPortDimensionInfo;
+    auto fn = S_.methods.mdlSetOutputPortDimensionInfo;
     if (!fn) return false;
     int dims[1] = {width};
     DimsInfo_T info{width, 1, dims};
-    return call("mdlSetOutputPortDimensionInfo", [&] { fn(S_.get(), port, &info); });
+    return call("mdlSetOutputPortDimensionInfo", [&] { fn(&S_, port, &info); });
 }
 
 bool Instance::proposeWidths(const ModelBlock& block) {
     for (const auto& [port, width] : block.inputWidths) {
-        if (port >= static_cast<int>(S_->decl.inputs.size())) continue;
-        auto& p = S_->decl.inputs[static_cast<std::size_t>(port)];
+        if (port >= static_cast<int>(S_.decl.inputs.size())) continue;
+        auto& p = S_.decl.inputs[static_cast<std::size_t>(port)];
         if (p.width != DYNAMICALLY_SIZED) continue;
-        if (S_->methods.mdlSetInputPortDimensionInfo) {
+        if (S_.methods.mdlSetInputPortDimensionInfo) {
             if (!setInputPortDimensionInfo(port, width)) return false;
         } else {
             p.width = width;
@@ -99,10 +98,10 @@ bool Instance::proposeWidths(const ModelBlock& block) {
         }
     }
     for (const auto& [port, width] : block.outputWidths) {
-        if (port >= static_cast<int>(S_->decl.outputs.size())) continue;
-        auto& p = S_->decl.outputs[static_cast<std::size_t>(port)];
+        if (port >= static_cast<int>(S_.decl.outputs.size())) continue;
+        auto& p = S_.decl.outputs[static_cast<std::size_t>(port)];
         if (p.width != DYNAMICALLY_SIZED) continue;
-        if (S_->methods.mdlSetOutputPortDimensionInfo) {
+        if (S_.methods.mdlSetOutputPortDimensionInfo) {
             if (!setOutputPortDimensionInfo(port, width)) return false;
         } else {
             p.width = width;
@@ -113,82 +112,82 @@ bool Instance::proposeWidths(const ModelBlock& block) {
 }
 
 bool Instance::anyOpenWidth() const {
-    for (const auto& p : S_->decl.inputs)
+    for (const auto& p : S_.decl.inputs)
         if (p.width == DYNAMICALLY_SIZED) return true;
-    for (const auto& p : S_->decl.outputs)
+    for (const auto& p : S_.decl.outputs)
         if (p.width == DYNAMICALLY_SIZED) return true;
     return false;
 }
 
 bool Instance::anyOpenType() const {
-    for (const auto& p : S_->decl.inputs)
+    for (const auto& p : S_.decl.inputs)
         if (p.type == DYNAMICALLY_TYPED) return true;
-    for (const auto& p : S_->decl.outputs)
+    for (const auto& p : S_.decl.outputs)
         if (p.type == DYNAMICALLY_TYPED) return true;
     return false;
 }
 
 bool Instance::defaultDimensions() {
-    auto fn = S_->methods.mdlSetDefaultPortDimensionInfo;
+    auto fn = S_.methods.mdlSetDefaultPortDimensionInfo;
     if (!fn || !anyOpenWidth()) return true;
-    return call("mdlSetDefaultPortDimensionInfo", [&] { fn(S_.get()); });
+    return call("mdlSetDefaultPortDimensionInfo", [&] { fn(&S_); });
 }
 
 bool Instance::setInputPortDataType(int port, DTypeId id) {
-    auto fn = S_->methods.mdlSetInputPortDataType;
+    auto fn = S_.methods.mdlSetInputPortDataType;
     if (!fn) return false;
-    return call("mdlSetInputPortDataType", [&] { fn(S_.get(), port, id); });
+    return call("mdlSetInputPortDataType", [&] { fn(&S_, port, id); });
 }
 
 bool Instance::setOutputPortDataType(int port, DTypeId id) {
-    auto fn = S_->methods.mdlSetOutputPortDataType;
+    auto fn = S_.methods.mdlSetOutputPortDataType;
     if (!fn) return false;
-    return call("mdlSetOutputPortDataType", [&] { fn(S_.get(), port, id); });
+    return call("mdlSetOutputPortDataType", [&] { fn(&S_, port, id); });
 }
 
 bool Instance::proposeTypes(const ModelBlock& block) {
     auto resolve = [&](const std::string& name, const char* dir, int port) -> std::optional<DTypeId> {
-        auto id = S_->host->types.idOf(name);
+        auto id = S_.host->types.idOf(name);
         if (!id)
-            error_ = "block \"" + S_->blockName + "\": " + dir + " " + std::to_string(port) +
+            error_ = "block \"" + S_.blockName + "\": " + dir + " " + std::to_string(port) +
                      ": \"" + name + "\" is neither a built-in nor a registered data type";
         return id;
     };
     for (const auto& [port, name] : block.inputTypes) {
-        if (port >= static_cast<int>(S_->decl.inputs.size())) continue;
-        if (S_->decl.inputs[static_cast<std::size_t>(port)].type != DYNAMICALLY_TYPED) continue;
+        if (port >= static_cast<int>(S_.decl.inputs.size())) continue;
+        if (S_.decl.inputs[static_cast<std::size_t>(port)].type != DYNAMICALLY_TYPED) continue;
         auto id = resolve(name, "input", port);
         if (!id) return false;
-        if (S_->methods.mdlSetInputPortDataType) {
+        if (S_.methods.mdlSetInputPortDataType) {
             if (!setInputPortDataType(port, *id)) return false;
         } else {
-            S_->decl.inputs[static_cast<std::size_t>(port)].type = *id;
+            S_.decl.inputs[static_cast<std::size_t>(port)].type = *id;
         }
     }
     for (const auto& [port, name] : block.outputTypes) {
-        if (port >= static_cast<int>(S_->decl.outputs.size())) continue;
-        if (S_->decl.outputs[static_cast<std::size_t>(port)].type != DYNAMICALLY_TYPED) continue;
+        if (port >= static_cast<int>(S_.decl.outputs.size())) continue;
+        if (S_.decl.outputs[static_cast<std::size_t>(port)].type != DYNAMICALLY_TYPED) continue;
         auto id = resolve(name, "output", port);
         if (!id) return false;
-        if (S_->methods.mdlSetOutputPortDataType) {
+        if (S_.methods.mdlSetOutputPortDataType) {
             if (!setOutputPortDataType(port, *id)) return false;
         } else {
-            S_->decl.outputs[static_cast<std::size_t>(port)].type = *id;
+            S_.decl.outputs[static_cast<std::size_t>(port)].type = *id;
         }
     }
     return true;
 }
 
 bool Instance::defaultTypes() {
-    auto fn = S_->methods.mdlSetDefaultPortDataTypes;
+    auto fn = S_.methods.mdlSetDefaultPortDataTypes;
     if (!fn || !anyOpenType()) return true;
-    return call("mdlSetDefaultPortDataTypes", [&] { fn(S_.get()); });
+    return call("mdlSetDefaultPortDataTypes", [&] { fn(&S_); });
 }
 
 bool Instance::sampleTimes() {
-    auto fn = S_->methods.mdlInitializeSampleTimes;
+    auto fn = S_.methods.mdlInitializeSampleTimes;
     if (!fn) return true;
-    return call("mdlInitializeSampleTimes", [&] { fn(S_.get()); });
+    return call("mdlInitializeSampleTimes", [&] { fn(&S_); });
 }
 
 bool Instance::propagate(const ModelBlock& block) {
@@ -197,36 +196,36 @@ bool Instance::propagate(const ModelBlock& block) {
 }
 
 bool Instance::outputs(double t, int tid) {
-    auto fn = S_->methods.mdlOutputs;
+    auto fn = S_.methods.mdlOutputs;
     if (!fn) return !error_;
-    S_->time = t;
+    S_.time = t;
     ++outputsCalls_;
-    return call("mdlOutputs", [&] { fn(S_.get(), tid); });
+    return call("mdlOutputs", [&] { fn(&S_, tid); });
 }
 
 bool Instance::update(int tid) {
-    auto fn = S_->methods.mdlUpdate;
+    auto fn = S_.methods.mdlUpdate;
     if (!fn) return !error_;
     ++updateCalls_;
-    return call("mdlUpdate", [&] { fn(S_.get(), tid); });
+    return call("mdlUpdate", [&] { fn(&S_, tid); });
 }
 
 bool Instance::rtw() {
-    auto fn = S_->methods.mdlRTW;
+    auto fn = S_.methods.mdlRTW;
     if (!fn) return !error_;
-    S_->recordWritten = false;
-    return call("mdlRTW", [&] { fn(S_.get()); });
+    S_.recordWritten = false;
+    return call("mdlRTW", [&] { fn(&S_); });
 }
 
 void Instance::terminate() {
     if (!bound_ || terminated_) return;
     terminated_ = true;
-    auto fn = S_->methods.mdlTerminate;
+    auto fn = S_.methods.mdlTerminate;
     if (!fn) return;
     // terminate runs whatever happened before; its own error is kept when there was none.
-    zhost::CallScope scope(S_.get(), "mdlTerminate");
+    zhost::CallScope scope(&S_, "mdlTerminate");
     try {
-        fn(S_.get());
+        fn(&S_);
     } catch (const zhost::HostError& e) {
         if (!error_) error_ = e.what();
     }

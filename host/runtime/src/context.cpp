@@ -7,7 +7,8 @@
 namespace zhost {
 
 namespace {
-thread_local SimStruct* tlsCurrent = nullptr;
+// The runtime is loaded with the program, never opened later: the initial-exec model applies.
+__attribute__((tls_model("initial-exec"))) thread_local SimStruct* tlsCurrent = nullptr;
 }
 
 BlockAccount::~BlockAccount() {
@@ -17,30 +18,35 @@ BlockAccount::~BlockAccount() {
 HostError::HostError(std::string i, std::string m)
     : std::runtime_error(i + ": " + m), id(std::move(i)), message(std::move(m)) {}
 
+void initSimStruct(SimStruct& S, Host& host, BlockAccount& account, std::string_view blockName,
+                   std::string_view sfunctionName, std::string_view moduleName,
+                   const std::vector<ParamValue>& params) {
+    S.host = &host;
+    S.account = &account;
+    S.blockName = blockName;
+    S.sfunctionName = sfunctionName;
+    S.moduleName = moduleName;
+    S.params.resize(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        mxArray_tag& a = S.params[i];
+        if (params[i].isText) {
+            a.cls = mxArray_tag::Class::Char;
+            a.chars = params[i].text;
+        } else {
+            a.cls = mxArray_tag::Class::Double;
+            a.value = params[i].number;
+        }
+    }
+    S.decl.tunable.assign(params.size(), std::nullopt);
+    S.handle.cls = mxArray_tag::Class::Handle;
+    S.handle.handle = &S;
+}
+
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params) {
     auto S = std::make_unique<SimStruct>();
-    S->host = &host;
-    S->account = &account;
-    S->blockName = std::move(blockName);
-    S->sfunctionName = std::move(sfunctionName);
-    S->moduleName = std::move(moduleName);
-    S->params.reserve(params.size());
-    for (const auto& p : params) {
-        mxArray_tag a;
-        if (p.isText) {
-            a.cls = mxArray_tag::Class::Char;
-            a.chars = p.text;
-        } else {
-            a.cls = mxArray_tag::Class::Double;
-            a.value = p.number;
-        }
-        S->params.push_back(std::move(a));
-    }
-    S->decl.tunable.assign(params.size(), std::nullopt);
-    S->handle.cls = mxArray_tag::Class::Handle;
-    S->handle.handle = S.get();
+    initSimStruct(*S, host, account, blockName, sfunctionName, moduleName, params);
     return S;
 }
 

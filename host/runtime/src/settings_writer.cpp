@@ -37,31 +37,6 @@ bool isBareToken(std::string_view text) {
     return true;
 }
 
-std::string quote(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char esc[5];
-                    std::snprintf(esc, sizeof esc, "\\x%02X", c);
-                    out += esc;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 namespace {
 
 std::string number(double v) {
@@ -101,22 +76,54 @@ double loadTyped(const void* base, int id, std::size_t i) {
     return 0.0;
 }
 
-std::string layoutValue(const SettingsEntry& e) {
+namespace {
+
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char esc[5];
+                    std::snprintf(esc, sizeof esc, "\\x%02X", c);
+                    out += esc;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+void appendValue(std::string& out, const SettingsEntry& e) {
     switch (e.kind) {
-        case SSWRITE_VALUE_STR: return isBareToken(e.text) ? e.text : quote(e.text);
-        case SSWRITE_VALUE_QSTR: return quote(e.text);
-        case SSWRITE_VALUE_VECT_STR: {
-            std::string out = "[";
+        case SSWRITE_VALUE_STR:
+            if (isBareToken(e.text))
+                out += e.text;
+            else
+                appendQuoted(out, e.text);
+            return;
+        case SSWRITE_VALUE_QSTR: appendQuoted(out, e.text); return;
+        case SSWRITE_VALUE_VECT_STR:
+            out += '[';
             for (std::size_t i = 0; i < e.items.size(); ++i) {
                 if (i) out += ", ";
-                out += quote(e.items[i]);
+                appendQuoted(out, e.items[i]);
             }
-            return out + "]";
-        }
+            out += ']';
+            return;
         default: break;
     }
-    if (e.scalar) return element(e, 0);
-    std::string out = "[";
+    if (e.scalar) {
+        out += element(e, 0);
+        return;
+    }
+    out += '[';
     for (int r = 0; r < e.rows; ++r) {
         if (r) out += "; ";
         for (int c = 0; c < e.cols; ++c) {
@@ -125,13 +132,41 @@ std::string layoutValue(const SettingsEntry& e) {
                                   static_cast<std::size_t>(c));
         }
     }
-    return out + "]";
+    out += ']';
+}
+
+}  // namespace
+
+std::string quote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    appendQuoted(out, text);
+    return out;
+}
+
+std::string layoutValue(const SettingsEntry& e) {
+    std::string out;
+    appendValue(out, e);
+    return out;
 }
 
 std::string layoutRecord(const std::vector<SettingsEntry>& entries, const std::string& indent) {
-    std::string out = indent + "SFcnParamSettings {\n";
-    for (const auto& e : entries) out += indent + "  " + e.name + " " + layoutValue(e) + "\n";
-    out += indent + "}\n";
+    std::size_t size = 2 * indent.size() + 24;
+    for (const auto& e : entries) size += indent.size() + e.name.size() + e.text.size() + 6;
+    std::string out;
+    out.reserve(size);
+    out += indent;
+    out += "SFcnParamSettings {\n";
+    for (const auto& e : entries) {
+        out += indent;
+        out += "  ";
+        out += e.name;
+        out += ' ';
+        appendValue(out, e);
+        out += '\n';
+    }
+    out += indent;
+    out += "}\n";
     return out;
 }
 

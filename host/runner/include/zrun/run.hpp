@@ -25,8 +25,8 @@ public:
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
-    SimStruct* S() { return S_.get(); }
-    const zhost::Declarations& decl() const { return S_->decl; }
+    SimStruct* S() { return &S_; }
+    const zhost::Declarations& decl() const { return S_.decl; }
     const std::optional<std::string>& error() const { return error_; }
     bool failed() const { return error_.has_value(); }
     bool bound() const { return bound_; }
@@ -63,7 +63,7 @@ private:
     bool anyOpenWidth() const;
     bool anyOpenType() const;
 
-    std::unique_ptr<SimStruct> S_;
+    SimStruct S_;
     const LoadedModule& module_;
     std::optional<std::string> error_;
     bool bound_ = false;

@@ -169,8 +169,12 @@ struct mxArray_tag {
     SimStruct* handle = nullptr;
 };
 
-// The host's per-instance structure. Created by makeSimStruct; the fields are the host's.
+// The host's per-instance structure. Filled by initSimStruct; the fields are the host's.
 struct SimStruct_tag {
+    SimStruct_tag() = default;
+    SimStruct_tag(const SimStruct_tag&) = delete;
+    SimStruct_tag& operator=(const SimStruct_tag&) = delete;
+
     zhost::Host* host = nullptr;
     zhost::BlockAccount* account = nullptr;
     std::string blockName;
@@ -199,6 +203,10 @@ struct SimStruct_tag {
 
 namespace zhost {
 
+// Fills a fresh SimStruct (which must stay where it is: its handle points at it).
+void initSimStruct(SimStruct& S, Host& host, BlockAccount& account, std::string_view blockName,
+                   std::string_view sfunctionName, std::string_view moduleName,
+                   const std::vector<ParamValue>& params);
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params);
