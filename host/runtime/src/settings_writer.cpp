@@ -1,6 +1,7 @@
 // ssWriteRTWParamSettings and the layout of a settings record in the code-generation file.
 #include <zhost/runtime.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -348,7 +349,7 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
     if (n < 0) return refuse(S, "negative entry count " + std::to_string(n));
 
     std::vector<zhost::SettingsEntry> entries;
-    entries.reserve(static_cast<std::size_t>(n));
+    entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1024));  // n is only a claim
     va_list ap;
     va_start(ap, n);
     EntryReader reader{&ap};
@@ -364,7 +365,7 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
             va_end(ap);
             return refuse(S, where() + ": empty entry name");
         }
-        zhost::SettingsEntry e;
+        zhost::SettingsEntry& e = entries.emplace_back();  // filled in place
         e.kind = static_cast<ssParamRecKind>(kind);
         e.name = name;
         std::string why;
@@ -372,7 +373,6 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
             va_end(ap);
             return refuse(S, where() + " (" + e.name + "): " + why);
         }
-        entries.push_back(std::move(e));
     }
     va_end(ap);
     S->recordWritten = true;
