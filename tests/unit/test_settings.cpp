@@ -160,6 +160,8 @@ TEST(Reader, ReadsListsAndMatrices) {
     EXPECT_TRUE(s[2].value.rows[0][1].quoted);
     EXPECT_TRUE(s[3].value.list);
     EXPECT_TRUE(s[3].value.rows.empty());
+    EXPECT_NO_THROW(zhost::readCodegenFile("Block {\n  N " + std::string(16, '[') + std::string(16, ']') + "\n}\n"))
+        << "16 levels of lists still read";
 }
 
 TEST(Reader, RefusesMalformedFilesWithTheirPosition) {
@@ -169,6 +171,8 @@ TEST(Reader, RefusesMalformedFilesWithTheirPosition) {
         {"Blob {\n}\n", "1:"},
         {"Block {\n  A \"\\q\"\n}\n", "unknown escape"},
         {"Block {\n  A [1, 2\n}\n", "list"},
+        {"Block {\n  A " + std::string(200000, '[') + "\n}\n", "lists nested deeper than 16"},
+        {"Block {\n  A " + std::string(17, '[') + std::string(17, ']') + "\n}\n", "lists nested deeper than 16"},
     };
     for (const auto& [text, says] : cases) {
         try {
