@@ -3,9 +3,12 @@
 #include <zrun/modules.hpp>
 #include <zrun/report.hpp>
 #include <zrun/run.hpp>
+#include <zval/validate.hpp>
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -60,6 +63,34 @@ int runCommand(const std::string& modelPath, bool json, const std::string& rtwPa
     return report.ok() ? 0 : 1;
 }
 
+int validateCommand(zval::Options options, bool json, bool list) {
+    if (list) {
+        for (const auto& c : zval::catalogue()) std::cout << c.id << "  " << c.description << "\n";
+        return 0;
+    }
+    if (options.moduleDir.empty()) options.moduleDir = zrun::defaultModuleDir();
+    zval::Report report;
+    try {
+        std::string current;
+        report = zval::validate(options, [&](const std::string& module, const zval::CheckResult& r) {
+            if (json) return;
+            if (module != current) {
+                std::cout << module << "\n";
+                current = module;
+            }
+            std::cout << zval::resultLine(r) << std::flush;
+        });
+    } catch (const zval::UsageError& e) {
+        std::cerr << "zorva-host validate: " << e.what() << "\n";
+        return kRefused;
+    }
+    if (json)
+        std::cout << zval::toJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    else
+        std::cout << zval::summaryLine(report);
+    return report.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +105,21 @@ int main(int argc, char** argv) {
     run->add_option("--rtw", rtw, "write the code-generation file here");
     run->add_option("--modules", modules, "module folder (default: the build's)");
 
+    zval::Options vopt;
+    bool vjson = false, vlist = false;
+    std::string seedText;
+    auto* validate = app.add_subcommand(
+        "validate", "check modules against the method protocol: a catalogue of isolated checks and fuzz rounds");
+    validate->add_option("NAME", vopt.modules, "modules to check (default: every module in the folder)");
+    validate->add_option("--modules", vopt.moduleDir, "module folder (default: the build's)");
+    validate->add_flag("--json", vjson, "print the report as JSON");
+    validate->add_option("--seed", seedText, "seed of the fuzz rounds (a run prints the seed it used)");
+    validate->add_option("--rounds", vopt.rounds, "rounds per fuzz check")->capture_default_str();
+    validate->add_option("--timeout", vopt.timeoutSeconds, "seconds a check may take before it counts as hung")
+        ->capture_default_str();
+    validate->add_option("--check", vopt.checks, "run only this check (and what it needs); repeatable");
+    validate->add_flag("--list", vlist, "list the checks and exit");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -83,5 +129,20 @@ int main(int argc, char** argv) {
         return kRefused;
     }
     if (*run) return runCommand(model, json, rtw, modules);
+    if (*validate) {
+        if (seedText.empty()) {
+            vopt.seed = zval::freshSeed();
+        } else {
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long v = std::strtoull(seedText.c_str(), &end, 10);
+            if (seedText[0] == '-' || errno != 0 || !end || *end != '\0') {
+                std::cerr << "zorva-host validate: --seed must be a whole number 0 or more, not \"" << seedText << "\"\n";
+                return kRefused;
+            }
+            vopt.seed = v;
+        }
+        return validateCommand(vopt, vjson, vlist);
+    }
     return kRefused;
 }

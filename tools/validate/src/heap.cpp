@@ -1,0 +1,30 @@
+#include "heap.hpp"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZVAL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZVAL_ASAN 1
+#endif
+
+#ifdef ZVAL_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace zval {
+
+std::size_t heapInUse() {
+#ifdef ZVAL_ASAN
+    // The sanitizer's allocator replaces the C library's; ask it instead.
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;  // chunks in use in the arenas, plus mmapped chunks
+#endif
+}
+
+}  // namespace zval
