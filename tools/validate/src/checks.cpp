@@ -271,10 +271,10 @@ double heapGrowthPerCycle(const std::function<void()>& cycle, int n) {
     return after > before ? static_cast<double>(after - before) / n : 0.0;
 }
 
-constexpr int kHeapCycles = 32;
+constexpr int kHeapCycles = 64;
 
 std::optional<std::string> heapProblem(double perCycle, const std::string& what) {
-    if (perCycle < 1.0) return std::nullopt;
+    if (perCycle < heapGrowthThreshold()) return std::nullopt;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f", perCycle);
     return std::string("the C heap grows by about ") + buf + " bytes per " + what + " (over " +

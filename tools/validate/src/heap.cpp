@@ -27,4 +27,12 @@ std::size_t heapInUse() {
 #endif
 }
 
+double heapGrowthThreshold() {
+#ifdef ZVAL_ASAN
+    return 1.0;
+#else
+    return 16.0;
+#endif
+}
+
 }  // namespace zval
