@@ -1,5 +1,7 @@
 #include "heap.hpp"
 
+#include <cstddef>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZVAL_ASAN 1
@@ -10,7 +12,8 @@
 #endif
 
 #ifdef ZVAL_ASAN
-#include <sanitizer/allocator_interface.h>
+// Provided by the sanitizer runtime (not every compiler ships its header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(void);
 #else
 #include <malloc.h>
 #endif
