@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -18,6 +19,8 @@ namespace {
 constexpr int kRefused = 2;
 
 bool readFile(const std::string& path, std::string& out) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;  // opens, but reads as nothing
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
