@@ -81,6 +81,8 @@ TEST(BadInput, EachGivesItsClearErrorWithNothingCrashedOrLeaked) {
         {"truncated after a line break", "{\"blocks\": [\n  {\"sfunction\": \"Watchdog_Indep\"", "", D, 2, "stderr",
          "not valid JSON at line 2"},
         {"empty file", " ", "", D, 2, "stderr", "not valid JSON"},
+        {"a number beyond the range of a double", R"({"blocks": [{"sfunction": "X", "params": [5e308]}]})", "", D, 2,
+         "stderr", "not valid JSON at line 1, column 43: number overflow parsing '5e308'"},
         {"negative step count", R"({"steps": -1, "blocks": []})", "", D, 2, "stderr", "steps: must lie between"},
         {"model file missing", "", "run /no/such/model.json --json", D, 2, "stderr",
          "cannot read model file /no/such/model.json"},
