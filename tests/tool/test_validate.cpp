@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -85,6 +86,45 @@ TEST(Validate, EachFaultyModuleIsCaughtByTheCheckMeantForItAndSoundOnesPass) {
         expectOutcomes(c, report.modules[0]);
         EXPECT_EQ(report.ok(), c.notPassing.empty()) << c.module;
     }
+}
+
+TEST(Validate, HintsLeadTheSearchForAcceptedTextsAndTheLiteralRounds) {
+    auto o = options(ztest::testModuleDir(), {"Fixture_Calls"});
+    o.checks = {"params.baseline", "fuzz.literals"};
+    auto results = [&] {
+        std::map<std::string, std::string> by;
+        auto report = zval::validate(o);
+        for (const auto& r : report.modules[0].results) by[r.id] = zval::statusName(r.status) + (": " + r.message);
+        return by;
+    };
+    auto plain = results();
+    EXPECT_EQ(plain["params.baseline"], "pass: accepts [\"1\", \"1\"] through update, simulation and code generation");
+    EXPECT_NE(plain["fuzz.literals"].find("of check-box values and numbers"), std::string::npos) << plain["fuzz.literals"];
+    o.hints = [](std::string_view) {
+        zval::ModuleHints h;
+        h.params = {{"Name", zval::ParamKind::Text, {"Main_Timer"}}, {"Elements", zval::ParamKind::Number, {}}};
+        return h;
+    };
+    auto hinted = results();
+    EXPECT_EQ(hinted["params.baseline"], "pass: accepts [\"Main_Timer\", \"1\"] through update, simulation and code generation");
+    EXPECT_NE(hinted["fuzz.literals"].find("pass: 20 rounds of the block's literals"), std::string::npos) << hinted["fuzz.literals"];
+}
+
+TEST(Validate, AFileThatIsNoModuleFailsToLoadAndTheRestIsSkipped) {
+    std::string dir = ::testing::TempDir() + "zorva_junk_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/Junk_Block.mexa64") << "not a shared object";
+    auto report = zval::validate(options(dir, {}));
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(report.modules.size(), 1u);
+    const auto& results = report.modules[0].results;
+    ASSERT_EQ(results.size(), zval::catalogue().size());
+    EXPECT_EQ(results[0].id, "module.loads");
+    EXPECT_EQ(results[0].status, zval::Status::Fail);
+    EXPECT_NE(results[0].message.find("module \"Junk_Block\" does not load"), std::string::npos) << results[0].message;
+    for (std::size_t i = 1; i < results.size(); ++i)
+        EXPECT_EQ(results[i].status, zval::Status::Skip) << results[i].id << ": " << results[i].message;
+    EXPECT_FALSE(report.ok());
 }
 
 TEST(Validate, ACrashAndAHangAreReportedAndTheOtherChecksStillRun) {

@@ -97,7 +97,7 @@ Report validate(const Options& options,
         Ctx ctx;
         ctx.options = &options;
         ctx.module = name;
-        ctx.hints = moduleHints(name);
+        ctx.hints = options.hints ? options.hints(name) : moduleHints(name);
         std::map<std::string_view, Status> done;
         for (const Check* check : selected) {
             CheckResult r;

@@ -1,6 +1,7 @@
 // zorva-host validate: a catalogue of checks run on block modules, each isolated in a child process.
 #pragma once
 
+#include <zval/hints.hpp>
 #include <zval/isolate.hpp>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,8 @@ struct Options {
     std::uint64_t seed = 1;            // of every random choice; the same seed replays a run
     int rounds = 50;                   // fuzz rounds per fuzz check
     double timeoutSeconds = 30.0;      // per check, in its child process
+    // What is known of a module beyond what it declares; empty: moduleHints.
+    std::function<ModuleHints(std::string_view)> hints;
 };
 
 struct CheckResult {
