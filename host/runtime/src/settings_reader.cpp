@@ -150,8 +150,20 @@ private:
                 --depth_;
                 return v;
             }
+            bool rowStart = true;
             for (;;) {
+                skipSpaces();
+                // A row may be empty: a matrix of rows without columns is laid out as "[; ]".
+                if (rowStart && (peek() == ';' || peek() == ']')) {
+                    if (next() == ';') {
+                        v.rows.emplace_back();
+                        continue;
+                    }
+                    --depth_;
+                    return v;
+                }
                 v.rows.back().push_back(value());
+                rowStart = false;
                 skipSpaces();
                 char c = peek();
                 if (c == ',') {
@@ -159,6 +171,7 @@ private:
                 } else if (c == ';') {
                     next();
                     v.rows.emplace_back();
+                    rowStart = true;
                 } else if (c == ']') {
                     next();
                     --depth_;
