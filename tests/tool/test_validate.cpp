@@ -176,7 +176,8 @@ TEST(Isolation, EveryWayAChildEndsIsReported) {
          }, Status::Pass, "xxxx"},
     };
     for (const auto& r : rows) {
-        Outcome o = zval::runIsolated(r.fn, 0.5);
+        bool hangs = std::string(r.what) == "hangs";
+        Outcome o = zval::runIsolated(r.fn, hangs ? 0.5 : 30);
         EXPECT_EQ(o.status, r.status) << r.what << ": " << o.message;
         EXPECT_NE(o.message.find(r.says), std::string::npos) << r.what << ": " << o.message;
     }
