@@ -54,6 +54,24 @@ TEST_F(WriterFixture, EveryKindTakesItsCallingForm) {
               "}\n");
 }
 
+TEST_F(WriterFixture, MatricesWithoutColumnsOrRowsReadBack) {
+    zhost::CallScope scope(S.get(), "mdlRTW");
+    const double none[1] = {0};
+    ASSERT_EQ(ssWriteRTWParamSettings(S.get(), 3, SSWRITE_VALUE_2DMAT, "NoCols", none, 2, 0, SSWRITE_VALUE_2DMAT,
+                                      "NoRows", none, 0, 3, SSWRITE_VALUE_VECT, "NoItems", none, 0),
+              1);
+    EXPECT_EQ(layout(), "SFcnParamSettings {\n  NoCols [; ]\n  NoRows []\n  NoItems []\n}\n");
+    auto blocks = zhost::readCodegenFile("Block {\n" + zhost::layoutRecord(*S->record, "  ") + "}\n");
+    ASSERT_EQ(blocks.size(), 1u);
+    const auto& s = blocks[0].settings;
+    ASSERT_EQ(s.size(), 3u);
+    ASSERT_EQ(s[0].value.rows.size(), 2u);
+    EXPECT_TRUE(s[0].value.rows[0].empty() && s[0].value.rows[1].empty());
+    EXPECT_TRUE(s[1].value.list && s[1].value.rows.empty());
+    for (const char* bad : {"[1, ]", "[, 1]", "[1 2]"})
+        EXPECT_THROW(zhost::readCodegenFile(std::string("Block {\n  A ") + bad + "\n}\n"), zhost::ReadError) << bad;
+}
+
 struct Refusal {
     const char* what;
     std::function<int(SimStruct*)> write;
@@ -160,6 +178,8 @@ TEST(Reader, ReadsListsAndMatrices) {
     EXPECT_TRUE(s[2].value.rows[0][1].quoted);
     EXPECT_TRUE(s[3].value.list);
     EXPECT_TRUE(s[3].value.rows.empty());
+    EXPECT_NO_THROW(zhost::readCodegenFile("Block {\n  N " + std::string(16, '[') + std::string(16, ']') + "\n}\n"))
+        << "16 levels of lists still read";
 }
 
 TEST(Reader, RefusesMalformedFilesWithTheirPosition) {
@@ -169,6 +189,8 @@ TEST(Reader, RefusesMalformedFilesWithTheirPosition) {
         {"Blob {\n}\n", "1:"},
         {"Block {\n  A \"\\q\"\n}\n", "unknown escape"},
         {"Block {\n  A [1, 2\n}\n", "list"},
+        {"Block {\n  A " + std::string(200000, '[') + "\n}\n", "lists nested deeper than 16"},
+        {"Block {\n  A " + std::string(17, '[') + std::string(17, ']') + "\n}\n", "lists nested deeper than 16"},
     };
     for (const auto& [text, says] : cases) {
         try {

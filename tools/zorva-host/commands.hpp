@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zrun/model.hpp>
+#include <zval/validate.hpp>
 
 #include <string>
 #include <vector>
@@ -17,5 +18,6 @@ bool loadModel(const std::string& path, zrun::Model& model);
 int run(const std::string& modelPath, bool json, const std::string& rtwPath, const std::string& moduleDir);
 int describe(const std::string& name, bool json, bool markdown);
 int lint(const std::string& modelPath, bool json);
+int validate(zval::Options options, bool json, bool list);
 
 }  // namespace zcmd

@@ -1,7 +1,11 @@
-// zorva-host: runs, describes and checks models of ZORVA blocks on the host stand-in.
+// zorva-host: runs, describes, checks and validates ZORVA blocks on the host stand-in.
 #include "commands.hpp"
 
 #include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
 
 int main(int argc, char** argv) {
     CLI::App app{"zorva-host: the host stand-in for ZORVA block modules"};
@@ -25,6 +29,21 @@ int main(int argc, char** argv) {
     lint->add_option("MODEL", model, "model file (JSON)")->required();
     lint->add_flag("--json", json, "print the warnings as JSON");
 
+    zval::Options vopt;
+    bool vlist = false;
+    std::string seedText;
+    auto* validate = app.add_subcommand(
+        "validate", "check modules against the method protocol: a catalogue of isolated checks and fuzz rounds");
+    validate->add_option("NAME", vopt.modules, "modules to check (default: every module in the folder)");
+    validate->add_option("--modules", vopt.moduleDir, "module folder (default: the build's)");
+    validate->add_flag("--json", json, "print the report as JSON");
+    validate->add_option("--seed", seedText, "seed of the fuzz rounds (a run prints the seed it used)");
+    validate->add_option("--rounds", vopt.rounds, "rounds per fuzz check")->capture_default_str();
+    validate->add_option("--timeout", vopt.timeoutSeconds, "seconds a check may take before it counts as hung")
+        ->capture_default_str();
+    validate->add_option("--check", vopt.checks, "run only this check (and what it needs); repeatable");
+    validate->add_flag("--list", vlist, "list the checks and exit");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -36,5 +55,20 @@ int main(int argc, char** argv) {
     if (*run) return zcmd::run(model, json, rtw, modules);
     if (*describe) return zcmd::describe(name, json, markdown);
     if (*lint) return zcmd::lint(model, json);
+    if (*validate) {
+        if (seedText.empty()) {
+            vopt.seed = zval::freshSeed();
+        } else {
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long v = std::strtoull(seedText.c_str(), &end, 10);
+            if (seedText[0] == '-' || errno != 0 || !end || *end != '\0') {
+                std::cerr << "zorva-host validate: --seed must be a whole number 0 or more, not \"" << seedText << "\"\n";
+                return zcmd::kRefused;
+            }
+            vopt.seed = v;
+        }
+        return zcmd::validate(vopt, json, vlist);
+    }
     return zcmd::kRefused;
 }

@@ -6,6 +6,7 @@
 #include <zrun/report.hpp>
 #include <zrun/run.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,8 +14,9 @@
 namespace zcmd {
 
 bool loadModel(const std::string& path, zrun::Model& model) {
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (std::filesystem::is_directory(path, ec) || !in) {  // a folder opens, but reads as nothing
         std::cerr << "zorva-host: cannot read model file " << path << "\n";
         return false;
     }

@@ -231,6 +231,19 @@ Model parseModel(std::string_view text, const ParamNameLookup& names) {
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
         throw ModelError("not valid JSON at " + position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
                          detail);
+    } catch (const json::out_of_range& e) {
+        // A number beyond the range of a double: "[json.exception.out_of_range.406] number overflow
+        // parsing '1e999'". The parser gives no position; the literal's first occurrence is it.
+        std::string what = e.what();
+        auto close = what.find("] ");
+        std::string detail = close == std::string::npos ? what : what.substr(close + 2);
+        std::string where;
+        auto q1 = detail.find('\''), q2 = detail.rfind('\'');
+        if (q1 != std::string::npos && q2 > q1) {
+            auto at = text.find(detail.substr(q1 + 1, q2 - q1 - 1));
+            if (at != std::string_view::npos) where = " at " + position(text, at);
+        }
+        throw ModelError("not valid JSON" + where + ": " + detail);
     }
     if (!doc.is_object()) refuse("", "the model must be a JSON object");
     onlyFields(doc, "model", {"steps", "step_size", "update_mode", "model_reference_sim_target",

@@ -35,8 +35,13 @@ public:
     }
 
 private:
+    // The writer lays out flat lists only; a nesting limit keeps malformed input from exhausting
+    // the stack.
+    static constexpr int kMaxListDepth = 16;
+
     std::string_view s_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
     int line_ = 1;
     int col_ = 1;
 
@@ -133,17 +138,32 @@ private:
             v.quoted = true;
             v.text = quoted();
         } else if (peek() == '[') {
+            if (depth_ >= kMaxListDepth) fail("lists nested deeper than " + std::to_string(kMaxListDepth));
             v.list = true;
             next();
+            ++depth_;
             v.rows.emplace_back();
             skipSpaces();
             if (peek() == ']') {
                 next();
                 v.rows.clear();
+                --depth_;
                 return v;
             }
+            bool rowStart = true;
             for (;;) {
+                skipSpaces();
+                // A row may be empty: a matrix of rows without columns is laid out as "[; ]".
+                if (rowStart && (peek() == ';' || peek() == ']')) {
+                    if (next() == ';') {
+                        v.rows.emplace_back();
+                        continue;
+                    }
+                    --depth_;
+                    return v;
+                }
                 v.rows.back().push_back(value());
+                rowStart = false;
                 skipSpaces();
                 char c = peek();
                 if (c == ',') {
@@ -151,8 +171,10 @@ private:
                 } else if (c == ';') {
                     next();
                     v.rows.emplace_back();
+                    rowStart = true;
                 } else if (c == ']') {
                     next();
+                    --depth_;
                     return v;
                 } else {
                     fail("expected ',', ';' or ']' in a list");

@@ -1,0 +1,41 @@
+// Fuzzing the code-generation file reader: any bytes are either read or refused with a ReadError;
+// and the same bytes, written as a text entry by the settings layout, read back byte for byte.
+#include <zhost/settings.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void roundtrip(ssParamRecKind kind, const std::string& text) {
+    zhost::SettingsEntry e;
+    e.kind = kind;
+    e.name = "Value";
+    e.text = text;
+    std::string file = "Block {\n  Type \"S-Function\"\n" + zhost::layoutRecord({e}, "  ") + "}\n";
+    auto blocks = zhost::readCodegenFile(file);  // a ReadError here escapes: a fault
+    if (blocks.size() != 1 || blocks[0].settings.size() != 1) __builtin_trap();
+    const auto& v = blocks[0].settings[0].value;
+    if (v.list || v.text != text || v.quoted != (kind == SSWRITE_VALUE_QSTR || !zhost::isBareToken(text)))
+        __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        auto blocks = zhost::readCodegenFile(text);
+        for (const auto& b : blocks)
+            if (!b.hasSettings && !b.settings.empty()) __builtin_trap();
+    } catch (const zhost::ReadError& e) {
+        if (e.line < 1 || e.column < 1) __builtin_trap();
+    }
+    // A block hands the writer C texts: everything up to the first NUL.
+    std::string value(text.substr(0, text.find('\0')));
+    roundtrip(SSWRITE_VALUE_STR, value);
+    roundtrip(SSWRITE_VALUE_QSTR, value);
+    return 0;
+}

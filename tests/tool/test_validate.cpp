@@ -1,0 +1,330 @@
+// zorva-host validate: every check catches what it is meant for and nothing else, crashes and hangs
+// are reported and the rest still runs, the seed replays a run, and the command line's refusals.
+#include "harness.hpp"
+
+#include <zval/isolate.hpp>
+#include <zval/validate.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+zval::Options options(const std::string& dir, std::vector<std::string> modules) {
+    zval::Options o;
+    o.moduleDir = dir;
+    o.modules = std::move(modules);
+    o.seed = 7;
+    o.rounds = 20;
+    return o;
+}
+
+struct Expected {
+    zval::Status status;
+    const char* says;
+};
+
+// A module, the checks that must not pass on it (with what their message must say) and the checks
+// that may be skipped; every other check must pass.
+struct ValidateCase {
+    const char* module;
+    bool testModule;
+    std::map<std::string, Expected> notPassing;
+    std::set<std::string> skipped;
+};
+
+const std::set<std::string> kAfterBaseline = {
+    "lifecycle.c-heap", "sizes.repeat", "instances.independent", "record.roundtrip", "fuzz.random-texts",
+    "fuzz.literals", "fuzz.long-texts", "fuzz.empty-texts", "fuzz.non-text", "host.missing-services",
+    "host.failing-writer", "host.sim-modes", "simulation.subsystems", "ports.proposals"};
+
+void expectOutcomes(const ValidateCase& c, const zval::ModuleResult& m) {
+    ASSERT_EQ(m.results.size(), zval::catalogue().size()) << c.module << ": every check reports";
+    for (const auto& r : m.results) {
+        std::string where = std::string(c.module) + " " + r.id + ": " + r.message;
+        if (auto it = c.notPassing.find(r.id); it != c.notPassing.end()) {
+            EXPECT_EQ(r.status, it->second.status) << where;
+            EXPECT_NE(r.message.find(it->second.says), std::string::npos) << where;
+        } else if (c.skipped.count(r.id)) {
+            EXPECT_EQ(r.status, zval::Status::Skip) << where;
+            EXPECT_FALSE(r.message.empty()) << where << ": a skip gives its reason";
+        } else {
+            EXPECT_EQ(r.status, zval::Status::Pass) << where;
+        }
+    }
+}
+
+TEST(Validate, EachFaultyModuleIsCaughtByTheCheckMeantForItAndSoundOnesPass) {
+    using S = zval::Status;
+    const std::vector<ValidateCase> cases = {
+        {"Watchdog_Indep", false, {}, {"simulation.subsystems", "ports.proposals"}},
+        {"Watchdog_Window", false, {}, {"simulation.subsystems", "ports.proposals"}},
+        {"Fixture_Calls", true, {}, {"ports.proposals"}},
+        {"Fixture_LeakyText", true,
+         {{"run.host-buffers", {S::Fail, "1 host buffer (3 bytes) left unreleased by code generation"}}},
+         kAfterBaseline},
+        {"Fixture_OutOfPorts", true,
+         {{"run.faults", {S::Fail, "ssSetInputPortDirectFeedThrough: input port 1 does not exist"}}},
+         kAfterBaseline},
+        {"Fixture_KeepsName", true,
+         {{"lifecycle.c-heap", {S::Fail, "mdlTerminate does not free what the block allocated"}}},
+         {"sizes.repeat", "simulation.subsystems", "ports.proposals"}},
+    };
+    for (const auto& c : cases) {
+        auto report = zval::validate(
+            options(c.testModule ? ztest::testModuleDir() : ztest::moduleDir(), {c.module}));
+        ASSERT_EQ(report.modules.size(), 1u);
+        expectOutcomes(c, report.modules[0]);
+        EXPECT_EQ(report.ok(), c.notPassing.empty()) << c.module;
+    }
+}
+
+TEST(Validate, HintsLeadTheSearchForAcceptedTextsAndTheLiteralRounds) {
+    auto o = options(ztest::testModuleDir(), {"Fixture_Calls"});
+    o.checks = {"params.baseline", "fuzz.literals"};
+    auto results = [&] {
+        std::map<std::string, std::string> by;
+        auto report = zval::validate(o);
+        for (const auto& r : report.modules[0].results) by[r.id] = zval::statusName(r.status) + (": " + r.message);
+        return by;
+    };
+    auto plain = results();
+    EXPECT_EQ(plain["params.baseline"], "pass: accepts [\"1\", \"1\"] through update, simulation and code generation");
+    EXPECT_NE(plain["fuzz.literals"].find("of check-box values and numbers"), std::string::npos) << plain["fuzz.literals"];
+    o.hints = [](std::string_view) {
+        zval::ModuleHints h;
+        h.params = {{"Name", zval::ParamKind::Text, {"Main_Timer"}}, {"Elements", zval::ParamKind::Number, {}}};
+        return h;
+    };
+    auto hinted = results();
+    EXPECT_EQ(hinted["params.baseline"], "pass: accepts [\"Main_Timer\", \"1\"] through update, simulation and code generation");
+    EXPECT_NE(hinted["fuzz.literals"].find("pass: 20 rounds of the block's literals"), std::string::npos) << hinted["fuzz.literals"];
+}
+
+TEST(Validate, AFileThatIsNoModuleFailsToLoadAndTheRestIsSkipped) {
+    std::string dir = ::testing::TempDir() + "zorva_junk_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/Junk_Block.mexa64") << "not a shared object";
+    auto report = zval::validate(options(dir, {}));
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(report.modules.size(), 1u);
+    const auto& results = report.modules[0].results;
+    ASSERT_EQ(results.size(), zval::catalogue().size());
+    EXPECT_EQ(results[0].id, "module.loads");
+    EXPECT_EQ(results[0].status, zval::Status::Fail);
+    EXPECT_NE(results[0].message.find("module \"Junk_Block\" does not load"), std::string::npos) << results[0].message;
+    for (std::size_t i = 1; i < results.size(); ++i)
+        EXPECT_EQ(results[i].status, zval::Status::Skip) << results[i].id << ": " << results[i].message;
+    EXPECT_FALSE(report.ok());
+}
+
+TEST(Validate, ACrashAndAHangAreReportedAndTheOtherChecksStillRun) {
+    auto o = options(ztest::testModuleDir(), {"Fixture_Unruly"});
+    o.timeoutSeconds = 3;
+    o.checks = {"bind.name-mismatch", "params.count-over", "params.count-short", "fuzz.empty-texts"};
+    auto report = zval::validate(o);
+    ASSERT_EQ(report.modules.size(), 1u);
+    std::map<std::string, zval::CheckResult> by;
+    for (const auto& r : report.modules[0].results) by[r.id] = r;
+    ASSERT_TRUE(by.count("bind.name-mismatch") && by.count("params.count-over"));
+    EXPECT_EQ(by["bind.name-mismatch"].status, zval::Status::Crash);
+    EXPECT_EQ(by["bind.name-mismatch"].message.rfind("crashed: ", 0), 0u) << by["bind.name-mismatch"].message;
+    EXPECT_EQ(by["params.count-over"].status, zval::Status::Crash);
+    EXPECT_EQ(by["params.count-over"].message.rfind("hung: no result within the time limit of 3 s", 0), 0u)
+        << by["params.count-over"].message;
+    for (const char* id : {"module.loads", "params.declared-count", "params.count-short", "params.baseline",
+                           "run.faults", "run.host-buffers", "fuzz.empty-texts"}) {
+        ASSERT_TRUE(by.count(id)) << id << " runs: it is selected or needed";
+        EXPECT_EQ(by[id].status, zval::Status::Pass) << id << ": " << by[id].message;
+    }
+    EXPECT_FALSE(by.count("fuzz.random-texts")) << "not selected";
+    EXPECT_FALSE(report.ok());
+}
+
+TEST(Isolation, EveryWayAChildEndsIsReported) {
+    using zval::Outcome;
+    using zval::Status;
+    struct Row {
+        const char* what;
+        std::function<Outcome()> fn;
+        Status status;
+        const char* says;
+    };
+    const std::vector<Row> rows = {
+        {"returns", [] { return Outcome{Status::Fail, "said so", {{"k", 1}}}; }, Status::Fail, "said so"},
+        {"throws", []() -> Outcome { throw std::runtime_error("boom"); }, Status::Crash, "an exception escaped: boom"},
+        {"is killed", []() -> Outcome { std::raise(SIGKILL); return {}; }, Status::Crash, "crashed: killed by signal 9"},
+        {"crashes", []() -> Outcome { std::raise(SIGSEGV); return {}; }, Status::Crash, "crashed: "},
+        {"exits", []() -> Outcome { _exit(3); }, Status::Crash, "crashed: exited with status 3 before reporting"},
+        {"hangs", []() -> Outcome {
+             zval::progress("step 2 of 5");
+             for (;;) pause();
+         }, Status::Crash, "hung: no result within the time limit of 0.5 s, killed (during: step 2 of 5)"},
+        {"prints", [] {
+             std::printf("stray output\n");
+             std::fflush(stdout);
+             return Outcome{Status::Pass, std::string(100000, 'x'), {}};
+         }, Status::Pass, "xxxx"},
+    };
+    for (const auto& r : rows) {
+        bool hangs = std::string(r.what) == "hangs";
+        Outcome o = zval::runIsolated(r.fn, hangs ? 0.5 : 30);
+        EXPECT_EQ(o.status, r.status) << r.what << ": " << o.message;
+        EXPECT_NE(o.message.find(r.says), std::string::npos) << r.what << ": " << o.message;
+    }
+    Outcome o = zval::runIsolated([] { return Outcome{Status::Pass, "", {{"k", 1}}}; }, 5);
+    EXPECT_EQ(o.data["k"], 1) << "facts come back from the child";
+    EXPECT_EQ(zval::runIsolated([] { return Outcome{Status::Pass, std::string(100000, 'y'), {}}; }, 5).message.size(),
+              100000u) << "a long message arrives whole";
+}
+
+TEST(Validate, TheSameSeedReplaysTheSameRounds) {
+    auto o = options(ztest::testModuleDir(), {"Fixture_Calls"});
+    o.checks = {"fuzz.random-texts", "fuzz.literals", "record.roundtrip", "instances.independent"};
+    auto messages = [](const zval::Report& r) {
+        std::vector<std::string> m;
+        for (const auto& x : r.modules[0].results) m.push_back(x.id + ": " + x.message);
+        return m;
+    };
+    auto first = messages(zval::validate(o));
+    EXPECT_EQ(messages(zval::validate(o)), first);
+    std::set<std::vector<std::string>> others;
+    for (std::uint64_t seed : {8u, 9u, 10u}) {
+        o.seed = seed;
+        others.insert(messages(zval::validate(o)));
+    }
+    others.insert(first);
+    EXPECT_GT(others.size(), 1u) << "the seed decides the rounds (their refusal counts differ)";
+}
+
+TEST(Validate, RefusesBadRequestsBeforeRunningAnything) {
+    const std::vector<std::pair<std::function<void(zval::Options&)>, std::string>> rows = {
+        {[](zval::Options& o) { o.modules = {"../modules/Watchdog_Indep"}; }, "is not a valid S-function name"},
+        {[](zval::Options& o) { o.modules = {"/etc/passwd"}; }, "is not a valid S-function name"},
+        {[](zval::Options& o) { o.modules = {"No_Such_Block"}; }, "no module \"No_Such_Block\" in"},
+        {[](zval::Options& o) { o.checks = {"no.such-check"}; }, "no check \"no.such-check\""},
+        {[](zval::Options& o) { o.moduleDir = "/nonexistent/folder"; }, "no module in /nonexistent/folder"},
+        {[](zval::Options& o) { o.rounds = 0; }, "--rounds"},
+        {[](zval::Options& o) { o.timeoutSeconds = 0; }, "--timeout"},
+    };
+    for (const auto& [apply, says] : rows) {
+        auto o = options(ztest::moduleDir(), {});
+        apply(o);
+        try {
+            zval::validate(o);
+            ADD_FAILURE() << "accepted; expected: " << says;
+        } catch (const zval::UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Validate, EveryDeliverableModulePasses) {
+    auto report = zval::validate(options(ztest::moduleDir(), {}));
+    ASSERT_FALSE(report.modules.empty());
+    for (const auto& m : report.modules)
+        for (const auto& r : m.results)
+            EXPECT_TRUE(r.status == zval::Status::Pass || r.status == zval::Status::Skip)
+                << m.name << " " << r.id << ": " << zval::statusName(r.status) << ": " << r.message;
+    EXPECT_TRUE(report.ok());
+}
+
+// ---- The command line ----------------------------------------------------------------------------
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Result host(const std::string& args) {
+    std::string base = ::testing::TempDir() + "zorva_validate_" + std::to_string(getpid());
+    std::string cmd = std::string(ZORVA_HOST_EXE) + " " + args + " >" + base + ".out 2>" + base + ".err";
+    int rc = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(base + ".out");
+    r.err = slurp(base + ".err");
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".err").c_str());
+    return r;
+}
+
+TEST(ValidateCli, ReportsForScriptsAndExitsOneOnAFailure) {
+    Result r = host("validate --modules " + ztest::testModuleDir() + " Fixture_LeakyText Fixture_Calls --json --seed 11 --rounds 5");
+    ASSERT_EQ(r.status, 1) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["seed"], 11);
+    EXPECT_EQ(j["rounds"], 5);
+    EXPECT_EQ(j["ok"], false);
+    ASSERT_EQ(j["checks"].size(), zval::catalogue().size());
+    for (const auto& c : j["checks"]) {
+        EXPECT_FALSE(c["id"].get<std::string>().empty());
+        EXPECT_FALSE(c["description"].get<std::string>().empty());
+    }
+    ASSERT_EQ(j["modules"].size(), 2u);
+    EXPECT_EQ(j["modules"][0]["name"], "Fixture_LeakyText");
+    int failed = 0;
+    for (const auto& res : j["modules"][0]["results"])
+        if (res["status"] == "fail") {
+            ++failed;
+            EXPECT_EQ(res["id"], "run.host-buffers");
+        }
+    EXPECT_EQ(failed, 1);
+    for (const auto& res : j["modules"][1]["results"])
+        EXPECT_TRUE(res["status"] == "pass" || res["status"] == "skip") << res;
+    EXPECT_EQ(j["summary"]["fail"], 1);
+    EXPECT_EQ(j["summary"]["crash"], 0);
+}
+
+TEST(ValidateCli, ThePlainReportNamesEveryCheckAndPrintsTheSeed) {
+    Result r = host("validate Watchdog_Indep --seed 5 --rounds 3");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const auto& c : zval::catalogue()) EXPECT_NE(r.out.find(std::string(c.id)), std::string::npos) << c.id;
+    EXPECT_NE(r.out.find("seed 5 (replay with --seed 5)"), std::string::npos) << r.out;
+
+    Result fresh = host("validate Watchdog_Indep --rounds 2 --check fuzz.random-texts");
+    ASSERT_EQ(fresh.status, 0) << fresh.out << fresh.err;
+    EXPECT_NE(fresh.out.find("(replay with --seed "), std::string::npos) << "a run without --seed prints its seed";
+
+    Result list = host("validate --list");
+    ASSERT_EQ(list.status, 0);
+    for (const auto& c : zval::catalogue()) {
+        EXPECT_NE(list.out.find(std::string(c.id) + "  " + std::string(c.description)), std::string::npos) << c.id;
+    }
+}
+
+TEST(ValidateCli, RefusesABadRequestWithExitStatusTwo) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"validate ../modules/Watchdog_Indep", "is not a valid S-function name"},
+        {"validate No_Such_Block", "no module \"No_Such_Block\""},
+        {"validate --check no.such-check", "no check \"no.such-check\""},
+        {"validate --seed abc", "--seed must be a whole number"},
+        {"validate --seed -3", "--seed must be a whole number"},
+        {"validate --rounds 0", "--rounds must be at least 1"},
+        {"validate --modules /nonexistent/folder", "no module in /nonexistent/folder"},
+    };
+    for (const auto& [args, says] : rows) {
+        Result r = host(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find(says), std::string::npos) << args << "\nstderr: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << args << ": nothing runs";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// What the validator may know of a particular module beyond what the module itself declares.
+// Everything here is optional: without hints a module is validated from what it declares (its
+// parameter count, ports and record), and every dialog parameter is tried as free text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zval {
+
+// How a block reads one of its dialog parameters.
+enum class ParamKind { Unknown, Text, CheckBox, Choice, Number };
+
+struct ParamHint {
+    std::string name;
+    ParamKind kind = ParamKind::Unknown;
+    std::vector<std::string> literals;  // the texts the block compares with (Choice, Text)
+};
+
+struct ModuleHints {
+    // Whether the module exports mexfilerequiredapiversion (false: built against the host's older
+    // interface, exporting only mexFunction).
+    bool apiVersion = true;
+    // By parameter index; may be shorter than the parameter count, or empty.
+    std::vector<ParamHint> params;
+};
+
+// The hints for module sfunction (defaults when nothing is known of it).
+ModuleHints moduleHints(std::string_view sfunction);
+
+// Fixed error texts of the system that name no block (refusals of a port proposal); an error
+// status that is one of these counts as explained.
+const std::vector<std::string>& fixedRefusals();
+
+}  // namespace zval

@@ -1,0 +1,41 @@
+#include "heap.hpp"
+
+#include <cstddef>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZVAL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZVAL_ASAN 1
+#endif
+
+#ifdef ZVAL_ASAN
+// Provided by the sanitizer runtime (not every compiler ships its header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(void);
+#else
+#include <malloc.h>
+#endif
+
+namespace zval {
+
+std::size_t heapInUse() {
+#ifdef ZVAL_ASAN
+    // The sanitizer's allocator replaces the C library's; ask it instead.
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;  // chunks in use in the arenas, plus mmapped chunks
+#endif
+}
+
+double heapGrowthThreshold() {
+#ifdef ZVAL_ASAN
+    return 1.0;
+#else
+    return 16.0;
+#endif
+}
+
+}  // namespace zval

@@ -1,0 +1,16 @@
+// How much the C allocator has handed out and not taken back, to find memory a module keeps.
+#pragma once
+
+#include <cstddef>
+
+namespace zval {
+
+// Bytes currently allocated through malloc/new in this process.
+std::size_t heapInUse();
+
+// The smallest average growth per cycle of heapInUse() that means memory is kept: 1 byte with the
+// sanitizer's exact allocator, 16 with the C library's (a chunk is at least 32 bytes, and its
+// caches move by a chunk or two over a run).
+double heapGrowthThreshold();
+
+}  // namespace zval
