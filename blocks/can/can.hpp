@@ -17,7 +17,7 @@ inline constexpr std::uint32_t kOptions = 0x20280000;
 
 // No ports; a private record with the peripheral name, counting steps; every text passed to the
 // record under its own name, in parameter order.
-inline constexpr Spec kCommandSpec{
+inline constexpr Traits kCommandTraits{
     .keepsState = true,
     .closing = commonClosing(kOptions),
     .outputs = Step::Counter,
@@ -28,19 +28,19 @@ struct CanFetch {
     static constexpr auto table = passThrough(
         "CAN reception: peripheral, mode and receive FIFO for the generated set-up",
         {kName, kMode, kEvents, text("CAN_Fifo")});
-    static constexpr Spec spec = kCommandSpec;
+    static constexpr Traits traits = kCommandTraits;
 };
 
 struct CanStandby {
     static constexpr auto table = passThrough(
         "CAN sleep: puts the named peripheral to sleep in generated code", {kName, kMode, kEvents});
-    static constexpr Spec spec = kCommandSpec;
+    static constexpr Traits traits = kCommandTraits;
 };
 
 struct CanRestart {
     static constexpr auto table =
         passThrough("CAN reset: resets the named peripheral in generated code", {kName});
-    static constexpr Spec spec = kCommandSpec;
+    static constexpr Traits traits = kCommandTraits;
 };
 
 }  // namespace zorva::blocks::can

@@ -11,7 +11,7 @@ struct CanEvents {
         "CAN interrupts: receive, transmit and error interrupts as function-call elements",
         {kName, kMode, kEvents, checkBox("CAN_RX_It"), checkBox("CAN_TX_It"),
          checkBox("CAN_ERROR_It")});
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         // No sample time of its own: the block runs when its function-call output does.
         .closing = {.sampleTimes = 0, .compliance = HAS_NO_SIM_STATE, .options = 0x30280020},

@@ -21,7 +21,7 @@ struct CanTransmit {
     static constexpr auto table = passThrough(
         "CAN send: one frame per step, as a CAN_MESSAGE value or as separate fields",
         {kName, kMode, kEvents, checkBox("CAN_MsgType")});
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(kOptions),
         // No input setter: the field inputs take the type of whatever drives them.

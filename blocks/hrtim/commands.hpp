@@ -16,7 +16,7 @@ namespace zorva::blocks::hrtim {
 // The pattern the three command blocks share. No parameter text is read while sizing: there are
 // no ports to decide.
 struct CommandBlock {
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .generic122 = true,
         .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 2},
         .frame = true,

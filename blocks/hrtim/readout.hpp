@@ -41,7 +41,7 @@ struct Readout {
     static constexpr auto table = passThrough(
         "High-resolution timer readout: one output per selected period, capture or compare value",
         detail::readoutParams());
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .generic122 = true,
         .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 10},
         .frame = true,

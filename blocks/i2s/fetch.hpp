@@ -14,7 +14,7 @@ struct I2sFetch {
     static constexpr int kOutputData = table.index("outputData");
     static constexpr int kVectorOutput = 2;
 
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .closing = commonClosing(0x20080000),
         .frame = true,
         .inputType = Setter::Checking,

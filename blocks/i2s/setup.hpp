@@ -23,7 +23,7 @@ struct I2sSetup {
     static constexpr int kRxSizeIn = table.index("Rx_SizeIn");
     static constexpr int kTxSizeIn = table.index("Tx_SizeIn");
 
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(0x20280000),
         .frame = true,

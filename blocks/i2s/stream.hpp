@@ -10,7 +10,7 @@ namespace zorva::blocks {
 struct I2sStream {
     static constexpr auto table = passThrough(
         "I2S stream control: the peripheral whose transfer the operation acts on", {text("I2Sx")});
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .closing = commonClosing(0x20080000),
     };
 };

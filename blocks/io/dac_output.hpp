@@ -18,7 +18,7 @@ struct DacOutput {
     static constexpr int kEvents[] = {table.index("CpltTrans"), table.index("HalfTrans"),
                                       table.index("ErrorIt"), table.index("UnderIt")};
 
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         .sampleTimes = SampleTimes::FunctionCall,
         .frame = true,

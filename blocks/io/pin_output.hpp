@@ -57,7 +57,7 @@ struct PinOutput {
         "Pin write: the pins of one I/O port to write or toggle; an input per written pin",
         pin_output::params(), pin_output::entries());
 
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         .generic122 = true,
         .closing = commonClosing(0x20280000),

@@ -14,7 +14,7 @@ struct RegisterRw {
          checkBox("RegValueIn"), text("RegValue"), text("RegEqual"), text("RegAnd"), text("RegOr"),
          text("RegComplement"), text("RegComments")});
 
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(0x20280000),
         .frame = true,

@@ -22,7 +22,7 @@ struct MemTransfer {
          Entry{"SizeIn", 4}, Entry{"SizeVal", 5}, Entry{"DataType", 6},
          Entry{"SrcPt", 0, "\"1\" when SRC is \"Data src pointer\", else \"0\""},
          Entry{"DstPt", 1, "\"1\" when DST is \"Data dst pointer\", else \"0\""}});
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .closing = commonClosing(0x20080000),
         .frame = true,
         .inputType = Setter::Plain,

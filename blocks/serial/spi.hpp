@@ -25,7 +25,7 @@ struct Spi : SerialDataType {
          number("Buffer_Size_Rcv"), text("Buffer_Size_Send"), text("NbSPI"),
          text("Nb_bits_transmission"), text("Timeout"), text("TimeoutValue"), text("NSS"),
          checkBox("Error"), checkBox("CallBack"), checkBox("Transmission"), checkBox("outputData")});
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(0x20280000),
         .sampleTimes = SampleTimes::FunctionCall,

@@ -14,7 +14,7 @@ struct UsartInput : SerialDataType {
         "elements",
         {text("USART_name"), number("Buff_size"), text("nbUsart"), text("Soft_it"), text("Soft_num"),
          text("usartMode"), text("usartDma_Rx"), text("usartDma_Tx"), text("usartIt")});
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(0x20280000),
         .frame = true,

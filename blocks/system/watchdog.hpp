@@ -5,7 +5,7 @@
 
 namespace zorva::blocks {
 
-inline constexpr Spec kWatchdogSpec{
+inline constexpr Traits kWatchdogTraits{
     .closing = commonClosing(0x20080000),
 };
 
@@ -13,14 +13,14 @@ struct WatchdogIndep {
     static constexpr auto table = passThrough(
         "Independent watchdog: reload settings for the generated watchdog set-up",
         {text("Reload"), text("Custom_Reload")});
-    static constexpr Spec spec = kWatchdogSpec;
+    static constexpr Traits traits = kWatchdogTraits;
 };
 
 struct WatchdogWindow {
     static constexpr auto table = passThrough(
         "Window watchdog: window and counter settings for the generated watchdog set-up",
         {text("Window"), text("Counter"), text("Custom_Window"), text("Custom_Counter")});
-    static constexpr Spec spec = kWatchdogSpec;
+    static constexpr Traits traits = kWatchdogTraits;
 };
 
 }  // namespace zorva::blocks

@@ -99,7 +99,7 @@ struct Timer {
         "General-purpose timer: clocking, event interrupts and four capture/compare channels for the "
         "generated timer set-up and interrupt handlers",
         timer::params());
-    static constexpr Spec spec{
+    static constexpr Traits traits{
         .keepsState = true,
         .generic122 = true,
         .sampleTimes = SampleTimes::FunctionCall,

@@ -2,7 +2,7 @@
 //
 // A block definition is a struct with
 //   static constexpr auto table = ...;   // its parameter and record table (zorva/table.hpp)
-//   static constexpr zorva::Spec spec{...};  // where it differs from the common pattern
+//   static constexpr zorva::Traits traits{...};  // where it differs from the common pattern
 // and, only where it has them, methods of its own, each found by name:
 //   static void declarePorts(SimStruct*, BlockState*);          // sizes: decode and declare ports
 //   static Closing closingFor(SimStruct*, BlockState*);        // a closing that depends on counts
@@ -10,11 +10,11 @@
 //   static void mdlSetInputPortDataType(SimStruct*, int, DTypeId);   (and the output twin)
 //   static void mdlSetDefaultPortDataTypes(SimStruct*);
 //   static void mdlSetInputPortDimensionInfo(SimStruct*, int, const DimsInfo_T*);  (and output;
-//                                        spec.acceptDimensions registers the accepting pair)
+//                                        traits.acceptDimensions registers the accepting pair)
 //   static void mdlSetDefaultPortDimensionInfo(SimStruct*);
 //   static bool deriveEntries(SimStruct*, const ParamTexts<NP>&, DerivedTexts<NE>&);  // mdlRTW
 // Everything else (count check, text check, name copy, non-tunable marking, the generic call 122,
-// the common closing, the registered methods) comes from the framework, driven by spec.
+// the common closing, the registered methods) comes from the framework, driven by traits.
 #pragma once
 
 #include <simhost/simhost.h>
@@ -44,7 +44,7 @@ enum class SampleTimes { Plain, FunctionCall, ElementWidth };
 enum class Setter { None, Plain, Checking };
 enum class Step { None, Empty, Counter, Calls };
 
-struct Spec {
+struct Traits {
     bool keepsState = false;   // a BlockState holding a copy of parameter 0
     bool generic122 = false;   // the generic call 122 right after the parameters are marked
     Closing closing{};         // unless the block has closingFor (usually commonClosing(options))
@@ -62,7 +62,7 @@ struct Spec {
 template <class B>
 struct Module {
     static constexpr auto& table = B::table;
-    static constexpr Spec spec = B::spec;
+    static constexpr Traits traits = B::traits;
     static constexpr int paramCount = static_cast<int>(B::table.paramCount);
 
     static void closeSizes(SimStruct* S, const Closing& c) {
@@ -80,7 +80,7 @@ struct Module {
 
     static void mdlInitializeSizes(SimStruct* S) {
         BlockState* st = nullptr;
-        if constexpr (spec.keepsState) {
+        if constexpr (traits.keepsState) {
             st = replaceState(S);
             if (!st) return;
         }
@@ -90,9 +90,9 @@ struct Module {
         ssSetNumSFcnParams(S, paramCount);
         if (ssGetSFcnParamsCount(S) != paramCount) return;  // the host reports the mismatch
         if (!requireTextParams(S)) return;
-        if constexpr (spec.keepsState) st->name = copyToHeap(S, 0);
+        if constexpr (traits.keepsState) st->name = copyToHeap(S, 0);
         for (int k = 0; k < paramCount; ++k) ssSetSFcnParamTunable(S, k, SS_PRM_NOT_TUNABLE);
-        if constexpr (spec.generic122) genericCall(S, 122, 1);
+        if constexpr (traits.generic122) genericCall(S, 122, 1);
         if constexpr (requires { B::declarePorts(S, st); }) {
             B::declarePorts(S, st);
             if (ssGetErrorStatus(S)) return;
@@ -103,7 +103,7 @@ struct Module {
         if constexpr (requires { B::closingFor(S, st); })
             closeSizes(S, B::closingFor(S, st));
         else
-            closeSizes(S, spec.closing);
+            closeSizes(S, traits.closing);
     }
 
     static void mdlRTW(SimStruct* S) {
@@ -137,7 +137,7 @@ struct Module {
     }
 
     static void mdlTerminate(SimStruct* S) {
-        if constexpr (spec.keepsState) freeState(S);
+        if constexpr (traits.keepsState) freeState(S);
     }
 
     static void emptyMethod(SimStruct*) {}
@@ -165,25 +165,25 @@ struct Module {
     static constexpr ssMethodTable methods() {
         ssMethodTable m{};
         m.mdlInitializeSizes = &mdlInitializeSizes;
-        switch (spec.sampleTimes) {
+        switch (traits.sampleTimes) {
             case SampleTimes::Plain: m.mdlInitializeSampleTimes = &plainSampleTimes; break;
             case SampleTimes::FunctionCall: m.mdlInitializeSampleTimes = &functionCallSampleTimes; break;
             case SampleTimes::ElementWidth: m.mdlInitializeSampleTimes = &elementWidthSampleTimes; break;
         }
-        if (spec.frame) m.mdlSetInputPortFrameData = &acceptFrame;
+        if (traits.frame) m.mdlSetInputPortFrameData = &acceptFrame;
         if constexpr (requires { &B::mdlSetInputPortDataType; })
             m.mdlSetInputPortDataType = &B::mdlSetInputPortDataType;
         else
-            m.mdlSetInputPortDataType = setter(spec.inputType, true);
+            m.mdlSetInputPortDataType = setter(traits.inputType, true);
         if constexpr (requires { &B::mdlSetOutputPortDataType; })
             m.mdlSetOutputPortDataType = &B::mdlSetOutputPortDataType;
         else
-            m.mdlSetOutputPortDataType = setter(spec.outputType, false);
+            m.mdlSetOutputPortDataType = setter(traits.outputType, false);
         if constexpr (requires { &B::mdlSetDefaultPortDataTypes; })
             m.mdlSetDefaultPortDataTypes = &B::mdlSetDefaultPortDataTypes;
-        else if (spec.emptyDefaultTypes)
+        else if (traits.emptyDefaultTypes)
             m.mdlSetDefaultPortDataTypes = &emptyMethod;
-        if (spec.acceptDimensions) {
+        if (traits.acceptDimensions) {
             m.mdlSetInputPortDimensionInfo = &acceptInputDims;
             m.mdlSetOutputPortDimensionInfo = &acceptOutputDims;
         }
@@ -193,12 +193,12 @@ struct Module {
             m.mdlSetOutputPortDimensionInfo = &B::mdlSetOutputPortDimensionInfo;
         if constexpr (requires { &B::mdlSetDefaultPortDimensionInfo; })
             m.mdlSetDefaultPortDimensionInfo = &B::mdlSetDefaultPortDimensionInfo;
-        if (spec.emptyWorkWidths) {
+        if (traits.emptyWorkWidths) {
             m.mdlSetWorkWidths = &emptyMethod;
             m.mdlProcessParameters = &emptyMethod;
         }
-        m.mdlOutputs = step(spec.outputs);
-        m.mdlUpdate = spec.update == Step::Counter ? &countUpdate : step(spec.update);
+        m.mdlOutputs = step(traits.outputs);
+        m.mdlUpdate = traits.update == Step::Counter ? &countUpdate : step(traits.update);
         m.mdlTerminate = &mdlTerminate;
         m.mdlRTW = &mdlRTW;
         return m;
