@@ -23,8 +23,8 @@ const char* modeName(ssSimMode mode) {
         case SS_SIMMODE_SIZES_CALL_ONLY: return "SS_SIMMODE_SIZES_CALL_ONLY";
         case SS_SIMMODE_RTWGEN: return "SS_SIMMODE_RTWGEN";
         case SS_SIMMODE_EXTERNAL: return "SS_SIMMODE_EXTERNAL";
+        default: return "other";
     }
-    return "other";
 }
 
 // The first seven bytes of name (all of a shorter one), each through tolower.

@@ -36,7 +36,9 @@ TEST(Catalog, EveryTableAgreesWithWhatItsModuleWrites) {
         for (std::size_t i = 0; i < rec.size(); ++i) {
             const auto& e = info.table.entries[i];
             EXPECT_EQ(rec[i].name, e.name.view()) << info.sfunction << " entry " << i + 1;
-            if (!e.derived()) EXPECT_EQ(rec[i].text, params[static_cast<std::size_t>(e.param)]) << info.sfunction;
+            if (!e.derived()) {
+                EXPECT_EQ(rec[i].text, params[static_cast<std::size_t>(e.param)]) << info.sfunction;
+            }
         }
     }
 }

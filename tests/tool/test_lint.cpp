@@ -74,7 +74,9 @@ TEST(Lint, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
         EXPECT_EQ(l.status, c.rules.empty() ? 0 : 1) << c.what;
         ASSERT_EQ(l.warnings.size(), c.rules.size()) << c.what << ": " << l.warnings.dump();
         for (std::size_t i = 0; i < c.rules.size(); ++i) EXPECT_EQ(l.warnings[i]["rule"], c.rules[i]) << c.what;
-        if (!c.named.empty()) EXPECT_EQ(l.warnings[0]["blocks"], c.named) << c.what;
+        if (!c.named.empty()) {
+            EXPECT_EQ(l.warnings[0]["blocks"], c.named) << c.what;
+        }
     }
 }
 

@@ -216,8 +216,8 @@ const char* simModeName(ssSimMode mode) {
         case SS_SIMMODE_SIZES_CALL_ONLY: return "sizes_call_only";
         case SS_SIMMODE_RTWGEN: return "rtwgen";
         case SS_SIMMODE_EXTERNAL: return "external";
+        default: return "other";
     }
-    return "other";
 }
 
 Model parseModel(std::string_view text, const ParamNameLookup& names) {

@@ -19,8 +19,8 @@ json frameName(const std::optional<Frame_T>& f) {
         case FRAME_NO: return "no";
         case FRAME_YES: return "yes";
         case FRAME_INHERITED: return "inherited";
+        default: return nullptr;
     }
-    return nullptr;
 }
 
 json optimName(const std::optional<unsigned>& o) {
