@@ -63,11 +63,14 @@ typedef enum {
     SS_SIMMODE_SIZES_CALL_ONLY = 1,
     SS_SIMMODE_RTWGEN = 2,
     SS_SIMMODE_EXTERNAL = 3,
-    SS_SIMMODE_RANGE_IS_INT = 0x7fffffff /* a host may report other values; any int is valid */
+    /* a host may report other values: the range spans every int */
+    SS_SIMMODE_RANGE_MIN = -0x7fffffff - 1,
+    SS_SIMMODE_RANGE_MAX = 0x7fffffff
 } ssSimMode;
 
 /* Frame settings of an input port (mdlSetInputPortFrameData). */
-typedef enum { FRAME_INHERITED = -1, FRAME_NO = 0, FRAME_YES = 1, FRAME_RANGE_IS_INT = 0x7fffffff } Frame_T;
+typedef enum { FRAME_INHERITED = -1, FRAME_NO = 0, FRAME_YES = 1,
+               FRAME_RANGE_MIN = -0x7fffffff - 1, FRAME_RANGE_MAX = 0x7fffffff } Frame_T;
 
 /* Input-port optimisation options (ssSetInputPortOptimOpts). */
 #define SS_REUSABLE_AND_LOCAL 0u
