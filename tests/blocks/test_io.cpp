@@ -37,13 +37,7 @@ void expectCommonDeclarations(const zhost::Declarations& d, int params, const st
     EXPECT_EQ(d.paramsExpected, params) << what;
     ASSERT_EQ(d.tunable.size(), static_cast<std::size_t>(params)) << what;
     for (const auto& t : d.tunable) EXPECT_EQ(t, std::optional<bool>(false)) << what;
-    EXPECT_EQ(d.counts.continuousStates, 0) << what;
-    EXPECT_EQ(d.counts.discreteStates, 0) << what;
-    EXPECT_EQ(d.counts.realWork, 0) << what;
-    EXPECT_EQ(d.counts.integerWork, 0) << what;
-    EXPECT_EQ(d.counts.pointerWork, 0) << what;
-    EXPECT_EQ(d.counts.modes, 0) << what;
-    EXPECT_EQ(d.counts.nonsampledZcs, 0) << what;
+    ztest::expectNoStatesOrWork(d, what);
     ASSERT_EQ(d.sampleTimes.size(), 1u) << what;
     EXPECT_EQ(d.sampleTimes[0].period, -1.0) << what;
     EXPECT_EQ(d.sampleTimes[0].offset, 1.0) << what;

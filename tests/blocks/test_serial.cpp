@@ -200,10 +200,7 @@ TEST(Serial, TheCommonClosingAndNonTunableParameters) {
         EXPECT_EQ(d.sampleTimes[0].period, -1.0);
         EXPECT_EQ(d.sampleTimes[0].offset, 1.0);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance);
-        for (const auto& n : {d.counts.continuousStates, d.counts.discreteStates, d.counts.realWork,
-                              d.counts.integerWork, d.counts.pointerWork, d.counts.modes,
-                              d.counts.nonsampledZcs})
-            EXPECT_EQ(n, 0) << c.sfunction;
+        ztest::expectNoStatesOrWork(d, c.sfunction);
         EXPECT_TRUE(d.genericCalls.empty()) << c.sfunction;
         EXPECT_TRUE(b.update.userData) << c.sfunction;
         EXPECT_EQ(b.simulation.outputsCalls, 1) << c.sfunction;

@@ -40,13 +40,7 @@ TEST(McuSetup, DeclaresNoPortsNoUserDataAndTheCommonClosing) {
     EXPECT_TRUE(d.modelReferenceDefaultInheritance);
     EXPECT_EQ(d.options, 0x20080000u);
     EXPECT_EQ(d.simStateCompliance, 1);
-    EXPECT_EQ(d.counts.continuousStates, 0);
-    EXPECT_EQ(d.counts.discreteStates, 0);
-    EXPECT_EQ(d.counts.realWork, 0);
-    EXPECT_EQ(d.counts.integerWork, 0);
-    EXPECT_EQ(d.counts.pointerWork, 0);
-    EXPECT_EQ(d.counts.modes, 0);
-    EXPECT_EQ(d.counts.nonsampledZcs, 0);
+    ztest::expectNoStatesOrWork(d);
     EXPECT_TRUE(d.genericCalls.empty());
     EXPECT_FALSE(b.update.userData);
     EXPECT_EQ(b.simulation.outputsCalls, 1);

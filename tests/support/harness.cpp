@@ -1,5 +1,12 @@
 #include "harness.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace ztest {
 
 const std::string& moduleDir() {
@@ -53,6 +60,42 @@ void expectClean(const zrun::BlockReport& b) {
     ASSERT_TRUE(b.account);
     EXPECT_TRUE(b.account->faults.empty()) << "block " << b.name << ": " << b.account->faults.front();
     EXPECT_EQ(b.account->leaks(), 0u) << "block " << b.name << " left host buffers unreleased";
+}
+
+void expectNoStatesOrWork(const zhost::Declarations& d, const std::string& what) {
+    const auto& c = d.counts;
+    EXPECT_EQ(c.continuousStates, 0) << what;
+    EXPECT_EQ(c.discreteStates, 0) << what;
+    EXPECT_EQ(c.realWork, 0) << what;
+    EXPECT_EQ(c.integerWork, 0) << what;
+    EXPECT_EQ(c.pointerWork, 0) << what;
+    EXPECT_EQ(c.modes, 0) << what;
+    EXPECT_EQ(c.nonsampledZcs, 0) << what;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string tempPath(const std::string& stem) {
+    return ::testing::TempDir() + "zorva_" + std::to_string(getpid()) + "_" + stem;
+}
+
+HostRun runHost(const std::string& args) {
+    std::string out = tempPath("host.out"), err = tempPath("host.err");
+    std::string cmd = std::string(ZORVA_HOST_EXE) + " " + args + " >" + out + " 2>" + err;
+    int rc = std::system(cmd.c_str());
+    HostRun r;
+    r.signalled = WIFSIGNALED(rc) || (WIFEXITED(rc) && WEXITSTATUS(rc) > 128);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
 }
 
 Bench::Bench(zrun::ModuleLibrary& lib, const std::string& sfunction,

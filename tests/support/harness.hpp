@@ -35,6 +35,21 @@ std::vector<std::pair<std::string, std::string>> record(const zrun::BlockReport&
 // Fails the test when the block drove the strict host into a fault or left host buffers.
 void expectClean(const zrun::BlockReport& b);
 
+// The seven counts of the common closing (states, work vectors, modes, zero crossings) are all 0.
+void expectNoStatesOrWork(const zhost::Declarations& d, const std::string& what = "");
+
+// zorva-host run as a person runs it: the exit status and both output streams.
+struct HostRun {
+    int status = -1;         // the exit status, -1 when it did not exit
+    bool signalled = false;  // ended by a signal (a crash)
+    std::string out, err;
+};
+HostRun runHost(const std::string& args);
+
+std::string slurp(const std::string& path);
+// A path in the test's temporary folder, unique to this process.
+std::string tempPath(const std::string& stem);
+
 // A block instance with its own host, for tests that call methods one by one.
 struct Bench {
     zhost::Host host;

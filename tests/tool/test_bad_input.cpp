@@ -13,36 +13,11 @@
 
 namespace {
 
-struct Result {
-    int status = -1;
-    bool signalled = false;
-    std::string out, err;
-};
+using Result = ztest::HostRun;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string temp(const std::string& stem) { return ztest::tempPath("bad_" + stem); }
 
-std::string temp(const std::string& stem) {
-    return ::testing::TempDir() + "zorva_bad_" + std::to_string(getpid()) + "_" + stem;
-}
-
-Result host(const std::string& args) {
-    std::string out = temp("out"), err = temp("err");
-    std::string cmd = std::string(ZORVA_HOST_EXE) + " " + args + " >" + out + " 2>" + err;
-    int rc = std::system(cmd.c_str());
-    Result r;
-    r.signalled = WIFSIGNALED(rc) || (WIFEXITED(rc) && WEXITSTATUS(rc) > 128);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
+Result host(const std::string& args) { return ztest::runHost(args); }
 
 enum class Modules { Deliverable, Test };
 

@@ -82,15 +82,9 @@ TEST(Catalog, AnUnknownNameIsRefusedWithTheClosestKnownNames) {
 }
 
 TEST(Catalog, TheBlockReferenceIsCurrent) {
-    std::string out = ::testing::TempDir() + "zorva_blocks.md";
+    std::string out = ztest::tempPath("blocks.md");
     ASSERT_EQ(std::system((std::string(ZORVA_HOST_EXE) + " describe --markdown > " + out).c_str()), 0);
-    auto slurp = [](const std::string& p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
-    EXPECT_EQ(slurp(out), slurp(std::string(ZORVA_SOURCE_DIR) + "/docs/blocks.md"))
+    EXPECT_EQ(ztest::slurp(out), ztest::slurp(std::string(ZORVA_SOURCE_DIR) + "/docs/blocks.md"))
         << "docs/blocks.md is out of date: regenerate it with zorva-host describe --markdown";
     std::remove(out.c_str());
 }

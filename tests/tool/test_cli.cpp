@@ -14,34 +14,11 @@
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = ztest::HostRun;
+using ztest::slurp;
+using ztest::tempPath;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string tempPath(const std::string& stem) {
-    return ::testing::TempDir() + "zorva_" + std::to_string(getpid()) + "_" + stem;
-}
-
-Result host(const std::string& args) {
-    std::string out = tempPath("out"), err = tempPath("err");
-    std::string cmd = std::string(ZORVA_HOST_EXE) + " " + args + " >" + out + " 2>" + err;
-    int rc = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
+Result host(const std::string& args) { return ztest::runHost(args); }
 
 Result hostWithModel(const std::string& model, const std::string& extra = "--json") {
     std::string path = tempPath("model.json");

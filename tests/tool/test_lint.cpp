@@ -17,18 +17,13 @@ struct Lint {
 };
 
 Lint lint(const std::string& blocks) {
-    std::string dir = ::testing::TempDir() + "zorva_lint_" + std::to_string(getpid());
-    std::string model = dir + ".json", out = dir + ".out";
+    std::string model = ztest::tempPath("lint.json");
     std::ofstream(model) << "{\"blocks\": [" << blocks << "]}";
-    int rc = std::system((std::string(ZORVA_HOST_EXE) + " lint " + model + " --json > " + out).c_str());
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    ztest::HostRun r = ztest::runHost("lint " + model + " --json");
     std::remove(model.c_str());
-    std::remove(out.c_str());
     Lint l;
-    l.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    if (l.status != 2) l.warnings = nlohmann::json::parse(ss.str())["warnings"];
+    l.status = r.status;
+    if (l.status != 2) l.warnings = nlohmann::json::parse(r.out)["warnings"];
     return l;
 }
 
@@ -92,10 +87,7 @@ TEST(Lint, MessagesNameTheBlocksAndTheInstance) {
 }
 
 TEST(Lint, TheDemoIsClean) {
-    std::ifstream in(std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto demo = nlohmann::json::parse(ss.str());
+    auto demo = nlohmann::json::parse(ztest::slurp(std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json"));
     std::string blocks;
     for (const auto& b : demo["blocks"]) blocks += (blocks.empty() ? "" : ",") + b.dump();
     Lint l = lint(blocks);

@@ -240,30 +240,9 @@ TEST(Validate, EveryDeliverableModulePasses) {
 
 // ---- The command line ----------------------------------------------------------------------------
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = ztest::HostRun;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-Result host(const std::string& args) {
-    std::string base = ::testing::TempDir() + "zorva_validate_" + std::to_string(getpid());
-    std::string cmd = std::string(ZORVA_HOST_EXE) + " " + args + " >" + base + ".out 2>" + base + ".err";
-    int rc = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(base + ".out");
-    r.err = slurp(base + ".err");
-    std::remove((base + ".out").c_str());
-    std::remove((base + ".err").c_str());
-    return r;
-}
+Result host(const std::string& args) { return ztest::runHost(args); }
 
 TEST(ValidateCli, ReportsForScriptsAndExitsOneOnAFailure) {
     Result r = host("validate --modules " + ztest::testModuleDir() + " Fixture_LeakyText Fixture_Calls --json --seed 11 --rounds 5");
