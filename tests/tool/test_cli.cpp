@@ -67,6 +67,34 @@ TEST(Cli, WritesTheCodeGenerationFile) {
     }
 }
 
+TEST(Cli, TheReportForPeopleShowsEveryBlockOfTheDemo) {
+    Result r = host("run " + kDemo);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(host("run " + kDemo + " --json").out);
+    for (const auto& b : j["blocks"]) {
+        std::string head = b["name"].get<std::string>() + " (" + b["sfunction"].get<std::string>() + "): ok\n";
+        EXPECT_NE(r.out.find(head), std::string::npos) << head;
+    }
+    EXPECT_EQ(r.out.find("): ERROR"), std::string::npos);
+    EXPECT_EQ(r.out.find("\n  ERROR "), std::string::npos);
+    EXPECT_EQ(r.out.find("MODULE FAULT"), std::string::npos);
+    EXPECT_NE(r.out.find("|> out0 fcn_call[2]"), std::string::npos) << "the timer's ports drawn";
+    EXPECT_NE(r.out.find("      TIM_Name TIM1\n"), std::string::npos) << "the record as the file holds it";
+    EXPECT_NE(r.out.find("24 blocks, 0 with errors"), std::string::npos);
+}
+
+TEST(Cli, TheReportForPeopleSaysWhatWentWrong) {
+    Result r = host("run " + std::string(ZORVA_SOURCE_DIR) + "/examples/errors.json");
+    ASSERT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Watchdog with a missing text (Watchdog_Indep): ERROR\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("while updating the model: block \"Watchdog with a missing text\" (Watchdog_Indep) "
+                         "expects 2 dialog parameters, 1 given"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("during simulation: the enable function of the subsystem at element 0 reported an error"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("3 with errors"), std::string::npos);
+}
+
 TEST(Cli, EveryExampleRunsAsItsReadmeLineSays) {
     const std::vector<std::pair<std::string, int>> examples = {
         {"demo.json", 0},          {"timer_interrupts.json", 0}, {"serial_sensor.json", 0},
