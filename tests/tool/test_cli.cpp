@@ -116,6 +116,19 @@ TEST(Cli, ABlockErrorGivesExitStatusOne) {
               std::string::npos);
 }
 
+TEST(Cli, ABufferNeverReleasedIsAnErrorOfTheBlock) {
+    std::string model = tempPath("leaky.json");
+    std::ofstream(model) << R"({"blocks": [{"name": "Leaky", "sfunction": "Fixture_LeakyText", "params": ["tag"]}]})";
+    Result json = host("run " + model + " --json --modules " + ztest::testModuleDir());
+    Result text = host("run " + model + " --modules " + ztest::testModuleDir());
+    std::remove(model.c_str());
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["blocks"][0]["mx_leaks"], 1);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.out.find("Leaky (Fixture_LeakyText): ERROR"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("1 host buffer(s) never released"), std::string::npos) << text.out;
+}
+
 TEST(Cli, RefusesBadModelsWithExitStatusTwoAndSaysWhere) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{\"blocks\": [\n  {\"sfunction\": \"Watchdog_Indep\", \"params\": [\"1\",]}\n]}", "line 2, column"},

@@ -232,7 +232,9 @@ void Instance::terminate() {
 }
 
 bool BlockReport::ok() const {
-    return !update.error && !simulation.error && !codegen.error && (!account || account->faults.empty());
+    // A module fault or a host buffer never released is the block's misuse of its host: an error.
+    return !update.error && !simulation.error && !codegen.error &&
+           (!account || (account->faults.empty() && account->leaks() == 0));
 }
 
 bool RunReport::ok() const {

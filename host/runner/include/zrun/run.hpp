@@ -105,7 +105,7 @@ struct BlockReport {
     CodegenResult codegen;
     std::unique_ptr<zhost::BlockAccount> account;
 
-    // No error in any phase and no module fault.
+    // No error in any phase, no module fault and no host buffer left unreleased.
     bool ok() const;
 };
 
