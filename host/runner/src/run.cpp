@@ -26,6 +26,12 @@ bool Instance::call(const char* method, F&& f) {
     } catch (const zhost::HostError& e) {
         error_ = e.what();
         return false;
+    } catch (const std::exception& e) {  // a module must not throw into its host; report it
+        error_ = "module \"" + module_.name + "\" threw from " + method + ": " + e.what();
+        return false;
+    } catch (...) {
+        error_ = "module \"" + module_.name + "\" threw from " + method;
+        return false;
     }
     if (const char* status = ssGetErrorStatus(&S_)) {
         error_ = status;
