@@ -129,6 +129,19 @@ TEST(Cli, ABufferNeverReleasedIsAnErrorOfTheBlock) {
     EXPECT_NE(text.out.find("1 host buffer(s) never released"), std::string::npos) << text.out;
 }
 
+TEST(Cli, WhatAModuleThrowsIsReportedAgainstIt) {
+    std::string model = tempPath("throws.json");
+    std::ofstream(model) << R"({"blocks": [{"name": "T", "sfunction": "Fixture_Unruly", "params": ["throw"]},
+                                           {"name": "C", "sfunction": "Fixture_Calls", "params": ["c", "1"]}]})";
+    Result r = host("run " + model + " --json --modules " + ztest::testModuleDir());
+    std::remove(model.c_str());
+    ASSERT_EQ(r.status, 1) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["blocks"][0]["update"]["error"],
+              "module \"Fixture_Unruly\" threw from mexFunction: the block's own failure");
+    EXPECT_TRUE(j["blocks"][1]["codegen"]["error"].is_null()) << "the other block still runs";
+}
+
 TEST(Cli, RefusesBadModelsWithExitStatusTwoAndSaysWhere) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{\"blocks\": [\n  {\"sfunction\": \"Watchdog_Indep\", \"params\": [\"1\",]}\n]}", "line 2, column"},
