@@ -17,18 +17,18 @@ I2sSetup::Modes I2sSetup::transferModes(const char* mode) {
     // Searched in this order, each match overwriting what it names: a combined name also
     // contains its receive-only name, so it must come after it.
     struct Rule {
-        const char* name;
-        char rx;  // 0: leaves the code as it is
+        std::string_view name;  // one of kI2sModes, a literal: terminated
+        char rx;                // 0: leaves the code as it is
         char tx;
     };
     static constexpr Rule kRules[] = {
-        {"IT_RX", '1', 0},         {"IT_TX", 0, '1'},         {"DMA_RX", '2', 0},
-        {"DMA_TX", 0, '2'},        {"DMA_RX_TX", '2', '2'},   {"POLLING_RX", '3', 0},
-        {"POLLING_TX", 0, '3'},    {"POLLING_RX_TX", '3', '3'},
+        {kI2sModes[0], '1', 0},   {kI2sModes[1], 0, '1'},   {kI2sModes[2], '2', 0},
+        {kI2sModes[3], 0, '2'},   {kI2sModes[4], '2', '2'}, {kI2sModes[5], '3', 0},
+        {kI2sModes[6], 0, '3'},   {kI2sModes[7], '3', '3'},
     };
     Modes m;
     for (const Rule& r : kRules) {
-        if (!std::strstr(mode, r.name)) continue;
+        if (!std::strstr(mode, r.name.data())) continue;
         if (r.rx) m.rx = r.rx;
         if (r.tx) m.tx = r.tx;
     }

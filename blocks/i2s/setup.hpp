@@ -4,12 +4,18 @@
 
 #include <zorva/block.hpp>
 
+#include <string_view>
+
 namespace zorva::blocks {
+
+// The transfer-mode names the mode text is searched for, in the order of the search.
+inline constexpr std::string_view kI2sModes[] = {"IT_RX",     "IT_TX",      "DMA_RX",     "DMA_TX",
+                                                 "DMA_RX_TX", "POLLING_RX", "POLLING_TX", "POLLING_RX_TX"};
 
 struct I2sSetup {
     static constexpr auto table = withEntries(
         "I2S configuration: peripheral set-up texts and the transfer mode of each direction",
-        {text("I2Sx"), text("Master_Slave"), text("Half_Full"), text("Rx_Tx"), text("I2S_Mode"),
+        {text("I2Sx"), text("Master_Slave"), text("Half_Full"), text("Rx_Tx"), choice("I2S_Mode", kI2sModes),
          text("NbI2S"), text("DataFormat"), checkBox("Rx_SizeIn"), text("Rx_Size"),
          checkBox("Tx_SizeIn"), text("Tx_Size")},
         {Entry{"I2Sx", 0}, Entry{"Master_Slave", 1}, Entry{"Half_Full", 2}, Entry{"Rx_Tx", 3},
