@@ -135,6 +135,7 @@ void countUpdate(SimStruct* S, int /*tid*/) {
     if (BlockState* st = state(S)) ++st->updateCalls;
 }
 
+namespace {
 void trigger(SimStruct* S, int tid, std::uint32_t n) {
     const bool atStart = ssGetT(S) == 0.0;
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -144,6 +145,7 @@ void trigger(SimStruct* S, int tid, std::uint32_t n) {
         ssCallSystemWithTid(S, el, tid);
     }
 }
+}  // namespace
 
 void triggerCalls(SimStruct* S, int tid) {
     BlockState* st = state(S);

@@ -83,7 +83,5 @@ void countUpdate(SimStruct* S, int tid);
 // each element is enabled first, and a refused enable (0, or an error status after it) ends the
 // step with the remaining elements uncalled.
 void triggerCalls(SimStruct* S, int tid);
-// The triggering alone, for n elements.
-void trigger(SimStruct* S, int tid, std::uint32_t n);
 
 }  // namespace zorva
