@@ -26,16 +26,12 @@ void initSimStruct(SimStruct& S, Host& host, BlockAccount& account, std::string_
     S.blockName = blockName;
     S.sfunctionName = sfunctionName;
     S.moduleName = moduleName;
-    S.params.resize(params.size());
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        mxArray_tag& a = S.params[i];
-        if (params[i].isText) {
-            a.cls = mxArray_tag::Class::Char;
-            a.chars = params[i].text;
-        } else {
-            a.cls = mxArray_tag::Class::Double;
-            a.value = params[i].number;
-        }
+    S.params.reserve(params.size());
+    for (const ParamValue& p : params) {
+        if (p.isText)
+            S.params.push_back({mxArray_tag::Class::Char, p.text, 0.0, nullptr});
+        else
+            S.params.push_back({mxArray_tag::Class::Double, {}, p.number, nullptr});
     }
     S.decl.tunable.assign(params.size(), std::nullopt);
     S.handle.cls = mxArray_tag::Class::Handle;

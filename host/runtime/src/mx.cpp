@@ -14,15 +14,23 @@ zhost::BlockAccount* currentAccount() {
     return S ? S->account : nullptr;
 }
 
-std::string vformat(const char* fmt, va_list ap) {
+// Appends the formatted text to out. Most texts fit the first attempt, so the arguments are
+// formatted once; a longer text is formatted again into room of its exact size.
+void appendFormatted(std::string& out, const char* fmt, va_list ap) {
+    char small[256];
     va_list copy;
     va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    int n = std::vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
-    if (n <= 0) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
-    return out;
+    if (n <= 0) return;
+    auto size = static_cast<std::size_t>(n);
+    if (size < sizeof small) {
+        out.append(small, size);
+        return;
+    }
+    std::size_t at = out.size();
+    out.resize(at + size);
+    std::vsnprintf(out.data() + at, size + 1, fmt, ap);
 }
 
 }  // namespace
@@ -88,12 +96,14 @@ void mexPrintf(const char* fmt, ...) {
     if (!fmt) return;
     va_list ap;
     va_start(ap, fmt);
-    std::string text = vformat(fmt, ap);
-    va_end(ap);
-    if (auto* account = currentAccount())
-        account->printed += text;
-    else
+    if (auto* account = currentAccount()) {
+        appendFormatted(account->printed, fmt, ap);
+    } else {
+        std::string text;
+        appendFormatted(text, fmt, ap);
         std::fputs(text.c_str(), stdout);
+    }
+    va_end(ap);
 }
 
 void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
@@ -101,7 +111,7 @@ void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
     if (fmt) {
         va_list ap;
         va_start(ap, fmt);
-        message = vformat(fmt, ap);
+        appendFormatted(message, fmt, ap);
         va_end(ap);
     }
     throw zhost::HostError(id ? id : "", std::move(message));
