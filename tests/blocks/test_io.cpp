@@ -172,7 +172,7 @@ TEST(PinOutput, TheRecordGroupsWhatTheParametersInterleave) {
 
 // The 12 texts in parameter order.
 struct DacTexts {
-    std::string name = "DAC1", ch1 = "off", ch2 = "off", align = "DAC_ALIGN_12B_R", dma = "off",
+    std::string name = "DAC1", ch1 = "off", ch2 = "off", align = "Right_12bit", dma = "off",
                 buf1 = "", buf2 = "", cplt = "off", half = "off", error = "off", under = "off",
                 number = "1";
     std::vector<std::string> list() const {

@@ -23,7 +23,7 @@ struct SpiConfig {
 };
 
 std::vector<std::string> spiTexts(const SpiConfig& c) {
-    return {"SPI1",   "Master", c.type, c.mode, c.txOnly, "hspi1",          c.rcv,
+    return {"SPI1",   "Master", c.type, c.mode, c.txOnly, "spi1_handler",          c.rcv,
             "32",     "1",      "8",    "on",   "100",    "Soft",           c.callbacks[0],
             c.callbacks[1], c.callbacks[2], c.outputData};
 }
@@ -421,7 +421,7 @@ TEST(Serial, ABadByteBufferWidthIsAClearErrorAndNoBufferIsDeclared) {
 
 TEST(Serial, RecordsCarryEveryTextUnchangedInParameterOrder) {
     const std::vector<std::pair<BlockCase, std::vector<std::string>>> cases = {
-        {{"SPI", {"SPI2", "Slave", "Half_Duplex", "POLLING", "off", "hspi2", "64 bytes", "128", "2",
+        {{"SPI", {"SPI2", "Slave", "Half_Duplex", "POLLING", "off", "spi2_handler", "64 bytes", "128", "2",
                   "16", "off", "5000", "Hard_Output", "on", "on", "off", "on"}},
          kSpiNames},
         {{"SPI", {"SPI3", "", "No_Configuration_Type", "", "", "", "", "", "", "", "", "", "", "on",

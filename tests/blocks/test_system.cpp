@@ -24,7 +24,7 @@ zrun::Model phases(zrun::Model m, bool update, bool codegen) {
 // ---- Mcu_Setup ----------------------------------------------------------------------------------
 
 TEST(McuSetup, DeclaresNoPortsNoUserDataAndTheCommonClosing) {
-    auto report = ztest::run(ztest::oneBlock("Mcu_Setup", {"board.ioc", "ZORVA32F446"}));
+    auto report = ztest::run(ztest::oneBlock("Mcu_Setup", {"board.zcfg", "ZORVA32MC46"}));
     const auto& b = report.blocks[0];
     ztest::expectClean(b);
     ASSERT_FALSE(b.update.error) << *b.update.error;
@@ -64,7 +64,7 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         {static_cast<ssSimMode>(-1), kModeLine + "other\n"},
     };
     for (const auto& c : cases) {
-        ztest::Bench bench(ztest::modules(), "Mcu_Setup", {"p.ioc", "ZORVA32"}, c.mode);
+        ztest::Bench bench(ztest::modules(), "Mcu_Setup", {"p.zcfg", "ZORVA32"}, c.mode);
         ASSERT_TRUE(bench.inst->bind()) << c.mode;
         EXPECT_EQ(bench.account.printed, c.printed) << c.mode;
         EXPECT_TRUE(bench.decl().inputs.empty());
@@ -78,7 +78,7 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         {SS_SIMMODE_EXTERNAL, "SS_SIMMODE_EXTERNAL"},
     };
     for (const auto& [mode, name] : modes) {
-        auto model = phases(ztest::oneBlock("Mcu_Setup", {"p.ioc", "ZORVA32"}), true, false);
+        auto model = phases(ztest::oneBlock("Mcu_Setup", {"p.zcfg", "ZORVA32"}), true, false);
         model.updateMode = mode;
         model.steps = 3;
         auto report = ztest::run(model);
@@ -99,16 +99,16 @@ TEST(McuSetup, TheTargetOfEachBuildDecidesTheWrittenName) {
         std::string written;
     };
     const std::vector<Case> builds = {
-        {false, "ZORVA32F446RE", kCoderTargetLine, "zorva32"},
-        {true, "ZORVA32F446RE", kSimTargetLine, "simu_zo"},
+        {false, "ZORVA32MC460", kCoderTargetLine, "zorva32"},
+        {true, "ZORVA32MC460", kSimTargetLine, "simu_zo"},
         {true, "abc", kSimTargetLine, "simu_zo"},
-        {false, "ZORVA32F446RE", kCoderTargetLine, "zorva32"},  // a later build: the name again
+        {false, "ZORVA32MC460", kCoderTargetLine, "zorva32"},  // a later build: the name again
         {false, "ZRV", kCoderTargetLine, "zrv"},
         {true, "", kSimTargetLine, "simu_zo"},
     };
     for (std::size_t i = 0; i < builds.size(); ++i) {
         const auto& c = builds[i];
-        auto model = phases(ztest::oneBlock("Mcu_Setup", {"motor.ioc", c.mcuName}), false, true);
+        auto model = phases(ztest::oneBlock("Mcu_Setup", {"motor.zcfg", c.mcuName}), false, true);
         model.modelReferenceSimTarget = c.modelReferenceSimTarget;
         auto report = ztest::run(model);
         const auto& b = report.blocks[0];
@@ -116,7 +116,7 @@ TEST(McuSetup, TheTargetOfEachBuildDecidesTheWrittenName) {
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
         EXPECT_EQ(b.account->printed, kModeLine + "SS_SIMMODE_RTWGEN\n" + c.targetLine + mcuLine(c.written))
             << "build " << i;
-        EXPECT_EQ(ztest::record(b), (Record{{"Ioc_Path", "motor.ioc"}, {"MCU_Name", c.written}}))
+        EXPECT_EQ(ztest::record(b), (Record{{"Ioc_Path", "motor.zcfg"}, {"MCU_Name", c.written}}))
             << "build " << i;
     }
 }
@@ -140,7 +140,7 @@ TEST(McuSetup, WritesTheShortLoweredName) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        auto model = phases(ztest::oneBlock("Mcu_Setup", {"C:/Projects/My Motor/motor.ioc", c.mcuName}), false, true);
+        auto model = phases(ztest::oneBlock("Mcu_Setup", {"C:/Projects/My Motor/motor.zcfg", c.mcuName}), false, true);
         auto report = ztest::run(model);
         const auto& b = report.blocks[0];
         ztest::expectClean(b);
@@ -149,7 +149,7 @@ TEST(McuSetup, WritesTheShortLoweredName) {
         ASSERT_EQ(b.codegen.record->size(), 2u);
         for (const auto& e : *b.codegen.record) EXPECT_EQ(e.kind, SSWRITE_VALUE_STR);
         EXPECT_EQ(ztest::record(b),
-                  (Record{{"Ioc_Path", "C:/Projects/My Motor/motor.ioc"}, {"MCU_Name", c.written}}))
+                  (Record{{"Ioc_Path", "C:/Projects/My Motor/motor.zcfg"}, {"MCU_Name", c.written}}))
             << c.mcuName;
         EXPECT_EQ(b.account->printed, kModeLine + "SS_SIMMODE_RTWGEN\n" + kCoderTargetLine + mcuLine(c.written))
             << c.mcuName;
@@ -184,7 +184,7 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
         {"a coder build with a wrong count", {{SS_SIMMODE_RTWGEN, false, 3}}, "simu_zo"},
     };
     for (const auto& c : cases) {
-        ztest::Bench first(ztest::modules(), "Mcu_Setup", {"a.ioc", "ZORVA32F4"}, SS_SIMMODE_RTWGEN);
+        ztest::Bench first(ztest::modules(), "Mcu_Setup", {"a.zcfg", "ZORVA32M4"}, SS_SIMMODE_RTWGEN);
         first.inst->S()->modelReferenceSimTarget = true;
         ASSERT_TRUE(first.inst->bind()) << c.what;
         std::vector<std::unique_ptr<ztest::Bench>> others;
@@ -206,10 +206,10 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
         EXPECT_EQ(first.account.leaks(), 0u);
     }
     // Two instances of one model, both sized for the sim target before either writes.
-    auto model = phases(ztest::oneBlock("Mcu_Setup", {"a.ioc", "ZORVA32F4"}), false, true);
+    auto model = phases(ztest::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32M4"}), false, true);
     model.blocks.push_back(model.blocks[0]);
     model.blocks[1].name = "second";
-    model.blocks[1].params = ztest::texts({"b.ioc", "ZORVA77"});
+    model.blocks[1].params = ztest::texts({"b.zcfg", "ZORVA77"});
     model.modelReferenceSimTarget = true;
     auto report = ztest::run(model);
     for (const auto& b : report.blocks) {
@@ -224,12 +224,12 @@ TEST(McuSetup, BadInputIsRefusedClearlyAndPrintsNothing) {
         zrun::Model model;
         std::string updateError;
     };
-    auto numeric = ztest::oneBlock("Mcu_Setup", {"a.ioc", "x"});
+    auto numeric = ztest::oneBlock("Mcu_Setup", {"a.zcfg", "x"});
     numeric.blocks[0].params[1] = zhost::ParamValue::fromNumber(446);
     const std::vector<Case> cases = {
-        {"one parameter", ztest::oneBlock("Mcu_Setup", {"a.ioc"}),
+        {"one parameter", ztest::oneBlock("Mcu_Setup", {"a.zcfg"}),
          "block \"Mcu_Setup\" (Mcu_Setup) expects 2 dialog parameters, 1 given"},
-        {"three parameters", ztest::oneBlock("Mcu_Setup", {"a.ioc", "ZORVA32", "x"}),
+        {"three parameters", ztest::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32", "x"}),
          "block \"Mcu_Setup\" (Mcu_Setup) expects 2 dialog parameters, 3 given"},
         {"a numeric MCU_Name", numeric,
          "Mcu_Setup: parameter 1 (MCU_Name): must be a text, but the host passed a numeric array"},
@@ -248,7 +248,7 @@ TEST(McuSetup, BadInputIsRefusedClearlyAndPrintsNothing) {
 }
 
 TEST(McuSetup, AFailingSettingsWriterEndsAfterTheNameLineAndLeaksNothing) {
-    auto model = phases(ztest::oneBlock("Mcu_Setup", {"a.ioc", "ZORVA32F4"}), false, true);
+    auto model = phases(ztest::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32M4"}), false, true);
     model.host.writerFails = true;
     auto report = ztest::run(model);
     const auto& b = report.blocks[0];

@@ -27,7 +27,7 @@ Lint lint(const std::string& blocks) {
     return l;
 }
 
-const std::string kMcu = R"({"name": "MCU", "sfunction": "Mcu_Setup", "params": ["board.ioc", "ZORVA32F4"]})";
+const std::string kMcu = R"({"name": "MCU", "sfunction": "Mcu_Setup", "params": ["board.zcfg", "ZORVA32M4"]})";
 
 std::string timer(const std::string& name, const std::string& instance) {
     return R"({"name": ")" + name + R"(", "sfunction": "Tim_Setup", "params": {"TIM_Name": ")" + instance + "\"}}";
