@@ -88,9 +88,7 @@ TEST(CanTransmit, FrameLayoutsDefaultsAndDrivenInputs) {
         for (const auto& t : d.tunable) EXPECT_EQ(t, false) << c.what;
         EXPECT_EQ(d.options, 0x20280000u);
         EXPECT_EQ(d.sampleTimeCount, 1);
-        ASSERT_EQ(d.sampleTimes.size(), 1u);
-        EXPECT_EQ(d.sampleTimes[0].period, -1.0);
-        EXPECT_EQ(d.sampleTimes[0].offset, 1.0);
+        ztest::expectInheritedSampleTime(d);
         EXPECT_EQ(d.simStateCompliance, 1);
         EXPECT_FALSE(d.explicitFcssCtrl);
         EXPECT_TRUE(d.genericCalls.empty());
@@ -258,9 +256,7 @@ TEST(CanEvents, OneElementPerSelectedInterrupt) {
         for (int i = 0; i < c.width; ++i) marked.push_back(i);
         EXPECT_EQ(d.callSystemOutputs, marked) << what;
         EXPECT_EQ(d.sampleTimeCount, 0) << what;
-        ASSERT_EQ(d.sampleTimes.size(), 1u);
-        EXPECT_EQ(d.sampleTimes[0].period, -1.0);
-        EXPECT_EQ(d.sampleTimes[0].offset, 1.0);
+        ztest::expectInheritedSampleTime(d);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance);
         EXPECT_EQ(d.simStateCompliance, 2) << what;
         EXPECT_EQ(d.options, 0x30280020u) << what;
@@ -353,9 +349,7 @@ TEST(CanCommands, NoPortsAndTheirTextsInParameterOrder) {
             for (const auto& t : d.tunable) EXPECT_EQ(t, false) << blk.sfunction;
             EXPECT_EQ(d.options, 0x20280000u) << blk.sfunction;
             EXPECT_EQ(d.sampleTimeCount, 1);
-            ASSERT_EQ(d.sampleTimes.size(), 1u);
-            EXPECT_EQ(d.sampleTimes[0].period, -1.0);
-            EXPECT_EQ(d.sampleTimes[0].offset, 1.0);
+            ztest::expectInheritedSampleTime(d);
             EXPECT_EQ(d.simStateCompliance, 1);
             EXPECT_EQ(d.counts.discreteStates, 0);
             EXPECT_EQ(d.counts.realWork, 0);

@@ -125,9 +125,7 @@ TEST(HrtimReadout, OneOutputPerSelectionThatReadsExactlyOn) {
         EXPECT_EQ(d.simStateCompliance, 1) << c.what;
         EXPECT_EQ(d.options, 10u) << c.what;
         ztest::expectNoStatesOrWork(d, c.what);
-        ASSERT_EQ(d.sampleTimes.size(), 1u) << c.what;
-        EXPECT_EQ(d.sampleTimes[0].period, -1.0) << c.what;
-        EXPECT_EQ(d.sampleTimes[0].offset, 1.0) << c.what;
+        ztest::expectInheritedSampleTime(d, c.what);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance) << c.what;
         EXPECT_FALSE(d.explicitFcssCtrl) << c.what;
         EXPECT_TRUE(d.callSystemOutputs.empty()) << c.what;
@@ -320,9 +318,7 @@ TEST(HrtimCommands, NoPortsTheSameDeclarationsAndEveryTextPassedThroughInOrder) 
             EXPECT_EQ(d.simStateCompliance, 1) << at;
             EXPECT_EQ(d.options, 2u) << at;
             ztest::expectNoStatesOrWork(d, at);
-            ASSERT_EQ(d.sampleTimes.size(), 1u) << at;
-            EXPECT_EQ(d.sampleTimes[0].period, -1.0) << at;
-            EXPECT_EQ(d.sampleTimes[0].offset, 1.0) << at;
+            ztest::expectInheritedSampleTime(d, at);
             EXPECT_TRUE(d.modelReferenceDefaultInheritance) << at;
             EXPECT_FALSE(d.explicitFcssCtrl) << at;
             EXPECT_FALSE(b.update.userData) << at << ": the block keeps no record";

@@ -121,9 +121,7 @@ TEST(I2sSetup, SizeInputsFollowTheCheckBoxes) {
         EXPECT_EQ(d.options, 0x20280000u) << what;
         EXPECT_EQ(d.simStateCompliance, 1);
         EXPECT_EQ(d.sampleTimeCount, 1);
-        ASSERT_EQ(d.sampleTimes.size(), 1u);
-        EXPECT_EQ(d.sampleTimes[0].period, -1.0);
-        EXPECT_EQ(d.sampleTimes[0].offset, 1.0);
+        ztest::expectInheritedSampleTime(d);
         EXPECT_EQ(d.counts.discreteStates, 0);
         EXPECT_EQ(d.counts.pointerWork, 0);
         EXPECT_TRUE(b.update.userData) << "the block keeps its record";

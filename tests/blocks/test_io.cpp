@@ -38,9 +38,7 @@ void expectCommonDeclarations(const zhost::Declarations& d, int params, const st
     ASSERT_EQ(d.tunable.size(), static_cast<std::size_t>(params)) << what;
     for (const auto& t : d.tunable) EXPECT_EQ(t, std::optional<bool>(false)) << what;
     ztest::expectNoStatesOrWork(d, what);
-    ASSERT_EQ(d.sampleTimes.size(), 1u) << what;
-    EXPECT_EQ(d.sampleTimes[0].period, -1.0) << what;
-    EXPECT_EQ(d.sampleTimes[0].offset, 1.0) << what;
+    ztest::expectInheritedSampleTime(d, what);
     EXPECT_TRUE(d.modelReferenceDefaultInheritance) << what;
 }
 

@@ -196,9 +196,7 @@ TEST(Serial, TheCommonClosingAndNonTunableParameters) {
         EXPECT_EQ(d.options, 0x20280000u) << c.sfunction;
         EXPECT_EQ(d.simStateCompliance, 1) << c.sfunction;
         EXPECT_EQ(d.sampleTimeCount, 1) << c.sfunction;
-        ASSERT_EQ(d.sampleTimes.size(), 1u);
-        EXPECT_EQ(d.sampleTimes[0].period, -1.0);
-        EXPECT_EQ(d.sampleTimes[0].offset, 1.0);
+        ztest::expectInheritedSampleTime(d);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance);
         ztest::expectNoStatesOrWork(d, c.sfunction);
         EXPECT_TRUE(d.genericCalls.empty()) << c.sfunction;

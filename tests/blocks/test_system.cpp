@@ -34,9 +34,7 @@ TEST(McuSetup, DeclaresNoPortsNoUserDataAndTheCommonClosing) {
     EXPECT_EQ(d.paramsExpected, 2);
     EXPECT_EQ(d.tunable, (std::vector<std::optional<bool>>{false, false}));
     EXPECT_EQ(d.sampleTimeCount, 1);
-    ASSERT_EQ(d.sampleTimes.size(), 1u);
-    EXPECT_EQ(d.sampleTimes[0].period, -1.0);
-    EXPECT_EQ(d.sampleTimes[0].offset, 1.0);
+    ztest::expectInheritedSampleTime(d);
     EXPECT_TRUE(d.modelReferenceDefaultInheritance);
     EXPECT_EQ(d.options, 0x20080000u);
     EXPECT_EQ(d.simStateCompliance, 1);

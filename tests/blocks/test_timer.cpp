@@ -102,9 +102,7 @@ void expectClosing(const zhost::Declarations& d, Layout layout, bool genericOffe
         EXPECT_EQ(d.simStateCompliance, 1) << what;
     }
     EXPECT_EQ(calls(d), expected) << what;
-    ASSERT_EQ(d.sampleTimes.size(), 1u) << what;
-    EXPECT_EQ(d.sampleTimes[0].period, -1.0) << what;
-    EXPECT_EQ(d.sampleTimes[0].offset, 1.0) << what;
+    ztest::expectInheritedSampleTime(d, what);
     EXPECT_TRUE(d.modelReferenceDefaultInheritance) << what;
     for (auto c : {d.counts.continuousStates, d.counts.discreteStates, d.counts.realWork,
                    d.counts.integerWork, d.counts.pointerWork, d.counts.modes, d.counts.nonsampledZcs})

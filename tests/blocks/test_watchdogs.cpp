@@ -25,9 +25,7 @@ TEST(Watchdogs, DeclareNoPortsAndTheCommonClosing) {
         EXPECT_EQ(d.paramsExpected, static_cast<int>(w.names.size()));
         for (const auto& t : d.tunable) EXPECT_EQ(t, false);
         EXPECT_EQ(d.sampleTimeCount, 1);
-        ASSERT_EQ(d.sampleTimes.size(), 1u);
-        EXPECT_EQ(d.sampleTimes[0].period, -1.0);
-        EXPECT_EQ(d.sampleTimes[0].offset, 1.0);
+        ztest::expectInheritedSampleTime(d);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance);
         EXPECT_EQ(d.options, 0x20080000u);
         EXPECT_EQ(d.simStateCompliance, 1);

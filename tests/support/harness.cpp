@@ -73,6 +73,12 @@ void expectNoStatesOrWork(const zhost::Declarations& d, const std::string& what)
     EXPECT_EQ(c.nonsampledZcs, 0) << what;
 }
 
+void expectInheritedSampleTime(const zhost::Declarations& d, const std::string& what) {
+    ASSERT_EQ(d.sampleTimes.size(), 1u) << what;
+    EXPECT_EQ(d.sampleTimes[0].period, -1.0) << what;
+    EXPECT_EQ(d.sampleTimes[0].offset, 1.0) << what;
+}
+
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;

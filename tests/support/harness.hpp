@@ -38,6 +38,9 @@ void expectClean(const zrun::BlockReport& b);
 // The seven counts of the common closing (states, work vectors, modes, zero crossings) are all 0.
 void expectNoStatesOrWork(const zhost::Declarations& d, const std::string& what = "");
 
+// Exactly one sample time declared in mdlInitializeSampleTimes: inherited (-1.0), offset 1.0.
+void expectInheritedSampleTime(const zhost::Declarations& d, const std::string& what = "");
+
 // zorva-host run as a person runs it: the exit status and both output streams.
 struct HostRun {
     int status = -1;         // the exit status, -1 when it did not exit
