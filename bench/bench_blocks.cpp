@@ -46,24 +46,53 @@ std::vector<zrun::ModelBlock> blockKinds() {
 }
 
 // Bind and size, propagate, sample times, mdlRTW and terminate one code-generation instance, and
-// lay out its record as the code-generation file holds it.
+// lay out its record as the code-generation file holds it. Kept out of line so that a profiler
+// counts one call per life (valgrind --tool=callgrind --toggle-collect='*oneLife*').
+__attribute__((noinline)) bool oneLife(zhost::Host& host, zhost::BlockAccount& account,
+                                       const zrun::LoadedModule& module, const zrun::ModelBlock& block) {
+    zrun::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false);
+    bool ok = inst.bind() && inst.propagate(block) && inst.rtw() && inst.S()->record;
+    if (ok) {
+        std::string laid = zhost::layoutRecord(*inst.S()->record, "  ");
+        benchmark::DoNotOptimize(laid.data());
+    }
+    inst.terminate();
+    return ok;
+}
+
 void life(benchmark::State& state, zrun::ModelBlock block) {
     const zrun::LoadedModule& module = modules().load(block.sfunction);
     // The host and the block's account belong to the model; the instance is what lives and dies.
     zhost::Host host;
     zhost::BlockAccount account;
-    for (auto _ : state) {
-        zrun::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false);
-        bool ok = inst.bind() && inst.propagate(block) && inst.rtw();
-        if (!ok || !inst.S()->record) state.SkipWithError("the block did not run cleanly");
-        std::string laid = zhost::layoutRecord(*inst.S()->record, "  ");
-        benchmark::DoNotOptimize(laid.data());
-        inst.terminate();
-    }
+    for (auto _ : state)
+        if (!oneLife(host, account, module, block)) state.SkipWithError("the block did not run cleanly");
 }
 
 // The irreducible work for the same instance: copy its parameter texts into buffers of 2n+1 bytes
-// and lay out the same record bytes.
+// and lay out the same record bytes (one call per iteration, as oneLife).
+__attribute__((noinline)) void oneBaseline(const std::vector<std::string>& texts,
+                                           const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<char*> copies;
+    copies.reserve(texts.size());
+    for (const auto& t : texts) {
+        char* buf = static_cast<char*>(std::malloc(2 * t.size() + 1));
+        std::memcpy(buf, t.c_str(), t.size() + 1);
+        copies.push_back(buf);
+    }
+    std::string out = "  SFcnParamSettings {\n";
+    for (const auto& [name, value] : entries) {
+        out += "    ";
+        out += name;
+        out += ' ';
+        out += zhost::isBareToken(value) ? value : zhost::quote(value);
+        out += '\n';
+    }
+    out += "  }\n";
+    benchmark::DoNotOptimize(out.data());
+    for (char* c : copies) std::free(c);
+}
+
 void baseline(benchmark::State& state, zrun::ModelBlock block) {
     zhost::Host host;
     zhost::BlockAccount account;
@@ -77,26 +106,7 @@ void baseline(benchmark::State& state, zrun::ModelBlock block) {
     inst.terminate();
     std::vector<std::string> texts;
     for (const auto& p : block.params) texts.push_back(p.text);
-    for (auto _ : state) {
-        std::vector<char*> copies;
-        copies.reserve(texts.size());
-        for (const auto& t : texts) {
-            char* buf = static_cast<char*>(std::malloc(2 * t.size() + 1));
-            std::memcpy(buf, t.c_str(), t.size() + 1);
-            copies.push_back(buf);
-        }
-        std::string out = "  SFcnParamSettings {\n";
-        for (const auto& [name, value] : entries) {
-            out += "    ";
-            out += name;
-            out += ' ';
-            out += zhost::isBareToken(value) ? value : zhost::quote(value);
-            out += '\n';
-        }
-        out += "  }\n";
-        benchmark::DoNotOptimize(out.data());
-        for (char* c : copies) std::free(c);
-    }
+    for (auto _ : state) oneBaseline(texts, entries);
 }
 
 // One mdlOutputs of a block with four function-call elements, called as the host calls it.

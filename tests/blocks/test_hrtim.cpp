@@ -176,7 +176,7 @@ TEST(HrtimReadout, TheDefaultTypeMethodCountsTheSelectionsAgain) {
         const auto names = readoutNames();
         const auto texts = readoutTexts(merged<std::map<std::string, std::string>>(
             {{"C_Comp1", "on"}, {"C_Comp2", "on"}}, r.after));
-        for (std::size_t k = 0; k < names.size(); ++k) bench.inst->S()->params[k].chars = texts[k];
+        for (std::size_t k = 0; k < names.size(); ++k) zhost::setParamText(bench.inst->S(), static_cast<int>(k), texts[k]);
         EXPECT_TRUE(bench.inst->defaultTypes()) << r.what;
         ASSERT_EQ(bench.decl().outputs.size(), 2u) << r.what;
         for (std::size_t p = 0; p < 2; ++p) EXPECT_EQ(bench.decl().outputs[p].type, r.types[p]) << r.what << ", port " << p;

@@ -4,6 +4,7 @@
 
 #include <zhost/settings.hpp>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -73,8 +74,8 @@ Settings kOn(std::initializer_list<const char*> names) {
     return s;
 }
 
-std::vector<std::tuple<int, int, std::optional<std::vector<std::int32_t>>>> calls(const zhost::Declarations& d) {
-    std::vector<std::tuple<int, int, std::optional<std::vector<std::int32_t>>>> out;
+std::vector<std::tuple<int, int, std::optional<std::array<std::int32_t, 4>>>> calls(const zhost::Declarations& d) {
+    std::vector<std::tuple<int, int, std::optional<std::array<std::int32_t, 4>>>> out;
     for (const auto& c : d.genericCalls) out.emplace_back(c.code, c.value, c.data);
     return out;
 }
@@ -84,7 +85,7 @@ enum class Layout { InterruptOnly, Other };
 // The closing of each layout: the interrupt-only layout (the function-call output alone) runs on
 // its interrupts, every other layout takes its sample time from the ports.
 void expectClosing(const zhost::Declarations& d, Layout layout, bool genericOffered, const std::string& what) {
-    using Call = std::tuple<int, int, std::optional<std::vector<std::int32_t>>>;
+    using Call = std::tuple<int, int, std::optional<std::array<std::int32_t, 4>>>;
     std::vector<Call> expected;
     if (genericOffered) expected.emplace_back(122, 1, std::nullopt);
     if (layout == Layout::InterruptOnly) {
@@ -94,7 +95,7 @@ void expectClosing(const zhost::Declarations& d, Layout layout, bool genericOffe
         EXPECT_EQ(d.explicitFcssCtrl, true) << what;
         if (genericOffered) {
             expected.emplace_back(88, 0, std::nullopt);
-            expected.emplace_back(94, 0, std::vector<std::int32_t>{0, 0, -1, 0});
+            expected.emplace_back(94, 0, std::array<std::int32_t, 4>{0, 0, -1, 0});
         }
     } else {
         EXPECT_EQ(d.sampleTimeCount, 0) << what;
@@ -386,7 +387,7 @@ TEST(TimerRecord, AllSixtyFourTextsUnchangedInParameterOrder) {
 TEST(TimerRecord, TheNameIsTheDialogTextAtTheTimeOfTheWrite) {
     ztest::Bench bench(ztest::modules(), "Tim_Setup", dialog({{"TIM_Name", "TIM2"}}), SS_SIMMODE_RTWGEN);
     ASSERT_TRUE(bench.inst->bind());
-    bench.inst->S()->params[0].chars = "TIM15";  // the dialog changes after the sizes call
+    zhost::setParamText(bench.inst->S(), 0, "TIM15");  // the dialog changes after the sizes call
     ASSERT_TRUE(bench.inst->rtw()) << *bench.inst->error();
     const auto& rec = bench.inst->S()->record;
     ASSERT_TRUE(rec);

@@ -61,7 +61,7 @@ struct Bench {
     std::unique_ptr<zrun::Instance> inst;
     Bench(zrun::ModuleLibrary& lib, const std::string& sfunction, const std::vector<std::string>& params,
           ssSimMode mode = SS_SIMMODE_NORMAL);
-    zhost::Declarations& decl() { return inst->S()->decl; }
+    zhost::Declarations decl() { return zhost::plain(inst->S()->decl); }
 };
 
 }  // namespace ztest

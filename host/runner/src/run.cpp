@@ -52,7 +52,7 @@ bool Instance::bind() {
     int given = ssGetSFcnParamsCount(&S_);
     const auto& expected = S_.decl.paramsExpected;
     if (!expected || *expected != given) {
-        error_ = "block \"" + S_.blockName + "\" (" + module_.name + ") " +
+        error_ = "block \"" + std::string(S_.blockName) + "\" (" + module_.name + ") " +
                  (expected ? "expects " + std::to_string(*expected) + " dialog parameters"
                            : std::string("declared no dialog parameter count")) +
                  ", " + std::to_string(given) + " given";
@@ -155,7 +155,7 @@ bool Instance::proposeTypes(const ModelBlock& block) {
     auto resolve = [&](const std::string& name, const char* dir, int port) -> std::optional<DTypeId> {
         auto id = S_.host->types.idOf(name);
         if (!id)
-            error_ = "block \"" + S_.blockName + "\": " + dir + " " + std::to_string(port) +
+            error_ = "block \"" + std::string(S_.blockName) + "\": " + dir + " " + std::to_string(port) +
                      ": \"" + name + "\" is neither a built-in nor a registered data type";
         return id;
     };
@@ -306,7 +306,8 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
                 if (!sim.ran) continue;
                 sim.outputsCalls = inst[i]->outputsCalls();
                 sim.updateCalls = inst[i]->updateCalls();
-                sim.marked = inst[i]->decl().callSystemOutputs;
+                const auto& marked = inst[i]->S()->decl.callSystemOutputs;
+                sim.marked.assign(marked.begin(), marked.end());
                 const auto& elements = inst[i]->S()->elements;
                 for (std::size_t el = 0; el < elements.size(); ++el)
                     if (elements[el].stats.enables || elements[el].stats.calls)
@@ -332,7 +333,8 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
             if (!inst[i]->failed()) inst[i]->rtw();
             r.codegen.ran = true;
             r.codegen.error = inst[i]->error();
-            r.codegen.record = inst[i]->S()->record;
+            if (const auto& record = inst[i]->S()->record)
+                r.codegen.record.emplace(record->begin(), record->end());
         }
         for (auto& in : inst) in->terminate();
     }

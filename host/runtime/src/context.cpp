@@ -2,6 +2,7 @@
 #include <zhost/runtime.hpp>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace zhost {
@@ -23,13 +24,13 @@ void initSimStruct(SimStruct& S, Host& host, BlockAccount& account, std::string_
                    const std::vector<ParamValue>& params) {
     S.host = &host;
     S.account = &account;
-    S.blockName = blockName;
-    S.sfunctionName = sfunctionName;
-    S.moduleName = moduleName;
+    S.blockName = arenaCopy(&S, blockName);
+    S.sfunctionName = arenaCopy(&S, sfunctionName);
+    S.moduleName = arenaCopy(&S, moduleName);
     S.params.reserve(params.size());
     for (const ParamValue& p : params) {
         if (p.isText)
-            S.params.push_back({mxArray_tag::Class::Char, p.text, 0.0, nullptr});
+            S.params.push_back({mxArray_tag::Class::Char, arenaCopy(&S, p.text), 0.0, nullptr});
         else
             S.params.push_back({mxArray_tag::Class::Double, {}, p.number, nullptr});
     }
@@ -82,6 +83,37 @@ Element& elementOf(SimStruct* S, int el) {
     auto i = static_cast<std::size_t>(el);
     if (i >= S->elements.size()) S->elements.resize(i + 1);
     return S->elements[i];
+}
+
+Declarations plain(const LiveDeclarations& live) {
+    auto copy = [](const auto& from, auto& to) { to.assign(from.begin(), from.end()); };
+    Declarations d;
+    d.paramsExpected = live.paramsExpected;
+    copy(live.tunable, d.tunable);
+    copy(live.inputs, d.inputs);
+    copy(live.outputs, d.outputs);
+    d.sampleTimeCount = live.sampleTimeCount;
+    copy(live.sampleTimes, d.sampleTimes);
+    d.modelReferenceDefaultInheritance = live.modelReferenceDefaultInheritance;
+    d.options = live.options;
+    d.simStateCompliance = live.simStateCompliance;
+    d.explicitFcssCtrl = live.explicitFcssCtrl;
+    copy(live.callSystemOutputs, d.callSystemOutputs);
+    d.counts = live.counts;
+    copy(live.genericCalls, d.genericCalls);
+    copy(live.registeredTypes, d.registeredTypes);
+    return d;
+}
+
+std::string_view arenaCopy(SimStruct* S, std::string_view text) {
+    auto* chars = static_cast<char*>(S->arena.allocate(text.size() + 1, 1));
+    std::memcpy(chars, text.data(), text.size());
+    chars[text.size()] = '\0';
+    return {chars, text.size()};
+}
+
+void setParamText(SimStruct* S, int k, std::string_view text) {
+    S->params.at(static_cast<std::size_t>(k)).chars = arenaCopy(S, text);
 }
 
 void setHostError(SimStruct* S, std::string text) {

@@ -151,7 +151,7 @@ std::string layoutValue(const SettingsEntry& e) {
     return out;
 }
 
-std::string layoutRecord(const std::vector<SettingsEntry>& entries, const std::string& indent) {
+std::string layoutRecord(std::span<const SettingsEntry> entries, std::string_view indent) {
     std::size_t size = 2 * indent.size() + 24;
     for (const auto& e : entries) size += indent.size() + e.name.size() + e.text.size() + 6;
     std::string out;
@@ -348,7 +348,7 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
     if (S->host->services.writerFails) return refuse(S, "the host's settings writer failed");
     if (n < 0) return refuse(S, "negative entry count " + std::to_string(n));
 
-    std::vector<zhost::SettingsEntry> entries;
+    std::pmr::vector<zhost::SettingsEntry> entries(&S->arena);
     entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1024));  // n is only a claim
     va_list ap;
     va_start(ap, n);

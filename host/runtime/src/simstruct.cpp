@@ -1,6 +1,7 @@
 // The SimStruct operations of the host API, with the strict host's checks.
 #include <zhost/runtime.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -80,7 +81,7 @@ bool isMarked(SimStruct* S, int el) {
 
 extern "C" {
 
-const char* ssGetSFunctionName(SimStruct* S) { return S->sfunctionName.c_str(); }
+const char* ssGetSFunctionName(SimStruct* S) { return S->sfunctionName.data(); }  // terminated
 
 void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods) {
     if (!methods) {
@@ -408,7 +409,8 @@ int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
             return 0;
         }
         const auto* words = static_cast<const std::int32_t*>(data);
-        call.data = std::vector<std::int32_t>(words, words + 4);
+        call.data.emplace();
+        std::copy(words, words + 4, call.data->begin());
     }
     S->decl.genericCalls.push_back(std::move(call));
     return 1;

@@ -652,8 +652,8 @@ Outcome sizesRepeat(Ctx& c) {
             return;
         }
         SimStruct* S = in.S();
-        if (compare) first = declJson(S->decl, host.types);
-        S->decl = zhost::Declarations{};
+        if (compare) first = declJson(zhost::plain(S->decl), host.types);
+        S->decl = zhost::LiveDeclarations{&S->arena};
         S->decl.tunable.assign(S->params.size(), std::nullopt);
         try {
             zhost::CallScope scope(S, "mdlInitializeSizes");
@@ -666,7 +666,7 @@ Outcome sizesRepeat(Ctx& c) {
             problem = std::string("the second mdlInitializeSizes set the error status ") + show(err);
             return;
         }
-        if (compare) second = declJson(S->decl, host.types);
+        if (compare) second = declJson(zhost::plain(S->decl), host.types);
         in.propagate(block);
         in.outputs(0.0);
         in.update();

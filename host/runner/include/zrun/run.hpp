@@ -26,7 +26,8 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     SimStruct* S() { return &S_; }
-    const zhost::Declarations& decl() const { return S_.decl; }
+    // A plain copy of what the block has declared so far.
+    zhost::Declarations decl() const { return zhost::plain(S_.decl); }
     const std::optional<std::string>& error() const { return error_; }
     bool failed() const { return error_.has_value(); }
     bool bound() const { return bound_; }

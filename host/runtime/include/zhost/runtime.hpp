@@ -6,12 +6,15 @@
 #include <zhost/settings.hpp>
 
 #include <cstdint>
+#include <array>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zhost {
@@ -112,7 +115,7 @@ struct SampleTime {
 struct GenericCall {
     int code = 0;
     int value = 0;
-    std::optional<std::vector<std::int32_t>> data;
+    std::optional<std::array<std::int32_t, 4>> data;  // request 94 passes a record of four words
 };
 
 struct Counts {
@@ -120,23 +123,42 @@ struct Counts {
         nonsampledZcs;
 };
 
-// Everything a block declared to the host, as it stands.
-struct Declarations {
+template <class T>
+using PlainVector = std::vector<T>;
+template <class T>
+using ArenaVector = std::pmr::vector<T>;
+
+// Everything a block declared to the host, as it stands: live in a SimStruct (its containers in
+// the SimStruct's arena) or as a plain copy for reports and tests.
+template <template <class> class Vec>
+struct BasicDeclarations {
+    BasicDeclarations() = default;
+    explicit BasicDeclarations(std::pmr::memory_resource* storage)
+        requires std::is_same_v<Vec<int>, ArenaVector<int>>
+        : tunable(storage), inputs(storage), outputs(storage), sampleTimes(storage),
+          callSystemOutputs(storage), genericCalls(storage), registeredTypes(storage) {}
+
     std::optional<int> paramsExpected;
-    std::vector<std::optional<bool>> tunable;  // one per parameter given
-    std::vector<InputPort> inputs;
-    std::vector<OutputPort> outputs;
+    Vec<std::optional<bool>> tunable;  // one per parameter given
+    Vec<InputPort> inputs;
+    Vec<OutputPort> outputs;
     std::optional<int> sampleTimeCount;
-    std::vector<SampleTime> sampleTimes;
+    Vec<SampleTime> sampleTimes;
     bool modelReferenceDefaultInheritance = false;
     std::optional<std::uint32_t> options;
     std::optional<int> simStateCompliance;
     std::optional<bool> explicitFcssCtrl;
-    std::vector<int> callSystemOutputs;
+    Vec<int> callSystemOutputs;
     Counts counts;
-    std::vector<GenericCall> genericCalls;
-    std::vector<DTypeId> registeredTypes;
+    Vec<GenericCall> genericCalls;
+    Vec<DTypeId> registeredTypes;
 };
+
+using Declarations = BasicDeclarations<PlainVector>;
+using LiveDeclarations = BasicDeclarations<ArenaVector>;
+
+// A plain copy of a SimStruct's live declarations.
+Declarations plain(const LiveDeclarations& live);
 
 struct ElementStats {
     int enables = 0;
@@ -161,32 +183,44 @@ struct ParamValue {
 
 }  // namespace zhost
 
-// A host array: a character row, a 1x1 double, or the handle of a SimStruct.
+// A host array: a character row, a 1x1 double, or the handle of a SimStruct. The characters of a
+// dialog parameter live in the arena of its SimStruct.
 struct mxArray_tag {
     enum class Class { Char, Double, Handle } cls = Class::Char;
-    std::string chars;
+    std::string_view chars;
     double value = 0.0;
     SimStruct* handle = nullptr;
 };
 
 // The host's per-instance structure. Filled by initSimStruct; the fields are the host's.
+//
+// A block's life makes many small declarations (parameters, ports, a sample time, elements, the
+// settings record); they all take their storage from one arena that starts inside the SimStruct
+// and is released with it at once, instead of one heap allocation each.
 struct SimStruct_tag {
+    static constexpr std::size_t inlineArenaBytes = 1536;
+
     SimStruct_tag() = default;
     SimStruct_tag(const SimStruct_tag&) = delete;
     SimStruct_tag& operator=(const SimStruct_tag&) = delete;
 
+    // Declared first: every container below draws on it and must go before it.
+    alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
+    std::pmr::monotonic_buffer_resource arena{inlineArena, sizeof inlineArena};
+
     zhost::Host* host = nullptr;
     zhost::BlockAccount* account = nullptr;
-    std::string blockName;
-    std::string sfunctionName;  // the name the host expects (binding check)
-    std::string moduleName;     // the module loaded for it (named in faults)
-    std::vector<mxArray_tag> params;
+    // Terminated copies in the arena.
+    std::string_view blockName;
+    std::string_view sfunctionName;  // the name the host expects (binding check)
+    std::string_view moduleName;     // the module loaded for it (named in faults)
+    std::pmr::vector<mxArray_tag> params{&arena};
     mxArray_tag handle;
 
     bool methodsRegistered = false;
     ssMethodTable methods{};
 
-    zhost::Declarations decl;
+    zhost::LiveDeclarations decl{&arena};
     void* userData = nullptr;
     const char* errorStatus = nullptr;
     std::string hostDiagnostic;  // storage for error texts the host sets itself
@@ -194,11 +228,11 @@ struct SimStruct_tag {
     ssSimMode simMode = SS_SIMMODE_NORMAL;
     bool modelReferenceSimTarget = false;
     double time = 0.0;
-    std::vector<zhost::Element> elements;  // by element index, grown as elements are named
+    std::pmr::vector<zhost::Element> elements{&arena};  // by element index, grown as elements are named
 
     const char* currentMethod = nullptr;  // set by CallScope
     bool recordWritten = false;           // during the current mdlRTW
-    std::optional<std::vector<zhost::SettingsEntry>> record;
+    std::optional<std::pmr::vector<zhost::SettingsEntry>> record;  // in the arena
 };
 
 namespace zhost {
@@ -237,5 +271,11 @@ Element& elementOf(SimStruct* S, int el);
 
 // Sets S's error status to a host-owned copy of text.
 void setHostError(SimStruct* S, std::string text);
+
+// Replaces the text of dialog parameter k of S (as a dialog edit between method calls does).
+void setParamText(SimStruct* S, int k, std::string_view text);
+
+// A copy of text in S's arena, living as long as S; terminated (data()[size()] is '\0').
+std::string_view arenaCopy(SimStruct* S, std::string_view text);
 
 }  // namespace zhost

@@ -5,6 +5,7 @@
 #include <simhost/rtw.h>
 #include <simhost/types.h>
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ std::string quote(std::string_view text);
 // How the entry's value stands in the code-generation file.
 std::string layoutValue(const SettingsEntry& e);
 // "SFcnParamSettings {" ... "}" with each line prefixed by indent.
-std::string layoutRecord(const std::vector<SettingsEntry>& entries, const std::string& indent);
+std::string layoutRecord(std::span<const SettingsEntry> entries, std::string_view indent);
 
 // ---- Reading the code-generation file back -------------------------------------------------------
 
