@@ -6,8 +6,8 @@ namespace zrun {
 
 Instance::Instance(zhost::Host& host, zhost::BlockAccount& account, const LoadedModule& module,
                    const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget)
-    : module_(module) {
-    zhost::initSimStruct(S_, host, account, block.name, block.simstructName, module.name, block.params);
+    : S_(host), module_(module) {
+    zhost::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params);
     S_.simMode = mode;
     S_.modelReferenceSimTarget = modelReferenceSimTarget;
     for (const auto& [el, kind] : block.subsystems) zhost::elementOf(&S_, el).attached = kind;

@@ -19,10 +19,9 @@ BlockAccount::~BlockAccount() {
 HostError::HostError(std::string i, std::string m)
     : std::runtime_error(i + ": " + m), id(std::move(i)), message(std::move(m)) {}
 
-void initSimStruct(SimStruct& S, Host& host, BlockAccount& account, std::string_view blockName,
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName,
                    std::string_view sfunctionName, std::string_view moduleName,
                    const std::vector<ParamValue>& params) {
-    S.host = &host;
     S.account = &account;
     S.blockName = arenaCopy(&S, blockName);
     S.sfunctionName = arenaCopy(&S, sfunctionName);
@@ -42,8 +41,8 @@ void initSimStruct(SimStruct& S, Host& host, BlockAccount& account, std::string_
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params) {
-    auto S = std::make_unique<SimStruct>();
-    initSimStruct(*S, host, account, blockName, sfunctionName, moduleName, params);
+    auto S = std::make_unique<SimStruct>(host);
+    initSimStruct(*S, account, blockName, sfunctionName, moduleName, params);
     return S;
 }
 

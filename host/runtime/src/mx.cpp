@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -13,6 +14,18 @@ zhost::BlockAccount* currentAccount() {
     SimStruct* S = zhost::currentBlock();
     return S ? S->account : nullptr;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCacheBuffers = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCacheBuffers = false;
+#else
+constexpr bool kCacheBuffers = true;
+#endif
+#else
+constexpr bool kCacheBuffers = true;
+#endif
 
 // Appends the formatted text to out. Most texts fit the first attempt, so the arguments are
 // formatted once; a longer text is formatted again into room of its exact size.
@@ -34,6 +47,32 @@ void appendFormatted(std::string& out, const char* fmt, va_list ap) {
 }
 
 }  // namespace
+
+namespace zhost {
+
+BufferCache::~BufferCache() {
+    for (auto& sized : kept_)
+        for (void* p : sized) std::free(p);
+}
+
+void* BufferCache::take(std::size_t n) {
+    if (n > largest || kept_[n].empty()) return nullptr;
+    void* p = kept_[n].back();
+    kept_[n].pop_back();
+    return p;
+}
+
+bool BufferCache::keep(void* p, std::size_t n) {
+    if (n > largest || kept_[n].size() >= perSize) return false;
+    try {
+        kept_[n].push_back(p);
+    } catch (const std::bad_alloc&) {  // no room to keep it: the caller frees it
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zhost
 
 extern "C" {
 
@@ -63,20 +102,26 @@ int mxGetString(const mxArray* a, char* buf, size_t buflen) {
 }
 
 void* mxMalloc(size_t n) {
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (!p) return nullptr;
     // Outside any block call nothing owns the buffer; mxFree outside a call releases it.
-    if (zhost::BlockAccount* account = currentAccount()) account->live.emplace_back(p, n);
+    SimStruct* S = zhost::currentBlock();
+    if (n == 0) n = 1;
+    void* p = nullptr;
+    if constexpr (kCacheBuffers)
+        if (S) p = S->host->buffers.take(n);
+    if (!p) p = std::malloc(n);
+    if (!p) return nullptr;
+    if (S) S->account->live.emplace_back(p, n);
     return p;
 }
 
 void mxFree(void* p) {
     if (!p) return;
-    zhost::BlockAccount* account = currentAccount();
-    if (!account) {
+    SimStruct* S = zhost::currentBlock();
+    if (!S) {
         std::free(p);
         return;
     }
+    zhost::BlockAccount* account = S->account;
     // Buffers are mostly released in the reverse order of their allocation: search from the end.
     auto& live = account->live;
     auto it = live.end();
@@ -87,9 +132,10 @@ void mxFree(void* p) {
         zhost::fault(nullptr, "mxFree", what);
         return;
     }
+    std::size_t n = (it - 1)->second;
     *(it - 1) = live.back();
     live.pop_back();
-    std::free(p);
+    if (!kCacheBuffers || !S->host->buffers.keep(p, n)) std::free(p);
 }
 
 void mexPrintf(const char* fmt, ...) {

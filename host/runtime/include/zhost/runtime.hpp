@@ -79,11 +79,35 @@ struct BlockAccount {
     std::size_t leaks() const { return live.size(); }
 };
 
-// The host of one run: services, the data-type registry, and the allocations made outside any
-// block's call.
+// Host buffers that blocks have released, kept by exact size for the next mxMalloc of that size.
+// A block's life asks for the same few sizes again and again (a buffer of 2n+1 bytes per text),
+// and taking them back from here costs less than a round trip through the C heap, whose small
+// chunks a single large request merges away. Each buffer stays its own C-heap chunk of the size
+// asked for, so memory checkers still see where it ends. Off in address-sanitized builds, where
+// every release must reach the checker.
+class BufferCache {
+public:
+    static constexpr std::size_t largest = 256;     // larger buffers go straight to the C heap
+    static constexpr std::size_t perSize = 256;     // buffers kept per size at most
+    BufferCache() = default;
+    BufferCache(const BufferCache&) = delete;
+    BufferCache& operator=(const BufferCache&) = delete;
+    ~BufferCache();
+    // A kept buffer of exactly n bytes, or nullptr.
+    void* take(std::size_t n);
+    // Keeps p (a C-heap buffer of n bytes); false when it is not kept and must be freed.
+    bool keep(void* p, std::size_t n);
+
+private:
+    std::array<std::vector<void*>, largest + 1> kept_;
+};
+
+// The host of one run: services, the data-type registry, the allocations made outside any
+// block's call, and the host buffers kept for reuse.
 struct Host {
     HostServices services;
     DataTypeRegistry types;
+    BufferCache buffers;  // before unattributed: the buffers of an account go to the C heap
     BlockAccount unattributed;
 };
 
@@ -200,15 +224,17 @@ struct mxArray_tag {
 struct SimStruct_tag {
     static constexpr std::size_t inlineArenaBytes = 1536;
 
-    SimStruct_tag() = default;
+    // An empty SimStruct of host (which must outlive it); initSimStruct fills it.
+    explicit SimStruct_tag(zhost::Host& h) : host(&h) {}
     SimStruct_tag(const SimStruct_tag&) = delete;
     SimStruct_tag& operator=(const SimStruct_tag&) = delete;
 
-    // Declared first: every container below draws on it and must go before it.
+    // Declared first: every container below draws on the arena and must go before it.
     alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
     std::pmr::monotonic_buffer_resource arena{inlineArena, sizeof inlineArena};
 
-    zhost::Host* host = nullptr;
+    zhost::Host* host;
+
     zhost::BlockAccount* account = nullptr;
     // Terminated copies in the arena.
     std::string_view blockName;
@@ -238,7 +264,7 @@ struct SimStruct_tag {
 namespace zhost {
 
 // Fills a fresh SimStruct (which must stay where it is: its handle points at it).
-void initSimStruct(SimStruct& S, Host& host, BlockAccount& account, std::string_view blockName,
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName,
                    std::string_view sfunctionName, std::string_view moduleName,
                    const std::vector<ParamValue>& params);
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
