@@ -1,6 +1,8 @@
 // Call context, faults, host errors and SimStruct creation.
 #include <zhost/runtime.hpp>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,17 +25,30 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
                    std::string_view sfunctionName, std::string_view moduleName,
                    const std::vector<ParamValue>& params) {
     S.account = &account;
-    S.blockName = arenaCopy(&S, blockName);
-    S.sfunctionName = arenaCopy(&S, sfunctionName);
-    S.moduleName = arenaCopy(&S, moduleName);
+    // The names and every parameter text, each terminated, in one piece of the arena.
+    std::size_t bytes = blockName.size() + sfunctionName.size() + moduleName.size() + 3;
+    for (const ParamValue& p : params)
+        if (p.isText) bytes += p.text.size() + 1;
+    auto* chars = static_cast<char*>(S.arena.allocate(bytes, 1));
+    auto take = [&chars](std::string_view text) {
+        std::string_view copy{chars, text.size()};
+        if (!text.empty()) std::memcpy(chars, text.data(), text.size());
+        chars[text.size()] = '\0';
+        chars += text.size() + 1;
+        return copy;
+    };
+    S.blockName = take(blockName);
+    S.sfunctionName = take(sfunctionName);
+    S.moduleName = take(moduleName);
     S.params.reserve(params.size());
     for (const ParamValue& p : params) {
         if (p.isText)
-            S.params.push_back({mxArray_tag::Class::Char, arenaCopy(&S, p.text), 0.0, nullptr});
+            S.params.push_back({mxArray_tag::Class::Char, take(p.text), 0.0, nullptr});
         else
             S.params.push_back({mxArray_tag::Class::Double, {}, p.number, nullptr});
     }
     S.decl.tunable.assign(params.size(), std::nullopt);
+    S.decl.sampleTimes.reserve(1);  // what nearly every block declares
     S.handle.cls = mxArray_tag::Class::Handle;
     S.handle.handle = &S;
 }
@@ -76,6 +91,15 @@ void fault(SimStruct* S, std::string_view call, std::string_view what) {
     text += ": ";
     text += what;
     if (account) account->faults.push_back(std::move(text));
+}
+
+void faultf(SimStruct* S, const char* call, const char* format, ...) {
+    char what[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(what, sizeof what, format, ap);
+    va_end(ap);
+    fault(S, call, what);
 }
 
 Element& elementOf(SimStruct* S, int el) {

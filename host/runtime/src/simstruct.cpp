@@ -6,19 +6,15 @@
 #include <string>
 
 using zhost::fault;
+using zhost::faultf;
 
 namespace {
 
-std::string portWhat(const char* dir, int port, std::size_t count) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%s port %d does not exist (%zu %s ports declared)", dir, port,
-                  count, dir);
-    return buf;
-}
 
 zhost::InputPort* input(SimStruct* S, int port, const char* call) {
     if (port < 0 || static_cast<std::size_t>(port) >= S->decl.inputs.size()) {
-        fault(S, call, portWhat("input", port, S->decl.inputs.size()));
+        faultf(S, call, "input port %d does not exist (%zu input ports declared)", port,
+               S->decl.inputs.size());
         return nullptr;
     }
     return &S->decl.inputs[static_cast<std::size_t>(port)];
@@ -26,7 +22,8 @@ zhost::InputPort* input(SimStruct* S, int port, const char* call) {
 
 zhost::OutputPort* output(SimStruct* S, int port, const char* call) {
     if (port < 0 || static_cast<std::size_t>(port) >= S->decl.outputs.size()) {
-        fault(S, call, portWhat("output", port, S->decl.outputs.size()));
+        faultf(S, call, "output port %d does not exist (%zu output ports declared)", port,
+               S->decl.outputs.size());
         return nullptr;
     }
     return &S->decl.outputs[static_cast<std::size_t>(port)];
@@ -34,7 +31,7 @@ zhost::OutputPort* output(SimStruct* S, int port, const char* call) {
 
 bool validWidth(SimStruct* S, int width, const char* call) {
     if (width < DYNAMICALLY_SIZED) {
-        fault(S, call, "width " + std::to_string(width) + " is neither DYNAMICALLY_SIZED nor a count");
+        faultf(S, call, "width %d is neither DYNAMICALLY_SIZED nor a count", width);
         return false;
     }
     return true;
@@ -44,13 +41,13 @@ bool validType(SimStruct* S, DTypeId id, bool allowFcnCall, const char* call) {
     if (id == DYNAMICALLY_TYPED || (id >= SS_DOUBLE && id <= SS_BOOLEAN)) return true;
     if (id == SS_FCN_CALL && allowFcnCall) return true;
     if (S->host->types.find(id)) return true;
-    fault(S, call, "data type id " + std::to_string(id) + " is not a known type");
+    faultf(S, call, "data type id %d is not a known type", id);
     return false;
 }
 
 bool validCount(SimStruct* S, int n, const char* call) {
     if (n < 0) {
-        fault(S, call, "negative count " + std::to_string(n));
+        faultf(S, call, "negative count %d", n);
         return false;
     }
     return true;
@@ -102,8 +99,7 @@ int ssGetSFcnParamsCount(SimStruct* S) { return static_cast<int>(S->params.size(
 
 const mxArray* ssGetSFcnParam(SimStruct* S, int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= S->params.size()) {
-        fault(S, "ssGetSFcnParam", "parameter " + std::to_string(k) + " does not exist (" +
-                                       std::to_string(S->params.size()) + " given)");
+        faultf(S, "ssGetSFcnParam", "parameter %d does not exist (%zu given)", k, S->params.size());
         return nullptr;
     }
     return &S->params[static_cast<std::size_t>(k)];
@@ -111,8 +107,8 @@ const mxArray* ssGetSFcnParam(SimStruct* S, int k) {
 
 void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
     if (k < 0 || static_cast<std::size_t>(k) >= S->params.size()) {
-        fault(S, "ssSetSFcnParamTunable", "parameter " + std::to_string(k) + " does not exist (" +
-                                              std::to_string(S->params.size()) + " given)");
+        faultf(S, "ssSetSFcnParamTunable", "parameter %d does not exist (%zu given)", k,
+               S->params.size());
         return;
     }
     S->decl.tunable[static_cast<std::size_t>(k)] = tunable != SS_PRM_NOT_TUNABLE;
@@ -239,7 +235,7 @@ void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame) {
     auto* p = input(S, port, "ssSetInputPortFrameData");
     if (!p) return;
     if (frame != FRAME_NO && frame != FRAME_YES && frame != FRAME_INHERITED) {
-        fault(S, "ssSetInputPortFrameData", "unknown frame setting " + std::to_string(frame));
+        faultf(S, "ssSetInputPortFrameData", "unknown frame setting %d", static_cast<int>(frame));
         return;
     }
     p->frame = frame;
@@ -288,7 +284,7 @@ void ssSetOptions(SimStruct* S, uint32_t options) { S->decl.options = options; }
 
 void ssSetSimStateCompliance(SimStruct* S, int compliance) {
     if (compliance != USE_DEFAULT_SIM_STATE && compliance != HAS_NO_SIM_STATE) {
-        fault(S, "ssSetSimStateCompliance", "unknown compliance " + std::to_string(compliance));
+        faultf(S, "ssSetSimStateCompliance", "unknown compliance %d", compliance);
         return;
     }
     S->decl.simStateCompliance = compliance;
@@ -302,8 +298,8 @@ zhost::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
     int limit = S->decl.sampleTimeCount.value_or(0);
     if (limit < 1) limit = 1;
     if (idx < 0 || idx >= limit) {
-        fault(S, call, "sample time " + std::to_string(idx) + " does not exist (" +
-                           std::to_string(S->decl.sampleTimeCount.value_or(0)) + " declared)");
+        faultf(S, call, "sample time %d does not exist (%d declared)", idx,
+               S->decl.sampleTimeCount.value_or(0));
         return nullptr;
     }
     if (S->decl.sampleTimes.size() <= static_cast<std::size_t>(idx))
@@ -342,14 +338,12 @@ int ssRTWGenIsModelReferenceSimTarget(SimStruct* S) { return S->modelReferenceSi
 void ssSetCallSystemOutput(SimStruct* S, int el) {
     const char* call = "ssSetCallSystemOutput";
     if (S->decl.outputs.empty() || S->decl.outputs[0].type != SS_FCN_CALL) {
-        fault(S, call, "element " + std::to_string(el) +
-                           ": output port 0 is not a function-call output");
+        faultf(S, call, "element %d: output port 0 is not a function-call output", el);
         return;
     }
     int width = S->decl.outputs[0].width;
     if (el < 0 || el >= width) {
-        fault(S, call, "element " + std::to_string(el) + " is outside the function-call output (width " +
-                           std::to_string(width) + ")");
+        faultf(S, call, "element %d is outside the function-call output (width %d)", el, width);
         return;
     }
     if (!isMarked(S, el)) {
@@ -364,7 +358,7 @@ double ssGetT(SimStruct* S) { return S->time; }
 
 int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
     if (!isMarked(S, el)) {
-        fault(S, "ssEnableSystemWithTid", "element " + std::to_string(el) + " was never marked");
+        faultf(S, "ssEnableSystemWithTid", "element %d was never marked", el);
         return 0;
     }
     zhost::Element& e = S->elements[static_cast<std::size_t>(el)];
@@ -384,7 +378,7 @@ int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
 
 int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
     if (!isMarked(S, el)) {
-        fault(S, "ssCallSystemWithTid", "element " + std::to_string(el) + " was never marked");
+        faultf(S, "ssCallSystemWithTid", "element %d was never marked", el);
         return 0;
     }
     zhost::Element& e = S->elements[static_cast<std::size_t>(el)];
@@ -404,8 +398,7 @@ int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
     zhost::GenericCall call{code, value, std::nullopt};
     if (data) {
         if (code != 94) {
-            fault(S, "ssCallGenericFcn",
-                  "request " + std::to_string(code) + " takes no record, but one was passed");
+            faultf(S, "ssCallGenericFcn", "request %d takes no record, but one was passed", code);
             return 0;
         }
         const auto* words = static_cast<const std::int32_t*>(data);

@@ -290,7 +290,11 @@ private:
 SimStruct* currentBlock();
 
 // Records a module fault of S: "<module>: <method>: <call>: <what>".
-void fault(SimStruct* S, std::string_view call, std::string_view what);
+[[gnu::cold]] void fault(SimStruct* S, std::string_view call, std::string_view what);
+// As fault, with what formatted as printf formats it. Out of line and cold, so that the checks
+// on a host call's fast path cost only their comparisons.
+[[gnu::cold, gnu::noinline, gnu::format(printf, 3, 4)]] void faultf(SimStruct* S, const char* call,
+                                                                  const char* format, ...);
 
 // The element el (>= 0) of S, created (not marked, Ok attached) when S has none yet.
 Element& elementOf(SimStruct* S, int el);
