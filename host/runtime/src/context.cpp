@@ -1,6 +1,7 @@
 // Call context, faults, host errors and SimStruct creation.
 #include <zhost/runtime.hpp>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,28 @@ namespace zhost {
 namespace {
 // The runtime is loaded with the program, never opened later: the initial-exec model applies.
 __attribute__((tls_model("initial-exec"))) thread_local SimStruct* tlsCurrent = nullptr;
+}
+
+Arena::~Arena() {
+    while (pieces_) {
+        Piece* previous = pieces_->previous;
+        ::operator delete(pieces_);
+        pieces_ = previous;
+    }
+}
+
+void* Arena::grow(std::size_t bytes, std::size_t align) {
+    // A piece holds its link, then room for this request at any alignment, and at least half as
+    // much again as the piece before.
+    std::size_t header = sizeof(Piece) + align;
+    std::size_t size = std::max(nextPiece_, header + bytes);
+    auto* piece = static_cast<Piece*>(::operator new(size));
+    piece->previous = pieces_;
+    pieces_ = piece;
+    nextPiece_ = size + size / 2;
+    next_ = reinterpret_cast<std::byte*>(piece + 1);
+    end_ = reinterpret_cast<std::byte*>(piece) + size;
+    return allocate(bytes, align);
 }
 
 BlockAccount::~BlockAccount() {

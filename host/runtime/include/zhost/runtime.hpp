@@ -147,6 +147,41 @@ struct Counts {
         nonsampledZcs;
 };
 
+// The storage of one SimStruct: bump allocation from room inside it, then from pieces of the C++
+// heap that grow by half each time; nothing is given back before the arena goes. A block's life
+// makes a few dozen small requests, each answered here in a handful of instructions.
+class Arena final : public std::pmr::memory_resource {
+public:
+    Arena(void* room, std::size_t bytes) : next_(static_cast<std::byte*>(room)), end_(next_ + bytes) {}
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() override;
+
+    void* allocate(std::size_t bytes, std::size_t align) {
+        auto at = reinterpret_cast<std::uintptr_t>(next_);
+        std::uintptr_t aligned = (at + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
+        if (aligned + bytes <= reinterpret_cast<std::uintptr_t>(end_)) {
+            next_ = reinterpret_cast<std::byte*>(aligned + bytes);
+            return reinterpret_cast<void*>(aligned);
+        }
+        return grow(bytes, align);
+    }
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t align) override { return allocate(bytes, align); }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    void* grow(std::size_t bytes, std::size_t align);
+
+    struct Piece {
+        Piece* previous;
+    };
+    std::byte* next_;
+    std::byte* end_;
+    Piece* pieces_ = nullptr;  // the newest first
+    std::size_t nextPiece_ = 4096;
+};
+
 template <class T>
 using PlainVector = std::vector<T>;
 template <class T>
@@ -231,7 +266,7 @@ struct SimStruct_tag {
 
     // Declared first: every container below draws on the arena and must go before it.
     alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
-    std::pmr::monotonic_buffer_resource arena{inlineArena, sizeof inlineArena};
+    zhost::Arena arena{inlineArena, sizeof inlineArena};
 
     zhost::Host* host;
 
