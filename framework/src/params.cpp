@@ -81,7 +81,10 @@ bool equals(SimStruct* S, int k, std::string_view literal) {
         buf = large.data();
     }
     mxGetString(a, buf, size);  // a truncated copy is expected
-    return std::memcmp(buf, literal.data(), literal.size()) == 0 && buf[literal.size()] == '\0';
+    // Byte by byte: the bytes were stored a moment ago, and a wide load over them would wait.
+    for (std::size_t i = 0; i < literal.size(); ++i)
+        if (buf[i] != literal[i]) return false;
+    return buf[literal.size()] == '\0';
 }
 
 bool isOn(SimStruct* S, int k) { return equals(S, k, "on"); }

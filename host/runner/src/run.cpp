@@ -333,8 +333,11 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
             if (!inst[i]->failed()) inst[i]->rtw();
             r.codegen.ran = true;
             r.codegen.error = inst[i]->error();
-            if (const auto& record = inst[i]->S()->record)
-                r.codegen.record.emplace(record->begin(), record->end());
+            if (const auto& record = inst[i]->S()->record) {
+                r.codegen.record.emplace();
+                r.codegen.record->reserve(record->size());
+                for (const auto& e : *record) r.codegen.record->push_back(zhost::plain(e));
+            }
         }
         for (auto& in : inst) in->terminate();
     }

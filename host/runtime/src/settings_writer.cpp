@@ -48,7 +48,8 @@ std::string number(double v) {
     return std::string(buf, r.ptr);
 }
 
-std::string element(const SettingsEntry& e, std::size_t i) {
+template <class Entry>
+std::string element(const Entry& e, std::size_t i) {
     if (!e.complex) return number(e.re[i]);
     double im = e.im[i];
     std::string s = number(e.re[i]);
@@ -101,7 +102,8 @@ void appendQuoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void appendValue(std::string& out, const SettingsEntry& e) {
+template <class Entry>
+void appendValue(std::string& out, const Entry& e) {
     switch (e.kind) {
         case SSWRITE_VALUE_STR:
             if (isBareToken(e.text))
@@ -151,7 +153,9 @@ std::string layoutValue(const SettingsEntry& e) {
     return out;
 }
 
-std::string layoutRecord(std::span<const SettingsEntry> entries, std::string_view indent) {
+namespace {
+template <class Entry>
+std::string layout(std::span<const Entry> entries, std::string_view indent) {
     std::size_t size = 2 * indent.size() + 24;
     for (const auto& e : entries) size += indent.size() + e.name.size() + e.text.size() + 6;
     std::string out;
@@ -170,6 +174,32 @@ std::string layoutRecord(std::span<const SettingsEntry> entries, std::string_vie
     out += "}\n";
     return out;
 }
+}  // namespace
+
+std::string layoutRecord(std::span<const SettingsEntry> entries, std::string_view indent) {
+    return layout(entries, indent);
+}
+
+std::string layoutRecord(std::span<const LiveSettingsEntry> entries, std::string_view indent) {
+    return layout(entries, indent);
+}
+
+SettingsEntry plain(const LiveSettingsEntry& live) {
+    SettingsEntry e;
+    e.kind = live.kind;
+    e.name = live.name;
+    e.text = live.text;
+    e.items.assign(live.items.begin(), live.items.end());
+    e.re.assign(live.re.begin(), live.re.end());
+    e.im.assign(live.im.begin(), live.im.end());
+    e.rows = live.rows;
+    e.cols = live.cols;
+    e.matrix = live.matrix;
+    e.scalar = live.scalar;
+    e.complex = live.complex;
+    e.dtype = live.dtype;
+    return e;
+}
 
 }  // namespace zhost
 
@@ -178,8 +208,9 @@ namespace {
 // Reads the arguments of one entry after its kind; on a refusal returns the reason.
 struct EntryReader {
     va_list* ap;
+    SimStruct* S;  // texts are copied into its arena
 
-    static bool validDtype(int dtInfo, zhost::SettingsEntry& e, std::string& why) {
+    static bool validDtype(int dtInfo, zhost::LiveSettingsEntry& e, std::string& why) {
         int id = dtInfo & 0xFFFF;
         if (id < SS_DOUBLE || id > SS_BOOLEAN) {
             why = "data type id " + std::to_string(id) + " is not a built-in type";
@@ -199,7 +230,7 @@ struct EntryReader {
     }
 
     // Values given by column (rows x cols) stored row by row.
-    static void byColumn(zhost::SettingsEntry& e, const void* re, const void* im, bool interleaved,
+    static void byColumn(zhost::LiveSettingsEntry& e, const void* re, const void* im, bool interleaved,
                          int id) {
         std::size_t n = static_cast<std::size_t>(e.rows) * static_cast<std::size_t>(e.cols);
         e.re.assign(n, 0.0);
@@ -220,13 +251,13 @@ struct EntryReader {
             }
     }
 
-    bool read(zhost::SettingsEntry& e, std::string& why) {
+    bool read(zhost::LiveSettingsEntry& e, std::string& why) {
         switch (e.kind) {
             case SSWRITE_VALUE_STR:
             case SSWRITE_VALUE_QSTR: {
                 const char* text = va_arg(*ap, const char*);
                 if (!text) return (why = "null value", false);
-                e.text = text;
+                e.text = zhost::arenaCopy(S, text);
                 return true;
             }
             case SSWRITE_VALUE_VECT_STR: {
@@ -236,14 +267,15 @@ struct EntryReader {
                 if (count < 0) return (why = "negative item count", false);
                 const char* p = items;
                 for (int i = 0; i < count; ++i) {
-                    e.items.emplace_back(p);
-                    p += std::strlen(p) + 1;
+                    std::string_view item = zhost::arenaCopy(S, p);
+                    e.items.push_back(item);
+                    p += item.size() + 1;
                 }
                 return true;
             }
             case SSWRITE_VALUE_NUM: {
                 e.scalar = true;
-                e.re = {va_arg(*ap, double)};
+                e.re.assign(1, va_arg(*ap, double));
                 return true;
             }
             case SSWRITE_VALUE_VECT: {
@@ -348,11 +380,11 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
     if (S->host->services.writerFails) return refuse(S, "the host's settings writer failed");
     if (n < 0) return refuse(S, "negative entry count " + std::to_string(n));
 
-    std::pmr::vector<zhost::SettingsEntry> entries(&S->arena);
+    zhost::ArenaVector<zhost::LiveSettingsEntry> entries(&S->arena);
     entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1024));  // n is only a claim
     va_list ap;
     va_start(ap, n);
-    EntryReader reader{&ap};
+    EntryReader reader{&ap, S};
     for (int i = 0; i < n; ++i) {
         int kind = va_arg(ap, int);
         auto where = [i] { return "entry " + std::to_string(i + 1); };
@@ -365,13 +397,13 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
             va_end(ap);
             return refuse(S, where() + ": empty entry name");
         }
-        zhost::SettingsEntry& e = entries.emplace_back();  // filled in place
+        zhost::LiveSettingsEntry& e = entries.emplace_back(&S->arena);  // filled in place
         e.kind = static_cast<ssParamRecKind>(kind);
-        e.name = name;
+        e.name = zhost::arenaCopy(S, name);
         std::string why;
         if (!reader.read(e, why)) {
             va_end(ap);
-            return refuse(S, where() + " (" + e.name + "): " + why);
+            return refuse(S, where() + " (" + std::string(e.name) + "): " + why);
         }
     }
     va_end(ap);

@@ -182,11 +182,6 @@ private:
     std::size_t nextPiece_ = 4096;
 };
 
-template <class T>
-using PlainVector = std::vector<T>;
-template <class T>
-using ArenaVector = std::pmr::vector<T>;
-
 // Everything a block declared to the host, as it stands: live in a SimStruct (its containers in
 // the SimStruct's arena) or as a plain copy for reports and tests.
 template <template <class> class Vec>
@@ -293,7 +288,7 @@ struct SimStruct_tag {
 
     const char* currentMethod = nullptr;  // set by CallScope
     bool recordWritten = false;           // during the current mdlRTW
-    std::optional<std::pmr::vector<zhost::SettingsEntry>> record;  // in the arena
+    std::optional<zhost::ArenaVector<zhost::LiveSettingsEntry>> record;
 };
 
 namespace zhost {

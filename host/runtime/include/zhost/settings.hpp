@@ -5,22 +5,36 @@
 #include <simhost/rtw.h>
 #include <simhost/types.h>
 
+#include <memory_resource>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zhost {
 
-// One entry of a settings record, as the writer took it from the block.
-struct SettingsEntry {
+template <class T>
+using PlainVector = std::vector<T>;
+template <class T>
+using ArenaVector = std::pmr::vector<T>;
+
+// One entry of a settings record, as the writer took it from the block: live in a SimStruct
+// (texts and values in its arena) or as a plain copy for reports.
+template <class Text, template <class> class Vec>
+struct BasicSettingsEntry {
+    BasicSettingsEntry() = default;
+    explicit BasicSettingsEntry(std::pmr::memory_resource* storage)
+        requires std::is_same_v<Vec<double>, ArenaVector<double>>
+        : items(storage), re(storage), im(storage) {}
+
     ssParamRecKind kind = SSWRITE_VALUE_STR;
-    std::string name;
-    std::string text;                // STR, QSTR
-    std::vector<std::string> items;  // VECT_STR
+    Text name;
+    Text text;        // STR, QSTR
+    Vec<Text> items;  // VECT_STR
     // Numeric kinds: values row by row (rows x cols; a scalar is 1 x 1, a vector 1 x n).
-    std::vector<double> re, im;
+    Vec<double> re, im;
     int rows = 1;
     int cols = 1;
     bool matrix = false;   // laid out with row separators
@@ -28,6 +42,12 @@ struct SettingsEntry {
     bool complex = false;
     DTypeId dtype = SS_DOUBLE;
 };
+
+using SettingsEntry = BasicSettingsEntry<std::string, PlainVector>;
+using LiveSettingsEntry = BasicSettingsEntry<std::string_view, ArenaVector>;
+
+// A plain copy of a live entry.
+SettingsEntry plain(const LiveSettingsEntry& live);
 
 const char* kindName(ssParamRecKind kind);
 
@@ -39,6 +59,7 @@ std::string quote(std::string_view text);
 std::string layoutValue(const SettingsEntry& e);
 // "SFcnParamSettings {" ... "}" with each line prefixed by indent.
 std::string layoutRecord(std::span<const SettingsEntry> entries, std::string_view indent);
+std::string layoutRecord(std::span<const LiveSettingsEntry> entries, std::string_view indent);
 
 // ---- Reading the code-generation file back -------------------------------------------------------
 
