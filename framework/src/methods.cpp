@@ -3,6 +3,7 @@
 #include <zorva/params.hpp>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace zorva {
@@ -17,7 +18,9 @@ void freeState(SimStruct* S) {
 
 BlockState* replaceState(SimStruct* S) {
     freeState(S);
-    auto* st = static_cast<BlockState*>(std::calloc(1, sizeof(BlockState)));
+    // Zeroed by hand: the C heap's calloc skips its per-thread cache, and blocks are made often.
+    auto* st = static_cast<BlockState*>(std::malloc(sizeof(BlockState)));
+    if (st) new (st) BlockState{};  // every field starts at zero
     if (!st) {
         ssSetErrorStatus(S, persist(std::string(module.name) + ": out of memory for the block's record"));
         return nullptr;

@@ -302,8 +302,11 @@ zhost::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
                S->decl.sampleTimeCount.value_or(0));
         return nullptr;
     }
-    if (S->decl.sampleTimes.size() <= static_cast<std::size_t>(idx))
-        S->decl.sampleTimes.resize(static_cast<std::size_t>(idx) + 1);
+    auto& times = S->decl.sampleTimes;
+    if (times.size() == static_cast<std::size_t>(idx))
+        times.emplace_back();
+    else if (times.size() < static_cast<std::size_t>(idx))
+        times.resize(static_cast<std::size_t>(idx) + 1);
     return &S->decl.sampleTimes[static_cast<std::size_t>(idx)];
 }
 }  // namespace
