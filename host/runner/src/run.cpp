@@ -100,7 +100,7 @@ bool Instance::proposeWidths(const ModelBlock& block) {
             if (!setInputPortDimensionInfo(port, width)) return false;
         } else {
             p.width = width;
-            p.dims = std::vector<int>{width};
+            zhost::setDims(&S_, p, &width, 1);
         }
     }
     for (const auto& [port, width] : block.outputWidths) {
@@ -111,7 +111,7 @@ bool Instance::proposeWidths(const ModelBlock& block) {
             if (!setOutputPortDimensionInfo(port, width)) return false;
         } else {
             p.width = width;
-            p.dims = std::vector<int>{width};
+            zhost::setDims(&S_, p, &width, 1);
         }
     }
     return true;

@@ -131,13 +131,30 @@ Element& elementOf(SimStruct* S, int el) {
     return S->elements[i];
 }
 
+template <class Port>
+void setDims(SimStruct* S, Port& port, const int* dims, std::size_t n) {
+    port.dims.emplace(dims, dims + n, &S->arena);
+}
+template void setDims(SimStruct*, BasicInputPort<ArenaVector>&, const int*, std::size_t);
+template void setDims(SimStruct*, BasicOutputPort<ArenaVector>&, const int*, std::size_t);
+
+namespace {
+std::optional<std::vector<int>> plainDims(const std::optional<ArenaVector<int>>& dims) {
+    if (!dims) return std::nullopt;
+    return std::vector<int>(dims->begin(), dims->end());
+}
+}  // namespace
+
 Declarations plain(const LiveDeclarations& live) {
     auto copy = [](const auto& from, auto& to) { to.assign(from.begin(), from.end()); };
     Declarations d;
     d.paramsExpected = live.paramsExpected;
     copy(live.tunable, d.tunable);
-    copy(live.inputs, d.inputs);
-    copy(live.outputs, d.outputs);
+    for (const auto& p : live.inputs)
+        d.inputs.push_back({p.width, plainDims(p.dims), p.type, p.directFeedthrough, p.overwritable,
+                            p.optimOpts, p.frame});
+    for (const auto& p : live.outputs)
+        d.outputs.push_back({p.width, plainDims(p.dims), p.type, p.sampleTime, p.offset});
     d.sampleTimeCount = live.sampleTimeCount;
     copy(live.sampleTimes, d.sampleTimes);
     d.modelReferenceDefaultInheritance = live.modelReferenceDefaultInheritance;

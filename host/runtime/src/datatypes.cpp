@@ -7,8 +7,9 @@
 namespace zhost {
 
 namespace {
-constexpr const char* builtinNames[] = {"double", "single", "int8",   "uint8", "int16",
-                                        "uint16", "int32",  "uint32", "boolean"};
+using namespace std::string_view_literals;
+constexpr std::string_view builtinNames[] = {"double"sv, "single"sv, "int8"sv,   "uint8"sv, "int16"sv,
+                                             "uint16"sv, "int32"sv,  "uint32"sv, "boolean"sv};
 
 bool isIdentifier(std::string_view name) {
     if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
@@ -23,7 +24,7 @@ DTypeId DataTypeRegistry::registerType(std::string_view name) {
     if (!isIdentifier(name) || name.size() >= 32) return INVALID_DTYPE_ID;
     for (const auto& t : types_)
         if (t.name == name) return t.id;
-    for (const char* b : builtinNames)
+    for (std::string_view b : builtinNames)
         if (name == b) return INVALID_DTYPE_ID;
     RegisteredType t;
     t.name = std::string(name);
@@ -52,7 +53,7 @@ std::optional<DTypeId> DataTypeRegistry::idOf(std::string_view name) const {
 
 std::string DataTypeRegistry::nameOf(DTypeId id) const {
     if (id == DYNAMICALLY_TYPED) return "dynamic";
-    if (id >= 0 && id <= 8) return builtinNames[id];
+    if (id >= 0 && id <= 8) return std::string(builtinNames[id]);
     if (id == SS_FCN_CALL) return "fcn_call";
     if (const auto* t = find(id)) return t->name;
     return "type" + std::to_string(id);

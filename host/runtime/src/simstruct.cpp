@@ -11,20 +11,20 @@ using zhost::faultf;
 namespace {
 
 
-zhost::InputPort* input(SimStruct* S, int port, const char* call) {
+auto* input(SimStruct* S, int port, const char* call) {
     if (port < 0 || static_cast<std::size_t>(port) >= S->decl.inputs.size()) {
         faultf(S, call, "input port %d does not exist (%zu input ports declared)", port,
                S->decl.inputs.size());
-        return nullptr;
+        return static_cast<decltype(S->decl.inputs.data())>(nullptr);
     }
     return &S->decl.inputs[static_cast<std::size_t>(port)];
 }
 
-zhost::OutputPort* output(SimStruct* S, int port, const char* call) {
+auto* output(SimStruct* S, int port, const char* call) {
     if (port < 0 || static_cast<std::size_t>(port) >= S->decl.outputs.size()) {
         faultf(S, call, "output port %d does not exist (%zu output ports declared)", port,
                S->decl.outputs.size());
-        return nullptr;
+        return static_cast<decltype(S->decl.outputs.data())>(nullptr);
     }
     return &S->decl.outputs[static_cast<std::size_t>(port)];
 }
@@ -118,13 +118,13 @@ void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
 
 int ssSetNumInputPorts(SimStruct* S, int n) {
     if (!validCount(S, n, "ssSetNumInputPorts")) return 0;
-    S->decl.inputs.assign(static_cast<std::size_t>(n), zhost::InputPort{});
+    S->decl.inputs.assign(static_cast<std::size_t>(n), {});
     return 1;
 }
 
 int ssSetNumOutputPorts(SimStruct* S, int n) {
     if (!validCount(S, n, "ssSetNumOutputPorts")) return 0;
-    S->decl.outputs.assign(static_cast<std::size_t>(n), zhost::OutputPort{});
+    S->decl.outputs.assign(static_cast<std::size_t>(n), {});
     return 1;
 }
 
@@ -161,7 +161,7 @@ int ssSetInputPortVectorDimension(SimStruct* S, int port, int width) {
     auto* p = input(S, port, "ssSetInputPortVectorDimension");
     if (!p || !validWidth(S, width, "ssSetInputPortVectorDimension")) return 0;
     p->width = width;
-    p->dims = std::vector<int>{width};
+    zhost::setDims(S, *p, &width, 1);
     return 1;
 }
 
@@ -169,7 +169,7 @@ int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width) {
     auto* p = output(S, port, "ssSetOutputPortVectorDimension");
     if (!p || !validWidth(S, width, "ssSetOutputPortVectorDimension")) return 0;
     p->width = width;
-    p->dims = std::vector<int>{width};
+    zhost::setDims(S, *p, &width, 1);
     return 1;
 }
 
@@ -189,7 +189,7 @@ int acceptDims(SimStruct* S, Port* p, const DimsInfo_T* dims, const char* call) 
         return 0;
     }
     p->width = dims->width;
-    p->dims = std::vector<int>(dims->dims, dims->dims + dims->numDims);
+    zhost::setDims(S, *p, dims->dims, static_cast<std::size_t>(dims->numDims));
     return 1;
 }
 }  // namespace

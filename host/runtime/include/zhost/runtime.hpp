@@ -113,9 +113,11 @@ struct Host {
 
 enum class SubsystemKind { Ok, NoEnable, Fails, Errors, None };
 
-struct InputPort {
+// A port as declared; Vec holds its dimensions (the arena's in a live SimStruct).
+template <template <class> class Vec>
+struct BasicInputPort {
     int width = DYNAMICALLY_SIZED;
-    std::optional<std::vector<int>> dims;
+    std::optional<Vec<int>> dims;
     DTypeId type = DYNAMICALLY_TYPED;
     std::optional<bool> directFeedthrough;
     std::optional<bool> overwritable;
@@ -123,13 +125,17 @@ struct InputPort {
     std::optional<Frame_T> frame;
 };
 
-struct OutputPort {
+template <template <class> class Vec>
+struct BasicOutputPort {
     int width = DYNAMICALLY_SIZED;
-    std::optional<std::vector<int>> dims;
+    std::optional<Vec<int>> dims;
     DTypeId type = DYNAMICALLY_TYPED;
     std::optional<double> sampleTime;
     std::optional<double> offset;
 };
+
+using InputPort = BasicInputPort<PlainVector>;
+using OutputPort = BasicOutputPort<PlainVector>;
 
 struct SampleTime {
     std::optional<double> period;
@@ -194,8 +200,8 @@ struct BasicDeclarations {
 
     std::optional<int> paramsExpected;
     Vec<std::optional<bool>> tunable;  // one per parameter given
-    Vec<InputPort> inputs;
-    Vec<OutputPort> outputs;
+    Vec<BasicInputPort<Vec>> inputs;
+    Vec<BasicOutputPort<Vec>> outputs;
     std::optional<int> sampleTimeCount;
     Vec<SampleTime> sampleTimes;
     bool modelReferenceDefaultInheritance = false;
@@ -334,6 +340,10 @@ void setHostError(SimStruct* S, std::string text);
 
 // Replaces the text of dialog parameter k of S (as a dialog edit between method calls does).
 void setParamText(SimStruct* S, int k, std::string_view text);
+
+// Sets the dimensions of a port of S to the n given, in S's arena.
+template <class Port>
+void setDims(SimStruct* S, Port& port, const int* dims, std::size_t n);
 
 // A copy of text in S's arena, living as long as S; terminated (data()[size()] is '\0').
 std::string_view arenaCopy(SimStruct* S, std::string_view text);
