@@ -91,6 +91,9 @@ TEST_F(WriterFixture, RefusesMalformedEntriesWithADiagnosticAndWritesNothing) {
         {"second entry bad", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 2, SSWRITE_VALUE_STR, "A", "x", SSWRITE_VALUE_STR, "", "y"); }, "entry 2: empty entry name"},
         {"custom dtype", [](SimStruct* s) { int v = 0; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_DTYPE_NUM, "A", &v, DTINFO(16, 0)); }, "not a built-in type"},
         {"negative count", [](SimStruct* s) { return ssWriteRTWParamSettings(s, -1); }, "negative entry count"},
+        // rows x cols beyond what a size can hold once counted in bytes: refused before any room is taken
+        {"huge matrix", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_2DMAT, "A", &v, 1 << 30, 1 << 30); }, "values, more than the"},
+        {"huge vector", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", &v, 1 << 30); }, "values, more than the"},
     };
     for (const auto& c : cases) {
         auto fresh = zhost::makeSimStruct(host, account, "B", "Writer", "Writer", {});

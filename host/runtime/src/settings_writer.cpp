@@ -229,12 +229,29 @@ struct EntryReader {
         return true;
     }
 
+    // The most values one entry may hold (a record is configuration, not data).
+    static constexpr std::size_t maxValues = std::size_t{1} << 24;
+
+    static bool count(std::size_t n, std::string& why) {
+        if (n <= maxValues) return true;
+        why = std::to_string(n) + " values, more than the " + std::to_string(maxValues) + " an entry may hold";
+        return false;
+    }
+
+    // Room for n values (at most maxValues) in the arena.
+    double* values(std::size_t n) {
+        return static_cast<double*>(S->arena.allocate(n * sizeof(double), alignof(double)));
+    }
+
     // Values given by column (rows x cols) stored row by row.
-    static void byColumn(zhost::LiveSettingsEntry& e, const void* re, const void* im, bool interleaved,
-                         int id) {
+    bool byColumn(zhost::LiveSettingsEntry& e, const void* re, const void* im, bool interleaved, int id,
+                  std::string& why) {
         std::size_t n = static_cast<std::size_t>(e.rows) * static_cast<std::size_t>(e.cols);
-        e.re.assign(n, 0.0);
-        if (e.complex) e.im.assign(n, 0.0);
+        if (!count(n, why)) return false;
+        double* outRe = values(n);
+        double* outIm = e.complex ? values(n) : nullptr;
+        e.re = {outRe, n};
+        if (outIm) e.im = {outIm, n};
         for (int c = 0; c < e.cols; ++c)
             for (int r = 0; r < e.rows; ++r) {
                 std::size_t src = static_cast<std::size_t>(c) * static_cast<std::size_t>(e.rows) +
@@ -242,13 +259,14 @@ struct EntryReader {
                 std::size_t dst = static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
                                   static_cast<std::size_t>(c);
                 if (interleaved && e.complex) {
-                    e.re[dst] = zhost::loadTyped(re, id, 2 * src);
-                    if (e.complex) e.im[dst] = zhost::loadTyped(re, id, 2 * src + 1);
+                    outRe[dst] = zhost::loadTyped(re, id, 2 * src);
+                    outIm[dst] = zhost::loadTyped(re, id, 2 * src + 1);
                 } else {
-                    e.re[dst] = zhost::loadTyped(re, id, src);
-                    if (e.complex) e.im[dst] = im ? zhost::loadTyped(im, id, src) : 0.0;
+                    outRe[dst] = zhost::loadTyped(re, id, src);
+                    if (outIm) outIm[dst] = im ? zhost::loadTyped(im, id, src) : 0.0;
                 }
             }
+        return true;
     }
 
     bool read(zhost::LiveSettingsEntry& e, std::string& why) {
@@ -265,17 +283,23 @@ struct EntryReader {
                 int count = va_arg(*ap, int);
                 if (!items) return (why = "null value", false);
                 if (count < 0) return (why = "negative item count", false);
+                auto n = static_cast<std::size_t>(count);
+                if (!EntryReader::count(n, why)) return false;
+                auto* out = static_cast<std::string_view*>(
+                    S->arena.allocate(n * sizeof(std::string_view), alignof(std::string_view)));
                 const char* p = items;
-                for (int i = 0; i < count; ++i) {
-                    std::string_view item = zhost::arenaCopy(S, p);
-                    e.items.push_back(item);
-                    p += item.size() + 1;
+                for (std::size_t i = 0; i < n; ++i) {
+                    out[i] = zhost::arenaCopy(S, p);
+                    p += out[i].size() + 1;
                 }
+                e.items = {out, n};
                 return true;
             }
             case SSWRITE_VALUE_NUM: {
                 e.scalar = true;
-                e.re.assign(1, va_arg(*ap, double));
+                double* out = values(1);
+                out[0] = va_arg(*ap, double);
+                e.re = {out, 1};
                 return true;
             }
             case SSWRITE_VALUE_VECT: {
@@ -283,8 +307,11 @@ struct EntryReader {
                 int n = va_arg(*ap, int);
                 if (!v) return (why = "null value", false);
                 if (n < 0) return (why = "negative length", false);
+                if (!count(static_cast<std::size_t>(n), why)) return false;
                 e.cols = n;
-                e.re.assign(v, v + n);
+                double* out = values(static_cast<std::size_t>(n));
+                std::copy(v, v + n, out);
+                e.re = {out, static_cast<std::size_t>(n)};
                 return true;
             }
             case SSWRITE_VALUE_2DMAT: {
@@ -294,8 +321,7 @@ struct EntryReader {
                 if (!v) return (why = "null value", false);
                 if (!dims(e.rows, e.cols, why)) return false;
                 e.matrix = true;
-                byColumn(e, v, nullptr, false, SS_DOUBLE);
-                return true;
+                return byColumn(e, v, nullptr, false, SS_DOUBLE, why);
             }
             case SSWRITE_VALUE_DTYPE_NUM: {
                 const void* v = va_arg(*ap, const void*);
@@ -303,8 +329,7 @@ struct EntryReader {
                 if (!v) return (why = "null value", false);
                 if (!validDtype(dt, e, why)) return false;
                 e.scalar = true;
-                byColumn(e, v, nullptr, true, e.dtype);
-                return true;
+                return byColumn(e, v, nullptr, true, e.dtype, why);
             }
             case SSWRITE_VALUE_DTYPE_VECT: {
                 const void* v = va_arg(*ap, const void*);
@@ -314,8 +339,7 @@ struct EntryReader {
                 if (n < 0) return (why = "negative length", false);
                 if (!validDtype(dt, e, why)) return false;
                 e.cols = n;
-                byColumn(e, v, nullptr, true, e.dtype);
-                return true;
+                return byColumn(e, v, nullptr, true, e.dtype, why);
             }
             case SSWRITE_VALUE_DTYPE_2DMAT: {
                 const void* v = va_arg(*ap, const void*);
@@ -326,8 +350,7 @@ struct EntryReader {
                 if (!dims(e.rows, e.cols, why)) return false;
                 if (!validDtype(dt, e, why)) return false;
                 e.matrix = true;
-                byColumn(e, v, nullptr, true, e.dtype);
-                return true;
+                return byColumn(e, v, nullptr, true, e.dtype, why);
             }
             case SSWRITE_VALUE_DTYPE_ML_VECT: {
                 const void* re = va_arg(*ap, const void*);
@@ -338,8 +361,7 @@ struct EntryReader {
                 if (n < 0) return (why = "negative length", false);
                 if (!validDtype(dt, e, why)) return false;
                 e.cols = n;
-                byColumn(e, re, im, false, e.dtype);
-                return true;
+                return byColumn(e, re, im, false, e.dtype, why);
             }
             case SSWRITE_VALUE_DTYPE_ML_2DMAT: {
                 const void* re = va_arg(*ap, const void*);
@@ -351,8 +373,7 @@ struct EntryReader {
                 if (!dims(e.rows, e.cols, why)) return false;
                 if (!validDtype(dt, e, why)) return false;
                 e.matrix = true;
-                byColumn(e, re, im, false, e.dtype);
-                return true;
+                return byColumn(e, re, im, false, e.dtype, why);
             }
         }
         why = "unknown kind";
@@ -397,7 +418,7 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
             va_end(ap);
             return refuse(S, where() + ": empty entry name");
         }
-        zhost::LiveSettingsEntry& e = entries.emplace_back(&S->arena);  // filled in place
+        zhost::LiveSettingsEntry& e = entries.emplace_back();  // filled in place
         e.kind = static_cast<ssParamRecKind>(kind);
         e.name = zhost::arenaCopy(S, name);
         std::string why;

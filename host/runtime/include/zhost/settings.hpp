@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace zhost {
@@ -20,21 +19,14 @@ using PlainVector = std::vector<T>;
 template <class T>
 using ArenaVector = std::pmr::vector<T>;
 
-// One entry of a settings record, as the writer took it from the block: live in a SimStruct
-// (texts and values in its arena) or as a plain copy for reports.
-template <class Text, template <class> class Vec>
-struct BasicSettingsEntry {
-    BasicSettingsEntry() = default;
-    explicit BasicSettingsEntry(std::pmr::memory_resource* storage)
-        requires std::is_same_v<Vec<double>, ArenaVector<double>>
-        : items(storage), re(storage), im(storage) {}
-
+// One entry of a settings record, as the writer took it from the block.
+struct SettingsEntry {
     ssParamRecKind kind = SSWRITE_VALUE_STR;
-    Text name;
-    Text text;        // STR, QSTR
-    Vec<Text> items;  // VECT_STR
+    std::string name;
+    std::string text;                // STR, QSTR
+    std::vector<std::string> items;  // VECT_STR
     // Numeric kinds: values row by row (rows x cols; a scalar is 1 x 1, a vector 1 x n).
-    Vec<double> re, im;
+    std::vector<double> re, im;
     int rows = 1;
     int cols = 1;
     bool matrix = false;   // laid out with row separators
@@ -43,8 +35,20 @@ struct BasicSettingsEntry {
     DTypeId dtype = SS_DOUBLE;
 };
 
-using SettingsEntry = BasicSettingsEntry<std::string, PlainVector>;
-using LiveSettingsEntry = BasicSettingsEntry<std::string_view, ArenaVector>;
+// The same entry as a SimStruct holds it: texts, items and values in the SimStruct's arena.
+struct LiveSettingsEntry {
+    ssParamRecKind kind = SSWRITE_VALUE_STR;
+    std::string_view name;
+    std::string_view text;
+    std::span<const std::string_view> items;
+    std::span<const double> re, im;
+    int rows = 1;
+    int cols = 1;
+    bool matrix = false;
+    bool scalar = false;
+    bool complex = false;
+    DTypeId dtype = SS_DOUBLE;
+};
 
 // A plain copy of a live entry.
 SettingsEntry plain(const LiveSettingsEntry& live);
