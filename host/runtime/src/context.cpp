@@ -10,10 +10,7 @@
 
 namespace zhost {
 
-namespace {
-// The runtime is loaded with the program, never opened later: the initial-exec model applies.
-__attribute__((tls_model("initial-exec"))) thread_local SimStruct* tlsCurrent = nullptr;
-}
+__thread SimStruct* detail::currentBlock __attribute__((tls_model("initial-exec"))) = nullptr;
 
 Arena::~Arena() {
     while (pieces_) {
@@ -84,21 +81,8 @@ std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std:
     return S;
 }
 
-CallScope::CallScope(SimStruct* S, const char* method)
-    : previous_(tlsCurrent), previousMethod_(S ? S->currentMethod : nullptr), S_(S) {
-    tlsCurrent = S;
-    if (S) S->currentMethod = method;
-}
-
-CallScope::~CallScope() {
-    if (S_) S_->currentMethod = previousMethod_;
-    tlsCurrent = previous_;
-}
-
-SimStruct* currentBlock() { return tlsCurrent; }
-
 void fault(SimStruct* S, std::string_view call, std::string_view what) {
-    if (!S) S = tlsCurrent;
+    if (!S) S = detail::currentBlock;
     std::string text;
     BlockAccount* account = nullptr;
     if (S) {

@@ -118,13 +118,15 @@ void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
 
 int ssSetNumInputPorts(SimStruct* S, int n) {
     if (!validCount(S, n, "ssSetNumInputPorts")) return 0;
-    S->decl.inputs.assign(static_cast<std::size_t>(n), {});
+    S->decl.inputs.clear();
+    S->decl.inputs.resize(static_cast<std::size_t>(n));
     return 1;
 }
 
 int ssSetNumOutputPorts(SimStruct* S, int n) {
     if (!validCount(S, n, "ssSetNumOutputPorts")) return 0;
-    S->decl.outputs.assign(static_cast<std::size_t>(n), {});
+    S->decl.outputs.clear();
+    S->decl.outputs.resize(static_cast<std::size_t>(n));
     return 1;
 }
 

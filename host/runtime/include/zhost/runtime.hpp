@@ -309,10 +309,23 @@ std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std:
 
 // Makes S the calling block while it lives: host allocations, console text and faults are
 // attributed to it, and faults name method. Nests.
+namespace detail {
+// The calling block of this thread. The runtime is loaded with the program, never opened later,
+// so the initial-exec model applies and the scope below sets it inline.
+extern __thread SimStruct* currentBlock __attribute__((tls_model("initial-exec")));
+}  // namespace detail
+
 class CallScope {
 public:
-    CallScope(SimStruct* S, const char* method);
-    ~CallScope();
+    CallScope(SimStruct* S, const char* method)
+        : previous_(detail::currentBlock), previousMethod_(S ? S->currentMethod : nullptr), S_(S) {
+        detail::currentBlock = S;
+        if (S) S->currentMethod = method;
+    }
+    ~CallScope() {
+        if (S_) S_->currentMethod = previousMethod_;
+        detail::currentBlock = previous_;
+    }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
@@ -323,7 +336,7 @@ private:
 };
 
 // The block whose call is running, or nullptr.
-SimStruct* currentBlock();
+inline SimStruct* currentBlock() { return detail::currentBlock; }
 
 // Records a module fault of S: "<module>: <method>: <call>: <what>".
 [[gnu::cold]] void fault(SimStruct* S, std::string_view call, std::string_view what);
