@@ -21,16 +21,23 @@ Arena::~Arena() {
 }
 
 void* Arena::grow(std::size_t bytes, std::size_t align) {
-    // A piece holds its link, then room for this request at any alignment, and at least half as
-    // much again as the piece before.
-    std::size_t header = sizeof(Piece) + align;
-    std::size_t size = std::max(nextPiece_, header + bytes);
-    auto* piece = static_cast<Piece*>(::operator new(size));
-    piece->previous = pieces_;
-    pieces_ = piece;
-    nextPiece_ = size + size / 2;
-    next_ = reinterpret_cast<std::byte*>(piece + 1);
-    end_ = reinterpret_cast<std::byte*>(piece) + size;
+    auto link = [this](std::size_t size) {
+        auto* piece = static_cast<Piece*>(::operator new(size));
+        piece->previous = pieces_;
+        pieces_ = piece;
+        return reinterpret_cast<std::byte*>(piece + 1);
+    };
+    std::size_t header = sizeof(Piece) + align;  // the link, then room to align the request
+    if (header + bytes > nextPiece_ / 2) {
+        // A large request (a long parameter list, a whole record) gets a piece of its own, and
+        // the room left in the current piece stays for the small ones.
+        std::byte* room = link(header + bytes);
+        auto at = reinterpret_cast<std::uintptr_t>(room);
+        return reinterpret_cast<void*>((at + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1));
+    }
+    next_ = link(nextPiece_);
+    end_ = reinterpret_cast<std::byte*>(pieces_) + nextPiece_;
+    nextPiece_ = std::min<std::size_t>(nextPiece_ + nextPiece_ / 2, 64 * 1024);
     return allocate(bytes, align);
 }
 

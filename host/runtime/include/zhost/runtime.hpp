@@ -154,7 +154,8 @@ struct Counts {
 };
 
 // The storage of one SimStruct: bump allocation from room inside it, then from pieces of the C++
-// heap that grow by half each time; nothing is given back before the arena goes. A block's life
+// heap that grow by half each time (a large request gets a piece of its own); nothing is given
+// back before the arena goes. A block's life
 // makes a few dozen small requests, each answered here in a handful of instructions.
 class Arena final : public std::pmr::memory_resource {
 public:
@@ -185,7 +186,7 @@ private:
     std::byte* next_;
     std::byte* end_;
     Piece* pieces_ = nullptr;  // the newest first
-    std::size_t nextPiece_ = 4096;
+    std::size_t nextPiece_ = 1024;
 };
 
 // Everything a block declared to the host, as it stands: live in a SimStruct (its containers in
