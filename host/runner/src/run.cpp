@@ -6,7 +6,7 @@ namespace zrun {
 
 Instance::Instance(zhost::Host& host, zhost::BlockAccount& account, const LoadedModule& module,
                    const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget)
-    : S_(host), module_(module) {
+    : module_(module), S_(host) {
     zhost::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params);
     S_.simMode = mode;
     S_.modelReferenceSimTarget = modelReferenceSimTarget;

@@ -64,13 +64,14 @@ private:
     bool anyOpenWidth() const;
     bool anyOpenType() const;
 
-    SimStruct S_;
+    // What a step touches first, just before the head of the SimStruct.
     const LoadedModule& module_;
     std::optional<std::string> error_;
     bool bound_ = false;
     bool terminated_ = false;
     int outputsCalls_ = 0;
     int updateCalls_ = 0;
+    SimStruct S_;
 };
 
 struct UpdateResult {

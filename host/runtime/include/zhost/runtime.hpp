@@ -266,36 +266,34 @@ struct SimStruct_tag {
     SimStruct_tag(const SimStruct_tag&) = delete;
     SimStruct_tag& operator=(const SimStruct_tag&) = delete;
 
-    // Declared first: every container below draws on the arena and must go before it.
-    alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
-    zhost::Arena arena{inlineArena, sizeof inlineArena};
-
+    // What a simulation step touches, together at the front.
     zhost::Host* host;
-
     zhost::BlockAccount* account = nullptr;
+    void* userData = nullptr;
+    const char* errorStatus = nullptr;
+    const char* currentMethod = nullptr;  // set by CallScope
+    double time = 0.0;
+    ssSimMode simMode = SS_SIMMODE_NORMAL;
+    bool modelReferenceSimTarget = false;
+    bool methodsRegistered = false;
+    bool recordWritten = false;  // during the current mdlRTW
+    ssMethodTable methods{};
+
+    // The arena, then every container that draws on it (and so must go before it).
+    zhost::Arena arena{inlineArena, sizeof inlineArena};
+    std::pmr::vector<zhost::Element> elements{&arena};  // by element index, grown as elements are named
     // Terminated copies in the arena.
     std::string_view blockName;
     std::string_view sfunctionName;  // the name the host expects (binding check)
     std::string_view moduleName;     // the module loaded for it (named in faults)
     std::pmr::vector<mxArray_tag> params{&arena};
     mxArray_tag handle;
-
-    bool methodsRegistered = false;
-    ssMethodTable methods{};
-
     zhost::LiveDeclarations decl{&arena};
-    void* userData = nullptr;
-    const char* errorStatus = nullptr;
+    std::optional<zhost::ArenaVector<zhost::LiveSettingsEntry>> record;
     std::string hostDiagnostic;  // storage for error texts the host sets itself
 
-    ssSimMode simMode = SS_SIMMODE_NORMAL;
-    bool modelReferenceSimTarget = false;
-    double time = 0.0;
-    std::pmr::vector<zhost::Element> elements{&arena};  // by element index, grown as elements are named
-
-    const char* currentMethod = nullptr;  // set by CallScope
-    bool recordWritten = false;           // during the current mdlRTW
-    std::optional<zhost::ArenaVector<zhost::LiveSettingsEntry>> record;
+    // The arena's room inside the SimStruct, last: only as much of it is touched as is used.
+    alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
 };
 
 namespace zhost {
@@ -308,14 +306,14 @@ std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std:
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params);
 
-// Makes S the calling block while it lives: host allocations, console text and faults are
-// attributed to it, and faults name method. Nests.
 namespace detail {
 // The calling block of this thread. The runtime is loaded with the program, never opened later,
 // so the initial-exec model applies and the scope below sets it inline.
 extern __thread SimStruct* currentBlock __attribute__((tls_model("initial-exec")));
 }  // namespace detail
 
+// Makes S the calling block while it lives: host allocations, console text and faults are
+// attributed to it, and faults name method. Nests.
 class CallScope {
 public:
     CallScope(SimStruct* S, const char* method)
