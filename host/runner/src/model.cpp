@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <set>
+#include <unordered_map>
 
 namespace zrun {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // objects in file order, without a tree per object
 
 namespace {
 
@@ -109,7 +111,37 @@ std::map<int, zhost::SubsystemKind> subsystemMap(const json& v, const std::strin
     return out;
 }
 
-ModelBlock block(const json& b, std::size_t index, const ParamNameLookup& names) {
+// The parameter names of each block kind the model uses, asked for once per kind, with each
+// name's position.
+class KnownNames {
+public:
+    explicit KnownNames(const ParamNameLookup& lookup) : lookup_(lookup) {}
+    struct Kind {
+        std::vector<std::string> names;
+        std::unordered_map<std::string_view, std::size_t> position;
+    };
+    // nullptr when the kind's parameters are not known.
+    const Kind* of(const std::string& sfunction) {
+        auto it = kinds_.find(sfunction);
+        if (it == kinds_.end()) {
+            std::optional<Kind> kind;
+            if (auto names = lookup_ ? lookup_(sfunction) : std::nullopt) {
+                kind.emplace();
+                kind->names = std::move(*names);
+                for (std::size_t i = 0; i < kind->names.size(); ++i)
+                    kind->position.emplace(kind->names[i], i);
+            }
+            it = kinds_.emplace(sfunction, std::move(kind)).first;
+        }
+        return it->second ? &*it->second : nullptr;
+    }
+
+private:
+    const ParamNameLookup& lookup_;
+    std::map<std::string, std::optional<Kind>, std::less<>> kinds_;
+};
+
+ModelBlock block(const json& b, std::size_t index, KnownNames& names) {
     std::string where = "blocks[" + std::to_string(index) + "]";
     if (!b.is_object()) refuse(where, "must be an object");
     onlyFields(b, where, {"name", "sfunction", "simstruct_name", "params", "input_types",
@@ -136,30 +168,31 @@ ModelBlock block(const json& b, std::size_t index, const ParamNameLookup& names)
     }
     if (!b.contains("params")) refuse(where, "lacks \"params\"");
     const json& ps = b["params"];
-    auto value = [&](const json& p, const std::string& at) {
+    // where() names the value only when it is refused: a model has many of them.
+    auto value = [&](const json& p, auto where) {
         if (p.is_string()) return zhost::ParamValue::fromText(p.get<std::string>());
         if (p.is_number()) return zhost::ParamValue::fromNumber(p.get<double>());
-        refuse(at, "must be a text or a number");
+        refuse(where(), "must be a text or a number");
     };
     if (ps.is_array()) {
+        m.params.reserve(ps.size());
         for (std::size_t i = 0; i < ps.size(); ++i)
-            m.params.push_back(value(ps[i], where + ".params[" + std::to_string(i) + "]"));
+            m.params.push_back(value(ps[i], [&] { return where + ".params[" + std::to_string(i) + "]"; }));
     } else if (ps.is_object()) {
-        auto known = names ? names(m.sfunction) : std::nullopt;
+        const KnownNames::Kind* known = names.of(m.sfunction);
         if (!known)
             refuse(where + ".params", "named parameters need a block kind whose parameters are known; \"" +
                                           m.sfunction + "\" is not one (list the texts in order instead)");
-        m.params.assign(known->size(), zhost::ParamValue::fromText(""));
+        m.params.assign(known->names.size(), zhost::ParamValue::fromText(""));
         for (auto it = ps.begin(); it != ps.end(); ++it) {
-            auto pos = std::find(known->begin(), known->end(), it.key());
-            if (pos == known->end()) {
+            auto pos = known->position.find(it.key());
+            if (pos == known->position.end()) {
                 std::string hint;
-                for (const auto& c : closestNames(it.key(), *known)) hint += (hint.empty() ? "" : ", ") + c;
+                for (const auto& c : closestNames(it.key(), known->names)) hint += (hint.empty() ? "" : ", ") + c;
                 refuse(where + ".params", "block \"" + m.name + "\" (" + m.sfunction +
                                               ") has no parameter \"" + it.key() + "\"; closest: " + hint);
             }
-            m.params[static_cast<std::size_t>(pos - known->begin())] =
-                value(it.value(), where + ".params." + it.key());
+            m.params[pos->second] = value(it.value(), [&] { return where + ".params." + it.key(); });
         }
     } else {
         refuse(where + ".params", "must be a list of texts (or numbers), or an object of names to texts");
@@ -221,9 +254,34 @@ const char* simModeName(ssSimMode mode) {
 }
 
 Model parseModel(std::string_view text, const ParamNameLookup& names) {
+    Model m;
+    KnownNames known(names);
+    // Each element of the top-level "blocks" list is turned into a block as soon as it is read
+    // and then dropped, so the document is never held whole: a model may have many blocks.
+    bool blocksKey = false, inBlocks = false, blocksSeen = false;
+    auto onEvent = [&](int depth, json::parse_event_t event, json& parsed) {
+        using E = json::parse_event_t;
+        if (depth == 1) {
+            if (event == E::key) {
+                blocksKey = parsed == "blocks";
+                if (blocksKey && blocksSeen) refuse("blocks", "appears twice");
+            } else if (event == E::array_start && blocksKey) {
+                inBlocks = blocksSeen = true;
+            } else if (event == E::array_end) {
+                inBlocks = false;
+            }
+            return true;
+        }
+        if (depth == 2 && inBlocks &&
+            (event == E::object_end || event == E::array_end || event == E::value)) {
+            m.blocks.push_back(block(parsed, m.blocks.size(), known));
+            return false;
+        }
+        return true;
+    };
     json doc;
     try {
-        doc = json::parse(text.begin(), text.end());
+        doc = json::parse(text.begin(), text.end(), onEvent);
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
@@ -248,7 +306,6 @@ Model parseModel(std::string_view text, const ParamNameLookup& names) {
     if (!doc.is_object()) refuse("", "the model must be a JSON object");
     onlyFields(doc, "model", {"steps", "step_size", "update_mode", "model_reference_sim_target",
                               "phases", "host", "blocks"});
-    Model m;
     if (doc.contains("steps")) m.steps = integer(doc["steps"], "steps", 0, 1000000);
     if (doc.contains("step_size")) {
         const json& s = doc["step_size"];
@@ -315,10 +372,8 @@ Model parseModel(std::string_view text, const ParamNameLookup& names) {
         }
     }
     if (!doc.contains("blocks")) refuse("", "the model lacks \"blocks\"");
-    const json& bs = doc["blocks"];
-    if (!bs.is_array()) refuse("blocks", "must be a list of blocks");
-    for (std::size_t i = 0; i < bs.size(); ++i) m.blocks.push_back(block(bs[i], i, names));
-    return m;
+    if (!doc["blocks"].is_array()) refuse("blocks", "must be a list of blocks");
+    return m;  // the blocks were read with the document
 }
 
 }  // namespace zrun

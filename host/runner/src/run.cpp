@@ -292,15 +292,15 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
         }
         if (model.runSimulation) {
             for (std::size_t i = 0; i < n; ++i) report.blocks[i].simulation.ran = ready[i];
+            std::vector<int> stepsDone(n, 0);
             for (int k = 0; k < model.steps; ++k) {
                 double t = k * model.stepSize;
                 for (std::size_t i = 0; i < n; ++i)
                     if (ready[i]) ready[i] = inst[i]->outputs(t);
                 for (std::size_t i = 0; i < n; ++i)
-                    if (ready[i]) ready[i] = inst[i]->update();
-                for (std::size_t i = 0; i < n; ++i)
-                    if (ready[i]) report.blocks[i].simulation.steps = k + 1;
+                    if (ready[i] && (ready[i] = inst[i]->update())) stepsDone[i] = k + 1;
             }
+            for (std::size_t i = 0; i < n; ++i) report.blocks[i].simulation.steps = stepsDone[i];
             for (std::size_t i = 0; i < n; ++i) {
                 auto& sim = report.blocks[i].simulation;
                 if (!sim.ran) continue;
