@@ -2,9 +2,13 @@
 // run through zorva-host (update, 10 steps, code generation, the code-generation file written).
 // Prints wall time and peak memory per size and the growth from each size to the next.
 //
-//   bench_scale [N...]      default: 1000 10000 100000
+//   bench_scale [--runs R] [N...]      default: 5 runs of 1000 10000 100000
+//
+// Each size runs R times; the median time and the largest peak stand for it, so that a busy
+// moment of a shared machine does not decide a growth figure.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,17 +68,31 @@ Measure runHost(const std::string& model, const std::string& rtw) {
 
 int main(int argc, char** argv) {
     std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::atol(argv[i]));
+    }
     if (sizes.empty()) sizes = {1000, 10000, 100000};
     std::ifstream in(ZORVA_DEMO);
     json demo = json::parse(in);
     std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     std::string model = dir + "/zorva_scale_model.json", rtw = dir + "/zorva_scale.rtw";
+    std::printf("%d runs per size: median seconds, largest peak\n", runs);
     std::printf("%10s %10s %12s %8s %10s %10s\n", "blocks", "seconds", "peak MiB", "exit", "time x", "memory x");
     Measure previous;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         std::ofstream(model) << generate(demo, sizes[k]).dump();
-        Measure m = runHost(model, rtw);
+        std::vector<Measure> all;
+        for (int r = 0; r < runs; ++r) all.push_back(runHost(model, rtw));
+        std::sort(all.begin(), all.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+        Measure m = all[all.size() / 2];
+        for (const auto& x : all) {
+            m.peakKiB = std::max(m.peakKiB, x.peakKiB);
+            if (x.status != 0) m.status = x.status;
+        }
         std::printf("%10ld %10.2f %12.1f %8d", sizes[k], m.seconds, m.peakKiB / 1024.0, m.status);
         if (k > 0)
             std::printf(" %10.2f %10.2f", m.seconds / previous.seconds,

@@ -44,7 +44,7 @@ int run(const std::string& modelPath, bool json, const std::string& rtwPath, con
     }
     if (!rtwPath.empty()) {
         std::ofstream out(rtwPath, std::ios::binary);
-        out << zrun::codegenFile(report);
+        zrun::writeCodegenFile(out, report);
         if (!out) {
             std::cerr << "zorva-host: cannot write " << rtwPath << "\n";
             return kRefused;
@@ -53,7 +53,7 @@ int run(const std::string& modelPath, bool json, const std::string& rtwPath, con
     if (json)
         std::cout << zrun::toJson(report).dump(2) << "\n";
     else
-        std::cout << zrun::toText(report);
+        zrun::writeText(std::cout, report);
     return report.ok() ? 0 : 1;
 }
 

@@ -1,5 +1,7 @@
 #include <zrun/report.hpp>
 
+#include <sstream>
+
 namespace zrun {
 
 using json = nlohmann::ordered_json;
@@ -176,17 +178,21 @@ json toJson(const RunReport& report) {
 }
 
 std::string codegenFile(const RunReport& report) {
-    std::string out;
+    std::ostringstream out;
+    writeCodegenFile(out, report);
+    return out.str();
+}
+
+void writeCodegenFile(std::ostream& out, const RunReport& report) {
     for (const auto& b : report.blocks) {
         if (!b.codegen.record) continue;
-        out += "Block {\n";
-        out += "  Type \"S-Function\"\n";
-        out += "  Name " + zhost::quote("<Root>/" + b.name) + "\n";
-        out += "  FunctionName " + zhost::quote(b.sfunction) + "\n";
-        out += zhost::layoutRecord(*b.codegen.record, "  ");
-        out += "}\n";
+        out << "Block {\n";
+        out << "  Type \"S-Function\"\n";
+        out << "  Name " << zhost::quote("<Root>/" + b.name) << "\n";
+        out << "  FunctionName " << zhost::quote(b.sfunction) << "\n";
+        out << zhost::layoutRecord(*b.codegen.record, "  ");
+        out << "}\n";
     }
-    return out;
 }
 
 }  // namespace zrun

@@ -48,7 +48,7 @@ std::string outputLabel(std::size_t i, const zhost::OutputPort& p, const zhost::
 }
 
 // The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
-void drawPorts(std::ostringstream& os, const std::string& name, const zhost::Declarations& d,
+void drawPorts(std::ostream& os, const std::string& name, const zhost::Declarations& d,
                const zhost::DataTypeRegistry& types) {
     if (d.inputs.empty() && d.outputs.empty()) {
         os << key("ports") << "none\n";
@@ -74,7 +74,7 @@ void drawPorts(std::ostringstream& os, const std::string& name, const zhost::Dec
     os << indent << "  +" << std::string(inner, '-') << "+\n";
 }
 
-void update(std::ostringstream& os, const BlockReport& b, const zhost::DataTypeRegistry& types) {
+void update(std::ostream& os, const BlockReport& b, const zhost::DataTypeRegistry& types) {
     const auto& u = b.update;
     const auto& d = u.decl;
     std::size_t marked = 0;
@@ -121,7 +121,7 @@ void update(std::ostringstream& os, const BlockReport& b, const zhost::DataTypeR
                << (t->size ? std::to_string(*t->size) + " bytes" : std::string("no size")) << "\n";
 }
 
-void simulation(std::ostringstream& os, const SimulationResult& s) {
+void simulation(std::ostream& os, const SimulationResult& s) {
     os << key("simulation") << s.steps << (s.steps == 1 ? " step" : " steps") << ": mdlOutputs "
        << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
     for (int el : s.marked) {
@@ -136,6 +136,11 @@ void simulation(std::ostringstream& os, const SimulationResult& s) {
 
 std::string toText(const RunReport& report) {
     std::ostringstream os;
+    writeText(os, report);
+    return os.str();
+}
+
+void writeText(std::ostream& os, const RunReport& report) {
     const auto& types = report.host->types;
     int failing = 0;
     for (const auto& b : report.blocks) {
@@ -164,7 +169,6 @@ std::string toText(const RunReport& report) {
     }
     os << report.blocks.size() << (report.blocks.size() == 1 ? " block, " : " blocks, ") << failing
        << " with errors\n";
-    return os.str();
 }
 
 }  // namespace zrun
