@@ -162,6 +162,12 @@ TEST(Cli, RefusesBadModelsWithExitStatusTwoAndSaysWhere) {
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "input_types": {"x": "uint8"}}]})", "not a port or element index"},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "subsystems": {"0": "maybe"}}]})", "subsystems.0"},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "parms": []}]})", "unknown field \"parms\""},
+        // Blocks are read as the file is: a list element that is no block, a second list, or an
+        // object in its place is still refused where it stands.
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"]}, 7]})", "blocks[1]: must be an object"},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"]}, [1]]})", "blocks[1]: must be an object"},
+        {R"({"blocks": [], "steps": 1, "blocks": []})", "blocks: appears twice"},
+        {R"({"blocks": {"a": {"sfunction": "Watchdog_Indep", "params": []}}})", "blocks: must be a list of blocks"},
     };
     for (const auto& [model, says] : cases) {
         Result r = hostWithModel(model);
