@@ -4,8 +4,8 @@
 //
 //   bench_scale [--runs R] [N...]      default: 5 runs of 1000 10000 100000
 //
-// Each size runs R times; the median time and the largest peak stand for it, so that a busy
-// moment of a shared machine does not decide a growth figure.
+// Each size runs R times. Other work on a shared machine only ever adds time, so the growth
+// figures compare the best runs; the median is printed beside it, and the largest peak.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -80,20 +80,22 @@ int main(int argc, char** argv) {
     json demo = json::parse(in);
     std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     std::string model = dir + "/zorva_scale_model.json", rtw = dir + "/zorva_scale.rtw";
-    std::printf("%d runs per size: median seconds, largest peak\n", runs);
-    std::printf("%10s %10s %12s %8s %10s %10s\n", "blocks", "seconds", "peak MiB", "exit", "time x", "memory x");
+    std::printf("%d runs per size: best and median seconds, largest peak; growth from the best\n", runs);
+    std::printf("%10s %10s %10s %12s %8s %10s %10s\n", "blocks", "best s", "median s", "peak MiB", "exit",
+                "time x", "memory x");
     Measure previous;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         std::ofstream(model) << generate(demo, sizes[k]).dump();
         std::vector<Measure> all;
         for (int r = 0; r < runs; ++r) all.push_back(runHost(model, rtw));
         std::sort(all.begin(), all.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
-        Measure m = all[all.size() / 2];
+        Measure m = all.front();
+        double median = all[all.size() / 2].seconds;
         for (const auto& x : all) {
             m.peakKiB = std::max(m.peakKiB, x.peakKiB);
             if (x.status != 0) m.status = x.status;
         }
-        std::printf("%10ld %10.2f %12.1f %8d", sizes[k], m.seconds, m.peakKiB / 1024.0, m.status);
+        std::printf("%10ld %10.2f %10.2f %12.1f %8d", sizes[k], m.seconds, median, m.peakKiB / 1024.0, m.status);
         if (k > 0)
             std::printf(" %10.2f %10.2f", m.seconds / previous.seconds,
                         static_cast<double>(m.peakKiB) / static_cast<double>(previous.peakKiB));
