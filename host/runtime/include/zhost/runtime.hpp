@@ -259,7 +259,7 @@ struct mxArray_tag {
 // settings record); they all take their storage from one arena that starts inside the SimStruct
 // and is released with it at once, instead of one heap allocation each.
 struct SimStruct_tag {
-    static constexpr std::size_t inlineArenaBytes = 640;
+    static constexpr std::size_t inlineArenaBytes = 1024;
 
     // An empty SimStruct of host (which must outlive it); initSimStruct fills it.
     explicit SimStruct_tag(zhost::Host& h) : host(&h) {}
