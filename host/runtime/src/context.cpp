@@ -67,12 +67,16 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
     S.blockName = take(blockName);
     S.sfunctionName = take(sfunctionName);
     S.moduleName = take(moduleName);
-    S.params.reserve(params.size());
-    for (const ParamValue& p : params) {
-        if (p.isText)
-            S.params.push_back({mxArray_tag::Class::Char, take(p.text), 0.0, nullptr});
-        else
-            S.params.push_back({mxArray_tag::Class::Double, {}, p.number, nullptr});
+    // Filled in place: a whole array copied from a temporary just built waits on its stores.
+    S.params.resize(params.size());
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        mxArray_tag& a = S.params[k];
+        if (params[k].isText) {
+            a.chars = take(params[k].text);
+        } else {
+            a.cls = mxArray_tag::Class::Double;
+            a.value = params[k].number;
+        }
     }
     S.decl.tunable.assign(params.size(), std::nullopt);
     S.decl.sampleTimes.reserve(1);  // what nearly every block declares

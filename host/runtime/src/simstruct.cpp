@@ -400,17 +400,18 @@ int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
         fault(S, "ssCallGenericFcn", "the host does not offer the generic service");
         return 0;
     }
-    zhost::GenericCall call{code, value, std::nullopt};
+    if (data && code != 94) {
+        faultf(S, "ssCallGenericFcn", "request %d takes no record, but one was passed", code);
+        return 0;
+    }
+    zhost::GenericCall& call = S->decl.genericCalls.emplace_back();  // filled in place
+    call.code = code;
+    call.value = value;
     if (data) {
-        if (code != 94) {
-            faultf(S, "ssCallGenericFcn", "request %d takes no record, but one was passed", code);
-            return 0;
-        }
         const auto* words = static_cast<const std::int32_t*>(data);
         call.data.emplace();
         std::copy(words, words + 4, call.data->begin());
     }
-    S->decl.genericCalls.push_back(std::move(call));
     return 1;
 }
 
