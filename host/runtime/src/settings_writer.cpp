@@ -154,26 +154,108 @@ std::string layoutValue(const SettingsEntry& e) {
 }
 
 namespace {
+
+// The length of text in double quotes with its escapes (as appendQuoted writes it).
+std::size_t quotedSize(std::string_view text) {
+    std::size_t n = 2;
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t')
+            n += 2;
+        else if (c < 0x20 || c == 0x7f)
+            n += 4;
+        else
+            n += 1;
+    }
+    return n;
+}
+
+// Writes text as quotedSize counts it, at at; returns the end.
+char* writeQuoted(char* at, std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    *at++ = '"';
+    for (unsigned char c : text) {
+        char escaped = 0;
+        switch (c) {
+            case '"': escaped = '"'; break;
+            case '\\': escaped = '\\'; break;
+            case '\n': escaped = 'n'; break;
+            case '\r': escaped = 'r'; break;
+            case '\t': escaped = 't'; break;
+            default: break;
+        }
+        if (escaped) {
+            *at++ = '\\';
+            *at++ = escaped;
+        } else if (c < 0x20 || c == 0x7f) {
+            *at++ = '\\';
+            *at++ = 'x';
+            *at++ = hex[c >> 4];
+            *at++ = hex[c & 0xF];
+        } else {
+            *at++ = static_cast<char>(c);
+        }
+    }
+    *at++ = '"';
+    return at;
+}
+
+// Text entries, which nearly every record holds only, are laid out into a buffer sized once;
+// another kind goes through appendValue.
 template <class Entry>
 std::string layout(std::span<const Entry> entries, std::string_view indent) {
-    std::size_t size = 2 * indent.size() + 24;
-    for (const auto& e : entries) size += indent.size() + e.name.size() + e.text.size() + 6;
-    std::string out;
-    out.reserve(size);
-    out += indent;
-    out += "SFcnParamSettings {\n";
+    constexpr std::string_view open = "SFcnParamSettings {\n", close = "}\n";
+    auto isText = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR || e.kind == SSWRITE_VALUE_QSTR; };
+    auto bare = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR && isBareToken(e.text); };
+    std::size_t size = 2 * indent.size() + open.size() + close.size();
+    bool allText = true;
     for (const auto& e : entries) {
-        out += indent;
-        out += "  ";
-        out += e.name;
-        out += ' ';
-        appendValue(out, e);
-        out += '\n';
+        if (!isText(e)) {
+            allText = false;
+            break;
+        }
+        size += indent.size() + 2 + e.name.size() + 1 + (bare(e) ? e.text.size() : quotedSize(e.text)) + 1;
     }
-    out += indent;
-    out += "}\n";
+    std::string out;
+    if (!allText) {
+        out.reserve(size);
+        out += indent;
+        out += open;
+        for (const auto& e : entries) {
+            out += indent;
+            out += "  ";
+            out += e.name;
+            out += ' ';
+            appendValue(out, e);
+            out += '\n';
+        }
+        out += indent;
+        out += close;
+        return out;
+    }
+    out.resize(size);
+    char* at = out.data();
+    auto put = [&at](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    put(indent);
+    put(open);
+    for (const auto& e : entries) {
+        put(indent);
+        put("  ");
+        put(e.name);
+        *at++ = ' ';
+        if (bare(e))
+            put(e.text);
+        else
+            at = writeQuoted(at, e.text);
+        *at++ = '\n';
+    }
+    put(indent);
+    put(close);
     return out;
 }
+
 }  // namespace
 
 std::string layoutRecord(std::span<const SettingsEntry> entries, std::string_view indent) {
