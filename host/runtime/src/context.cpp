@@ -1,6 +1,8 @@
 // Call context, faults, host errors and SimStruct creation.
 #include <zhost/runtime.hpp>
 
+#include "copy.hpp"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -59,7 +61,7 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
     auto* chars = static_cast<char*>(S.arena.allocate(bytes, 1));
     auto take = [&chars](std::string_view text) {
         std::string_view copy{chars, text.size()};
-        if (!text.empty()) std::memcpy(chars, text.data(), text.size());
+        copyBytes(chars, text.data(), text.size());
         chars[text.size()] = '\0';
         chars += text.size() + 1;
         return copy;
@@ -165,7 +167,7 @@ Declarations plain(const LiveDeclarations& live) {
 
 std::string_view arenaCopy(SimStruct* S, std::string_view text) {
     auto* chars = static_cast<char*>(S->arena.allocate(text.size() + 1, 1));
-    std::memcpy(chars, text.data(), text.size());
+    copyBytes(chars, text.data(), text.size());
     chars[text.size()] = '\0';
     return {chars, text.size()};
 }

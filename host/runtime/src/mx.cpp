@@ -1,6 +1,8 @@
 // Host arrays, the counted host allocator, the console and host errors.
 #include <zhost/runtime.hpp>
 
+#include "copy.hpp"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -96,7 +98,7 @@ int mxGetString(const mxArray* a, char* buf, size_t buflen) {
     }
     std::size_t n = a->chars.size();
     std::size_t copy = n < buflen - 1 ? n : buflen - 1;
-    std::memcpy(buf, a->chars.data(), copy);
+    zhost::copyBytes(buf, a->chars.data(), copy);
     buf[copy] = '\0';
     return copy == n ? 0 : 1;
 }

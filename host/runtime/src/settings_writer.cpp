@@ -1,6 +1,8 @@
 // ssWriteRTWParamSettings and the layout of a settings record in the code-generation file.
 #include <zhost/runtime.hpp>
 
+#include "copy.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -235,7 +237,7 @@ std::string layout(std::span<const Entry> entries, std::string_view indent) {
     out.resize(size);
     char* at = out.data();
     auto put = [&at](std::string_view piece) {
-        std::memcpy(at, piece.data(), piece.size());
+        copyBytes(at, piece.data(), piece.size());
         at += piece.size();
     };
     put(indent);

@@ -1,0 +1,33 @@
+// Copying the short texts the host moves all the time (names, parameter texts, record lines).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace zhost {
+
+// Copies n bytes from from to to (which do not overlap). Texts of up to 16 bytes, nearly all of
+// them, move with two overlapping loads and stores of fixed size instead of a call.
+inline void copyBytes(char* to, const char* from, std::size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+}  // namespace zhost
