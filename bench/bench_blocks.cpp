@@ -65,8 +65,12 @@ void life(benchmark::State& state, zrun::ModelBlock block) {
     // The host and the block's account belong to the model; the instance is what lives and dies.
     zhost::Host host;
     zhost::BlockAccount account;
-    for (auto _ : state)
+    for (auto _ : state) {
         if (!oneLife(host, account, module, block)) state.SkipWithError("the block did not run cleanly");
+        // A model block prints for a run of a few instances; across millions of lives the text
+        // would only grow (and be copied as it grows), so the model takes it after each life.
+        account.printed.clear();
+    }
 }
 
 // The irreducible work for the same instance: copy its parameter texts into buffers of 2n+1 bytes
