@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <string>
 
 namespace zhost {
@@ -30,6 +32,7 @@ void* Arena::grow(std::size_t bytes, std::size_t align) {
         return reinterpret_cast<std::byte*>(piece + 1);
     };
     std::size_t header = sizeof(Piece) + align;  // the link, then room to align the request
+    if (bytes > std::numeric_limits<std::size_t>::max() - header) throw std::bad_alloc();
     if (header + bytes > nextPiece_ / 2) {
         // A large request (a long parameter list, a whole record) gets a piece of its own, and
         // the room left in the current piece stays for the small ones.

@@ -5,8 +5,8 @@
 #include <simhost/simhost.h>
 #include <zhost/settings.hpp>
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -107,7 +107,7 @@ private:
 struct Host {
     HostServices services;
     DataTypeRegistry types;
-    BufferCache buffers;  // before unattributed: the buffers of an account go to the C heap
+    BufferCache buffers;  // host buffers released by blocks, for the next mxMalloc
     BlockAccount unattributed;
 };
 
@@ -155,8 +155,8 @@ struct Counts {
 
 // The storage of one SimStruct: bump allocation from room inside it, then from pieces of the C++
 // heap that grow by half each time (a large request gets a piece of its own); nothing is given
-// back before the arena goes. A block's life
-// makes a few dozen small requests, each answered here in a handful of instructions.
+// back before the arena goes. A block's life makes a few dozen small requests, each answered
+// here in a handful of instructions.
 class Arena final : public std::pmr::memory_resource {
 public:
     Arena(void* room, std::size_t bytes) : next_(static_cast<std::byte*>(room)), end_(next_ + bytes) {}
@@ -166,8 +166,9 @@ public:
 
     void* allocate(std::size_t bytes, std::size_t align) {
         auto at = reinterpret_cast<std::uintptr_t>(next_);
+        auto end = reinterpret_cast<std::uintptr_t>(end_);
         std::uintptr_t aligned = (at + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
-        if (aligned + bytes <= reinterpret_cast<std::uintptr_t>(end_)) {
+        if (aligned <= end && bytes <= end - aligned) {
             next_ = reinterpret_cast<std::byte*>(aligned + bytes);
             return reinterpret_cast<void*>(aligned);
         }
