@@ -35,5 +35,5 @@ for kind in "${kinds[@]}"; do
   done
   life=$(per_call "$work/Life" oneLife)
   bare=$(per_call "$work/Baseline" oneBaseline)
-  printf "%-18s %12d %12d %7.2f\n" "$kind" "$life" "$bare" "$(echo "scale=2; $life / $bare" | bc)"
+  printf "%-18s %12d %12d %7.2f\n" "$kind" "$life" "$bare" "$(awk -v a="$life" -v b="$bare" 'BEGIN { printf "%.2f", a / b }')"
 done
