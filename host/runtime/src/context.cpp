@@ -14,6 +14,15 @@
 
 namespace zhost {
 
+namespace {
+// Writes text and a terminator at at (room for text.size() + 1 bytes); the copy's view.
+std::string_view putTerminated(char* at, std::string_view text) {
+    copyBytes(at, text.data(), text.size());
+    at[text.size()] = '\0';
+    return {at, text.size()};
+}
+}  // namespace
+
 __thread SimStruct* detail::currentBlock __attribute__((tls_model("initial-exec"))) = nullptr;
 
 Arena::~Arena() {
@@ -36,9 +45,7 @@ void* Arena::grow(std::size_t bytes, std::size_t align) {
     if (header + bytes > nextPiece_ / 2) {
         // A large request (a long parameter list, a whole record) gets a piece of its own, and
         // the room left in the current piece stays for the small ones.
-        std::byte* room = link(header + bytes);
-        auto at = reinterpret_cast<std::uintptr_t>(room);
-        return reinterpret_cast<void*>((at + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1));
+        return reinterpret_cast<void*>(alignUp(link(header + bytes), align));
     }
     next_ = link(nextPiece_);
     end_ = reinterpret_cast<std::byte*>(pieces_) + nextPiece_;
@@ -63,9 +70,7 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
         if (p.isText) bytes += p.text.size() + 1;
     auto* chars = static_cast<char*>(S.arena.allocate(bytes, 1));
     auto take = [&chars](std::string_view text) {
-        std::string_view copy{chars, text.size()};
-        copyBytes(chars, text.data(), text.size());
-        chars[text.size()] = '\0';
+        std::string_view copy = putTerminated(chars, text);
         chars += text.size() + 1;
         return copy;
     };
@@ -139,9 +144,13 @@ template void setDims(SimStruct*, BasicInputPort<ArenaVector>&, const int*, std:
 template void setDims(SimStruct*, BasicOutputPort<ArenaVector>&, const int*, std::size_t);
 
 namespace {
-std::optional<std::vector<int>> plainDims(const std::optional<ArenaVector<int>>& dims) {
-    if (!dims) return std::nullopt;
-    return std::vector<int>(dims->begin(), dims->end());
+// A plain copy of a live port: the shared fields at once, the dimensions out of the arena.
+template <class Plain, class Fields, class Live>
+Plain plainPort(const Live& live) {
+    Plain p;
+    static_cast<Fields&>(p) = live;
+    if (live.dims) p.dims.emplace(live.dims->begin(), live.dims->end());
+    return p;
 }
 }  // namespace
 
@@ -150,11 +159,8 @@ Declarations plain(const LiveDeclarations& live) {
     Declarations d;
     d.paramsExpected = live.paramsExpected;
     copy(live.tunable, d.tunable);
-    for (const auto& p : live.inputs)
-        d.inputs.push_back({p.width, plainDims(p.dims), p.type, p.directFeedthrough, p.overwritable,
-                            p.optimOpts, p.frame});
-    for (const auto& p : live.outputs)
-        d.outputs.push_back({p.width, plainDims(p.dims), p.type, p.sampleTime, p.offset});
+    for (const auto& p : live.inputs) d.inputs.push_back(plainPort<InputPort, InputPortFields>(p));
+    for (const auto& p : live.outputs) d.outputs.push_back(plainPort<OutputPort, OutputPortFields>(p));
     d.sampleTimeCount = live.sampleTimeCount;
     copy(live.sampleTimes, d.sampleTimes);
     d.modelReferenceDefaultInheritance = live.modelReferenceDefaultInheritance;
@@ -169,10 +175,7 @@ Declarations plain(const LiveDeclarations& live) {
 }
 
 std::string_view arenaCopy(SimStruct* S, std::string_view text) {
-    auto* chars = static_cast<char*>(S->arena.allocate(text.size() + 1, 1));
-    copyBytes(chars, text.data(), text.size());
-    chars[text.size()] = '\0';
-    return {chars, text.size()};
+    return putTerminated(static_cast<char*>(S->arena.allocate(text.size() + 1, 1)), text);
 }
 
 void setParamText(SimStruct* S, int k, std::string_view text) {

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -82,82 +81,7 @@ double loadTyped(const void* base, int id, std::size_t i) {
 
 namespace {
 
-void appendQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char esc[5];
-                    std::snprintf(esc, sizeof esc, "\\x%02X", c);
-                    out += esc;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
-template <class Entry>
-void appendValue(std::string& out, const Entry& e) {
-    switch (e.kind) {
-        case SSWRITE_VALUE_STR:
-            if (isBareToken(e.text))
-                out += e.text;
-            else
-                appendQuoted(out, e.text);
-            return;
-        case SSWRITE_VALUE_QSTR: appendQuoted(out, e.text); return;
-        case SSWRITE_VALUE_VECT_STR:
-            out += '[';
-            for (std::size_t i = 0; i < e.items.size(); ++i) {
-                if (i) out += ", ";
-                appendQuoted(out, e.items[i]);
-            }
-            out += ']';
-            return;
-        default: break;
-    }
-    if (e.scalar) {
-        out += element(e, 0);
-        return;
-    }
-    out += '[';
-    for (int r = 0; r < e.rows; ++r) {
-        if (r) out += "; ";
-        for (int c = 0; c < e.cols; ++c) {
-            if (c) out += ", ";
-            out += element(e, static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
-                                  static_cast<std::size_t>(c));
-        }
-    }
-    out += ']';
-}
-
-}  // namespace
-
-std::string quote(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    appendQuoted(out, text);
-    return out;
-}
-
-std::string layoutValue(const SettingsEntry& e) {
-    std::string out;
-    appendValue(out, e);
-    return out;
-}
-
-namespace {
-
-// The length of text in double quotes with its escapes (as appendQuoted writes it).
+// The length of text in double quotes with its escapes (as writeQuoted writes it).
 std::size_t quotedSize(std::string_view text) {
     std::size_t n = 2;
     for (unsigned char c : text) {
@@ -201,40 +125,86 @@ char* writeQuoted(char* at, std::string_view text) {
     return at;
 }
 
-// Text entries, which nearly every record holds only, are laid out into a buffer sized once;
-// another kind goes through appendValue.
+void appendQuoted(std::string& out, std::string_view text) {
+    std::size_t at = out.size();
+    out.resize(at + quotedSize(text));
+    writeQuoted(out.data() + at, text);
+}
+
+template <class Entry>
+void appendValue(std::string& out, const Entry& e) {
+    switch (e.kind) {
+        case SSWRITE_VALUE_STR:
+            if (isBareToken(e.text))
+                out += e.text;
+            else
+                appendQuoted(out, e.text);
+            return;
+        case SSWRITE_VALUE_QSTR: appendQuoted(out, e.text); return;
+        case SSWRITE_VALUE_VECT_STR:
+            out += '[';
+            for (std::size_t i = 0; i < e.items.size(); ++i) {
+                if (i) out += ", ";
+                appendQuoted(out, e.items[i]);
+            }
+            out += ']';
+            return;
+        default: break;
+    }
+    if (e.scalar) {
+        out += element(e, 0);
+        return;
+    }
+    out += '[';
+    for (int r = 0; r < e.rows; ++r) {
+        if (r) out += "; ";
+        for (int c = 0; c < e.cols; ++c) {
+            if (c) out += ", ";
+            out += element(e, static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
+                                  static_cast<std::size_t>(c));
+        }
+    }
+    out += ']';
+}
+
+}  // namespace
+
+std::string quote(std::string_view text) {
+    std::string out;
+    appendQuoted(out, text);  // sized once
+    return out;
+}
+
+std::string layoutValue(const SettingsEntry& e) {
+    std::string out;
+    appendValue(out, e);
+    return out;
+}
+
+namespace {
+
+// The record's lines, written into a string sized once. Texts (nearly every entry) are written
+// in place; the rarer other values are laid out first, to know their size.
 template <class Entry>
 std::string layout(std::span<const Entry> entries, std::string_view indent) {
     constexpr std::string_view open = "SFcnParamSettings {\n", close = "}\n";
     auto isText = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR || e.kind == SSWRITE_VALUE_QSTR; };
     auto bare = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR && isBareToken(e.text); };
+    std::vector<std::string> others;  // by entry; made only when there is one
     std::size_t size = 2 * indent.size() + open.size() + close.size();
-    bool allText = true;
-    for (const auto& e : entries) {
-        if (!isText(e)) {
-            allText = false;
-            break;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        std::size_t value;
+        if (isText(e)) {
+            value = bare(e) ? e.text.size() : quotedSize(e.text);
+        } else {
+            if (others.empty()) others.resize(entries.size());
+            appendValue(others[i], e);
+            value = others[i].size();
         }
-        size += indent.size() + 2 + e.name.size() + 1 + (bare(e) ? e.text.size() : quotedSize(e.text)) + 1;
+        size += indent.size() + 2 + e.name.size() + 1 + value + 1;
     }
-    std::string out;
-    if (!allText) {
-        out.reserve(size);
-        out += indent;
-        out += open;
-        for (const auto& e : entries) {
-            out += indent;
-            out += "  ";
-            out += e.name;
-            out += ' ';
-            appendValue(out, e);
-            out += '\n';
-        }
-        out += indent;
-        out += close;
-        return out;
-    }
-    out.resize(size);
+    std::string out(size, '\0');
     char* at = out.data();
     auto put = [&at](std::string_view piece) {
         copyBytes(at, piece.data(), piece.size());
@@ -242,12 +212,15 @@ std::string layout(std::span<const Entry> entries, std::string_view indent) {
     };
     put(indent);
     put(open);
-    for (const auto& e : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
         put(indent);
         put("  ");
         put(e.name);
         *at++ = ' ';
-        if (bare(e))
+        if (!isText(e))
+            put(others[i]);
+        else if (bare(e))
             put(e.text);
         else
             at = writeQuoted(at, e.text);

@@ -113,11 +113,10 @@ struct Host {
 
 enum class SubsystemKind { Ok, NoEnable, Fails, Errors, None };
 
-// A port as declared; Vec holds its dimensions (the arena's in a live SimStruct).
-template <template <class> class Vec>
-struct BasicInputPort {
+// A port as declared. Vec holds its dimensions (the arena's in a live SimStruct); the other
+// fields are the same in both, so a plain copy takes them at once.
+struct InputPortFields {
     int width = DYNAMICALLY_SIZED;
-    std::optional<Vec<int>> dims;
     DTypeId type = DYNAMICALLY_TYPED;
     std::optional<bool> directFeedthrough;
     std::optional<bool> overwritable;
@@ -125,13 +124,21 @@ struct BasicInputPort {
     std::optional<Frame_T> frame;
 };
 
-template <template <class> class Vec>
-struct BasicOutputPort {
+struct OutputPortFields {
     int width = DYNAMICALLY_SIZED;
-    std::optional<Vec<int>> dims;
     DTypeId type = DYNAMICALLY_TYPED;
     std::optional<double> sampleTime;
     std::optional<double> offset;
+};
+
+template <template <class> class Vec>
+struct BasicInputPort : InputPortFields {
+    std::optional<Vec<int>> dims;
+};
+
+template <template <class> class Vec>
+struct BasicOutputPort : OutputPortFields {
+    std::optional<Vec<int>> dims;
 };
 
 using InputPort = BasicInputPort<PlainVector>;
@@ -164,10 +171,15 @@ public:
     Arena& operator=(const Arena&) = delete;
     ~Arena() override;
 
+    // align is a power of two.
+    static std::uintptr_t alignUp(const void* at, std::size_t align) {
+        auto a = reinterpret_cast<std::uintptr_t>(at);
+        return (a + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
+    }
+
     void* allocate(std::size_t bytes, std::size_t align) {
-        auto at = reinterpret_cast<std::uintptr_t>(next_);
         auto end = reinterpret_cast<std::uintptr_t>(end_);
-        std::uintptr_t aligned = (at + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
+        std::uintptr_t aligned = alignUp(next_, align);
         if (aligned <= end && bytes <= end - aligned) {
             next_ = reinterpret_cast<std::byte*>(aligned + bytes);
             return reinterpret_cast<void*>(aligned);
