@@ -25,7 +25,7 @@ std::string_view putTerminated(char* at, std::string_view text) {
 
 __thread SimStruct* detail::currentBlock __attribute__((tls_model("initial-exec"))) = nullptr;
 
-Arena::~Arena() {
+void Arena::release() {
     while (pieces_) {
         Piece* previous = pieces_->previous;
         ::operator delete(pieces_);

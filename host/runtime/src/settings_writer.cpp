@@ -4,6 +4,7 @@
 #include "copy.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -29,15 +30,29 @@ const char* kindName(ssParamRecKind kind) {
     return "?";
 }
 
-bool isBareToken(std::string_view text) {
+namespace {
+
+// The bytes a bare token may hold: letters, digits and _ . + -
+constexpr auto bareBytes = [] {
+    std::array<bool, 256> ok{};
+    for (int c = 0; c < 256; ++c)
+        ok[static_cast<std::size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                         (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '+' ||
+                                         c == '-';
+    return ok;
+}();
+
+// One table look-up a byte: the layout asks this of every text entry.
+inline bool bare(std::string_view text) {
     if (text.empty()) return false;
-    for (unsigned char c : text) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '.' || c == '+' || c == '-';
-        if (!ok) return false;
-    }
+    for (unsigned char c : text)
+        if (!bareBytes[c]) return false;
     return true;
 }
+
+}  // namespace
+
+bool isBareToken(std::string_view text) { return bare(text); }
 
 namespace {
 
@@ -135,7 +150,7 @@ template <class Entry>
 void appendValue(std::string& out, const Entry& e) {
     switch (e.kind) {
         case SSWRITE_VALUE_STR:
-            if (isBareToken(e.text))
+            if (bare(e.text))
                 out += e.text;
             else
                 appendQuoted(out, e.text);
@@ -189,14 +204,14 @@ template <class Entry>
 std::string layout(std::span<const Entry> entries, std::string_view indent) {
     constexpr std::string_view open = "SFcnParamSettings {\n", close = "}\n";
     auto isText = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR || e.kind == SSWRITE_VALUE_QSTR; };
-    auto bare = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR && isBareToken(e.text); };
+    auto bareText = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR && bare(e.text); };
     std::vector<std::string> others;  // by entry; made only when there is one
     std::size_t size = 2 * indent.size() + open.size() + close.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         std::size_t value;
         if (isText(e)) {
-            value = bare(e) ? e.text.size() : quotedSize(e.text);
+            value = bareText(e) ? e.text.size() : quotedSize(e.text);
         } else {
             if (others.empty()) others.resize(entries.size());
             appendValue(others[i], e);
@@ -220,7 +235,7 @@ std::string layout(std::span<const Entry> entries, std::string_view indent) {
         *at++ = ' ';
         if (!isText(e))
             put(others[i]);
-        else if (bare(e))
+        else if (bareText(e))
             put(e.text);
         else
             at = writeQuoted(at, e.text);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -160,54 +159,12 @@ struct Counts {
         nonsampledZcs;
 };
 
-// The storage of one SimStruct: bump allocation from room inside it, then from pieces of the C++
-// heap that grow by half each time (a large request gets a piece of its own); nothing is given
-// back before the arena goes. A block's life makes a few dozen small requests, each answered
-// here in a handful of instructions.
-class Arena final : public std::pmr::memory_resource {
-public:
-    Arena(void* room, std::size_t bytes) : next_(static_cast<std::byte*>(room)), end_(next_ + bytes) {}
-    Arena(const Arena&) = delete;
-    Arena& operator=(const Arena&) = delete;
-    ~Arena() override;
-
-    // align is a power of two.
-    static std::uintptr_t alignUp(const void* at, std::size_t align) {
-        auto a = reinterpret_cast<std::uintptr_t>(at);
-        return (a + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
-    }
-
-    void* allocate(std::size_t bytes, std::size_t align) {
-        auto end = reinterpret_cast<std::uintptr_t>(end_);
-        std::uintptr_t aligned = alignUp(next_, align);
-        if (aligned <= end && bytes <= end - aligned) {
-            next_ = reinterpret_cast<std::byte*>(aligned + bytes);
-            return reinterpret_cast<void*>(aligned);
-        }
-        return grow(bytes, align);
-    }
-
-private:
-    void* do_allocate(std::size_t bytes, std::size_t align) override { return allocate(bytes, align); }
-    void do_deallocate(void*, std::size_t, std::size_t) override {}
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-    void* grow(std::size_t bytes, std::size_t align);
-
-    struct Piece {
-        Piece* previous;
-    };
-    std::byte* next_;
-    std::byte* end_;
-    Piece* pieces_ = nullptr;  // the newest first
-    std::size_t nextPiece_ = 1024;
-};
-
 // Everything a block declared to the host, as it stands: live in a SimStruct (its containers in
 // the SimStruct's arena) or as a plain copy for reports and tests.
 template <template <class> class Vec>
 struct BasicDeclarations {
     BasicDeclarations() = default;
-    explicit BasicDeclarations(std::pmr::memory_resource* storage)
+    explicit BasicDeclarations(Arena* storage)
         requires std::is_same_v<Vec<int>, ArenaVector<int>>
         : tunable(storage), inputs(storage), outputs(storage), sampleTimes(storage),
           callSystemOutputs(storage), genericCalls(storage), registeredTypes(storage) {}
@@ -294,12 +251,12 @@ struct SimStruct_tag {
 
     // The arena, then every container that draws on it (and so must go before it).
     zhost::Arena arena{inlineArena, sizeof inlineArena};
-    std::pmr::vector<zhost::Element> elements{&arena};  // by element index, grown as elements are named
+    zhost::ArenaVector<zhost::Element> elements{&arena};  // by element index, grown as elements are named
     // Terminated copies in the arena.
     std::string_view blockName;
     std::string_view sfunctionName;  // the name the host expects (binding check)
     std::string_view moduleName;     // the module loaded for it (named in faults)
-    std::pmr::vector<mxArray_tag> params{&arena};
+    zhost::ArenaVector<mxArray_tag> params{&arena};
     mxArray_tag handle;
     zhost::LiveDeclarations decl{&arena};
     std::optional<zhost::ArenaVector<zhost::LiveSettingsEntry>> record;

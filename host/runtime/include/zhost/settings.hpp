@@ -4,8 +4,8 @@
 
 #include <simhost/rtw.h>
 #include <simhost/types.h>
+#include <zhost/arena.hpp>
 
-#include <memory_resource>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -16,8 +16,6 @@ namespace zhost {
 
 template <class T>
 using PlainVector = std::vector<T>;
-template <class T>
-using ArenaVector = std::pmr::vector<T>;
 
 // One entry of a settings record, as the writer took it from the block.
 struct SettingsEntry {

@@ -1,0 +1,86 @@
+// The storage of one SimStruct, and the containers that draw on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+namespace zhost {
+
+// Bump allocation from room given at construction (inside the SimStruct), then from pieces of the
+// C++ heap that grow by half each time (a large request gets a piece of its own); nothing is given
+// back before the arena goes. A block's life makes a few dozen small requests, each answered
+// inline in a handful of instructions.
+class Arena {
+public:
+    Arena(void* room, std::size_t bytes) : next_(static_cast<std::byte*>(room)), end_(next_ + bytes) {}
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() {
+        if (pieces_) release();
+    }
+
+    // align is a power of two.
+    static std::uintptr_t alignUp(const void* at, std::size_t align) {
+        auto a = reinterpret_cast<std::uintptr_t>(at);
+        return (a + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
+    }
+
+    void* allocate(std::size_t bytes, std::size_t align) {
+        auto end = reinterpret_cast<std::uintptr_t>(end_);
+        std::uintptr_t aligned = alignUp(next_, align);
+        if (aligned <= end && bytes <= end - aligned) {
+            next_ = reinterpret_cast<std::byte*>(aligned + bytes);
+            return reinterpret_cast<void*>(aligned);
+        }
+        return grow(bytes, align);
+    }
+
+private:
+    void* grow(std::size_t bytes, std::size_t align);
+    void release();
+
+    struct Piece {
+        Piece* previous;
+    };
+    std::byte* next_;
+    std::byte* end_;
+    Piece* pieces_ = nullptr;  // the newest first
+    std::size_t nextPiece_ = 1024;
+};
+
+// The allocator of the containers in an arena. Releasing is a no-op the compiler drops: the
+// arena's memory goes all at once with it. Copies of a container stay in the same arena, so they
+// live no longer than their SimStruct.
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    ArenaAllocator(Arena* a) noexcept : arena(a) {}  // NOLINT: converts, as a resource pointer does
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena(other.arena) {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T*, std::size_t) noexcept {}
+
+    template <class U>
+    bool operator==(const ArenaAllocator<U>& other) const noexcept {
+        return arena == other.arena;
+    }
+
+    Arena* arena;
+};
+
+template <class T>
+using ArenaVector = std::vector<T, ArenaAllocator<T>>;
+
+}  // namespace zhost
