@@ -42,7 +42,7 @@ constexpr auto bareBytes = [] {
     return ok;
 }();
 
-// One table look-up a byte: the layout asks this of every text entry.
+// One table look-up a byte.
 inline bool bare(std::string_view text) {
     if (text.empty()) return false;
     for (unsigned char c : text)
@@ -204,7 +204,12 @@ template <class Entry>
 std::string layout(std::span<const Entry> entries, std::string_view indent) {
     constexpr std::string_view open = "SFcnParamSettings {\n", close = "}\n";
     auto isText = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR || e.kind == SSWRITE_VALUE_QSTR; };
-    auto bareText = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR && bare(e.text); };
+    auto bareText = [](const Entry& e) {
+        if constexpr (requires { e.bare; })
+            return e.bare;  // decided by the writer
+        else
+            return e.kind == SSWRITE_VALUE_STR && bare(e.text);
+    };
     std::vector<std::string> others;  // by entry; made only when there is one
     std::size_t size = 2 * indent.size() + open.size() + close.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -310,6 +315,14 @@ struct EntryReader {
         return false;
     }
 
+    // A terminated copy of the n bytes at text in the arena.
+    std::string_view copy(const char* text, std::size_t n) {
+        auto* at = static_cast<char*>(S->arena.allocate(n + 1, 1));
+        zhost::copyBytes(at, text, n);
+        at[n] = '\0';
+        return {at, n};
+    }
+
     // Room for n values (at most maxValues) in the arena.
     double* values(std::size_t n) {
         return static_cast<double*>(S->arena.allocate(n * sizeof(double), alignof(double)));
@@ -347,7 +360,12 @@ struct EntryReader {
             case SSWRITE_VALUE_QSTR: {
                 const char* text = va_arg(*ap, const char*);
                 if (!text) return (why = "null value", false);
-                e.text = zhost::arenaCopy(S, text);
+                // One pass finds the end and whether the text can stand bare.
+                const auto* p = reinterpret_cast<const unsigned char*>(text);
+                bool bare = *p != 0;
+                for (; *p; ++p) bare &= zhost::bareBytes[*p];
+                e.text = copy(text, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text)));
+                e.bare = bare && e.kind == SSWRITE_VALUE_STR;
                 return true;
             }
             case SSWRITE_VALUE_VECT_STR: {
@@ -492,7 +510,7 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
         }
         zhost::LiveSettingsEntry& e = entries.emplace_back();  // filled in place
         e.kind = static_cast<ssParamRecKind>(kind);
-        e.name = zhost::arenaCopy(S, name);
+        e.name = reader.copy(name, std::strlen(name));
         std::string why;
         if (!reader.read(e, why)) {
             va_end(ap);

@@ -38,6 +38,7 @@ struct LiveSettingsEntry {
     ssParamRecKind kind = SSWRITE_VALUE_STR;
     std::string_view name;
     std::string_view text;
+    bool bare = false;  // a STR text that stands bare in the layout (the writer decides it once)
     std::span<const std::string_view> items;
     std::span<const double> re, im;
     int rows = 1;
