@@ -30,17 +30,19 @@ std::string excerpt(const char* text) {
 
 }  // namespace
 
-HostText::HostText(SimStruct* S, int k) {
+bool HostText::read(SimStruct* S, int k) {
+    if (buf_) mxFree(buf_);
+    buf_ = nullptr;
+    ok_ = false;
     const mxArray* a = ssGetSFcnParam(S, k);
-    if (!a) return;
+    if (!a) return false;
     std::size_t size = bufferSize(a);
     buf_ = static_cast<char*>(mxMalloc(size));
-    if (!buf_) return;
+    if (!buf_) return false;
     ok_ = mxGetString(a, buf_, size) == 0;
     if (!ok_) buf_[0] = '\0';
+    return ok_;
 }
-
-HostText::~HostText() { mxFree(buf_); }
 
 HostText::HostText(HostText&& other) noexcept : buf_(other.buf_), ok_(other.ok_) {
     other.buf_ = nullptr;
@@ -49,7 +51,7 @@ HostText::HostText(HostText&& other) noexcept : buf_(other.buf_), ok_(other.ok_)
 
 HostText& HostText::operator=(HostText&& other) noexcept {
     if (this != &other) {
-        mxFree(buf_);
+        if (buf_) mxFree(buf_);
         buf_ = other.buf_;
         ok_ = other.ok_;
         other.buf_ = nullptr;

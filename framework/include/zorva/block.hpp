@@ -111,8 +111,7 @@ struct Module {
         constexpr std::size_t NE = B::table.entryCount;
         ParamTexts<NP> texts;
         for (std::size_t k = 0; k < NP; ++k) {
-            texts.text[k] = HostText(S, static_cast<int>(k));
-            if (!texts.text[k].ok()) {
+            if (!texts.text[k].read(S, static_cast<int>(k))) {
                 paramError(S, static_cast<int>(k), "must be a text");
                 return;
             }

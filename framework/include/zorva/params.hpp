@@ -18,12 +18,17 @@ namespace zorva {
 class HostText {
 public:
     HostText() = default;
-    HostText(SimStruct* S, int k);
-    ~HostText();
+    HostText(SimStruct* S, int k) { read(S, k); }
+    ~HostText() {
+        if (buf_) mxFree(buf_);  // most holders of a record's texts hold one; none is asked for
+    }
     HostText(HostText&& other) noexcept;
     HostText& operator=(HostText&& other) noexcept;
     HostText(const HostText&) = delete;
     HostText& operator=(const HostText&) = delete;
+
+    // Reads parameter k into this holder, releasing what it held; returns ok().
+    bool read(SimStruct* S, int k);
 
     bool ok() const { return ok_; }
     const char* c_str() const { return buf_ ? buf_ : ""; }

@@ -33,7 +33,7 @@ bool Instance::call(const char* method, F&& f) {
         error_ = "module \"" + module_.name + "\" threw from " + method;
         return false;
     }
-    if (const char* status = ssGetErrorStatus(&S_)) {
+    if (const char* status = S_.errorStatus) {  // read as the host holds it
         error_ = status;
         return false;
     }
@@ -49,7 +49,7 @@ bool Instance::bind() {
         error_ = "module \"" + module_.name + "\" returned from mexFunction without registering its methods";
         return false;
     }
-    int given = ssGetSFcnParamsCount(&S_);
+    int given = static_cast<int>(S_.params.size());
     const auto& expected = S_.decl.paramsExpected;
     if (!expected || *expected != given) {
         error_ = "block \"" + std::string(S_.blockName) + "\" (" + module_.name + ") " +

@@ -78,9 +78,9 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
     S.sfunctionName = take(sfunctionName);
     S.moduleName = take(moduleName);
     // Filled in place: a whole array copied from a temporary just built waits on its stores.
-    S.params.resize(params.size());
+    S.params.reserve(params.size());
     for (std::size_t k = 0; k < params.size(); ++k) {
-        mxArray_tag& a = S.params[k];
+        mxArray_tag& a = S.params.emplace_back();
         if (params[k].isText) {
             a.chars = take(params[k].text);
         } else {

@@ -305,11 +305,9 @@ zhost::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
         return nullptr;
     }
     auto& times = S->decl.sampleTimes;
-    if (times.size() == static_cast<std::size_t>(idx))
-        times.emplace_back();
-    else if (times.size() < static_cast<std::size_t>(idx))
-        times.resize(static_cast<std::size_t>(idx) + 1);
-    return &S->decl.sampleTimes[static_cast<std::size_t>(idx)];
+    auto i = static_cast<std::size_t>(idx);
+    if (i >= times.size()) times.resize(i + 1);
+    return &times[i];
 }
 }  // namespace
 
