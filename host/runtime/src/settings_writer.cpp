@@ -64,8 +64,8 @@ std::string number(double v) {
     return std::string(buf, r.ptr);
 }
 
-template <class Entry>
-std::string element(const Entry& e, std::size_t i) {
+template <class Values>
+std::string element(const Values& e, std::size_t i) {
     if (!e.complex) return number(e.re[i]);
     double im = e.im[i];
     std::string s = number(e.re[i]);
@@ -146,8 +146,13 @@ void appendQuoted(std::string& out, std::string_view text) {
     writeQuoted(out.data() + at, text);
 }
 
+// The values of an entry of a kind other than STR and QSTR.
+const SettingsEntry& valuesOf(const SettingsEntry& e) { return e; }
+const LiveValues& valuesOf(const LiveSettingsEntry& e) { return *e.values; }
+
 template <class Entry>
-void appendValue(std::string& out, const Entry& e) {
+void appendValue(std::string& out, const Entry& entry) {
+    const Entry& e = entry;
     switch (e.kind) {
         case SSWRITE_VALUE_STR:
             if (bare(e.text))
@@ -156,26 +161,28 @@ void appendValue(std::string& out, const Entry& e) {
                 appendQuoted(out, e.text);
             return;
         case SSWRITE_VALUE_QSTR: appendQuoted(out, e.text); return;
-        case SSWRITE_VALUE_VECT_STR:
-            out += '[';
-            for (std::size_t i = 0; i < e.items.size(); ++i) {
-                if (i) out += ", ";
-                appendQuoted(out, e.items[i]);
-            }
-            out += ']';
-            return;
         default: break;
     }
-    if (e.scalar) {
-        out += element(e, 0);
+    const auto& v = valuesOf(e);
+    if (e.kind == SSWRITE_VALUE_VECT_STR) {
+        out += '[';
+        for (std::size_t i = 0; i < v.items.size(); ++i) {
+            if (i) out += ", ";
+            appendQuoted(out, v.items[i]);
+        }
+        out += ']';
+        return;
+    }
+    if (v.scalar) {
+        out += element(v, 0);
         return;
     }
     out += '[';
-    for (int r = 0; r < e.rows; ++r) {
+    for (int r = 0; r < v.rows; ++r) {
         if (r) out += "; ";
-        for (int c = 0; c < e.cols; ++c) {
+        for (int c = 0; c < v.cols; ++c) {
             if (c) out += ", ";
-            out += element(e, static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
+            out += element(v, static_cast<std::size_t>(r) * static_cast<std::size_t>(v.cols) +
                                   static_cast<std::size_t>(c));
         }
     }
@@ -266,15 +273,17 @@ SettingsEntry plain(const LiveSettingsEntry& live) {
     e.kind = live.kind;
     e.name = live.name;
     e.text = live.text;
-    e.items.assign(live.items.begin(), live.items.end());
-    e.re.assign(live.re.begin(), live.re.end());
-    e.im.assign(live.im.begin(), live.im.end());
-    e.rows = live.rows;
-    e.cols = live.cols;
-    e.matrix = live.matrix;
-    e.scalar = live.scalar;
-    e.complex = live.complex;
-    e.dtype = live.dtype;
+    if (const LiveValues* v = live.values) {
+        e.items.assign(v->items.begin(), v->items.end());
+        e.re.assign(v->re.begin(), v->re.end());
+        e.im.assign(v->im.begin(), v->im.end());
+        e.rows = v->rows;
+        e.cols = v->cols;
+        e.matrix = v->matrix;
+        e.scalar = v->scalar;
+        e.complex = v->complex;
+        e.dtype = v->dtype;
+    }
     return e;
 }
 
@@ -287,7 +296,7 @@ struct EntryReader {
     va_list* ap;
     SimStruct* S;  // texts are copied into its arena
 
-    static bool validDtype(int dtInfo, zhost::LiveSettingsEntry& e, std::string& why) {
+    static bool validDtype(int dtInfo, zhost::LiveValues& e, std::string& why) {
         int id = dtInfo & 0xFFFF;
         if (id < SS_DOUBLE || id > SS_BOOLEAN) {
             why = "data type id " + std::to_string(id) + " is not a built-in type";
@@ -329,7 +338,7 @@ struct EntryReader {
     }
 
     // Values given by column (rows x cols) stored row by row.
-    bool byColumn(zhost::LiveSettingsEntry& e, const void* re, const void* im, bool interleaved, int id,
+    bool byColumn(zhost::LiveValues& e, const void* re, const void* im, bool interleaved, int id,
                   std::string& why) {
         std::size_t n = static_cast<std::size_t>(e.rows) * static_cast<std::size_t>(e.cols);
         if (!count(n, why)) return false;
@@ -355,19 +364,28 @@ struct EntryReader {
     }
 
     bool read(zhost::LiveSettingsEntry& e, std::string& why) {
-        switch (e.kind) {
+        if (e.kind != SSWRITE_VALUE_STR && e.kind != SSWRITE_VALUE_QSTR) {
+            auto* values = new (S->arena.allocate(sizeof(zhost::LiveValues), alignof(zhost::LiveValues)))
+                zhost::LiveValues{};
+            e.values = values;
+            return readValues(e.kind, *values, why);
+        }
+        const char* text = va_arg(*ap, const char*);
+        if (!text) return (why = "null value", false);
+        // One pass finds the end and whether the text can stand bare.
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        bool bare = *p != 0;
+        for (; *p; ++p) bare &= zhost::bareBytes[*p];
+        e.text = copy(text, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text)));
+        e.bare = bare && e.kind == SSWRITE_VALUE_STR;
+        return true;
+    }
+
+    // The arguments of an entry of a kind other than STR and QSTR.
+    bool readValues(ssParamRecKind kind, zhost::LiveValues& v, std::string& why) {
+        switch (kind) {
             case SSWRITE_VALUE_STR:
-            case SSWRITE_VALUE_QSTR: {
-                const char* text = va_arg(*ap, const char*);
-                if (!text) return (why = "null value", false);
-                // One pass finds the end and whether the text can stand bare.
-                const auto* p = reinterpret_cast<const unsigned char*>(text);
-                bool bare = *p != 0;
-                for (; *p; ++p) bare &= zhost::bareBytes[*p];
-                e.text = copy(text, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text)));
-                e.bare = bare && e.kind == SSWRITE_VALUE_STR;
-                return true;
-            }
+            case SSWRITE_VALUE_QSTR: break;  // read by read()
             case SSWRITE_VALUE_VECT_STR: {
                 const char* items = va_arg(*ap, const char*);
                 int count = va_arg(*ap, int);
@@ -382,65 +400,65 @@ struct EntryReader {
                     out[i] = zhost::arenaCopy(S, p);
                     p += out[i].size() + 1;
                 }
-                e.items = {out, n};
+                v.items = {out, n};
                 return true;
             }
             case SSWRITE_VALUE_NUM: {
-                e.scalar = true;
+                v.scalar = true;
                 double* out = values(1);
                 out[0] = va_arg(*ap, double);
-                e.re = {out, 1};
+                v.re = {out, 1};
                 return true;
             }
             case SSWRITE_VALUE_VECT: {
-                const double* v = va_arg(*ap, const double*);
+                const double* data = va_arg(*ap, const double*);
                 int n = va_arg(*ap, int);
-                if (!v) return (why = "null value", false);
+                if (!data) return (why = "null value", false);
                 if (n < 0) return (why = "negative length", false);
                 if (!count(static_cast<std::size_t>(n), why)) return false;
-                e.cols = n;
+                v.cols = n;
                 double* out = values(static_cast<std::size_t>(n));
-                std::copy(v, v + n, out);
-                e.re = {out, static_cast<std::size_t>(n)};
+                std::copy(data, data + n, out);
+                v.re = {out, static_cast<std::size_t>(n)};
                 return true;
             }
             case SSWRITE_VALUE_2DMAT: {
-                const double* v = va_arg(*ap, const double*);
-                e.rows = va_arg(*ap, int);
-                e.cols = va_arg(*ap, int);
-                if (!v) return (why = "null value", false);
-                if (!dims(e.rows, e.cols, why)) return false;
-                e.matrix = true;
-                return byColumn(e, v, nullptr, false, SS_DOUBLE, why);
+                const double* data = va_arg(*ap, const double*);
+                v.rows = va_arg(*ap, int);
+                v.cols = va_arg(*ap, int);
+                if (!data) return (why = "null value", false);
+                if (!dims(v.rows, v.cols, why)) return false;
+                v.matrix = true;
+                return byColumn(v, data, nullptr, false, SS_DOUBLE, why);
             }
             case SSWRITE_VALUE_DTYPE_NUM: {
-                const void* v = va_arg(*ap, const void*);
+                const void* data = va_arg(*ap, const void*);
                 int dt = va_arg(*ap, int);
-                if (!v) return (why = "null value", false);
-                if (!validDtype(dt, e, why)) return false;
-                e.scalar = true;
-                return byColumn(e, v, nullptr, true, e.dtype, why);
+                if (!data) return (why = "null value", false);
+                if (!validDtype(dt, v, why)) return false;
+                v.scalar = true;
+                return byColumn(v, data, nullptr, true, v.dtype, why);
             }
             case SSWRITE_VALUE_DTYPE_VECT: {
-                const void* v = va_arg(*ap, const void*);
+                const void* data = va_arg(*ap, const void*);
                 int n = va_arg(*ap, int);
                 int dt = va_arg(*ap, int);
-                if (!v) return (why = "null value", false);
+                if (!data) return (why = "null value", false);
                 if (n < 0) return (why = "negative length", false);
-                if (!validDtype(dt, e, why)) return false;
-                e.cols = n;
-                return byColumn(e, v, nullptr, true, e.dtype, why);
+                if (!validDtype(dt, v, why)) return false;
+                v.cols = n;
+                return byColumn(v, data, nullptr, true, v.dtype, why);
             }
             case SSWRITE_VALUE_DTYPE_2DMAT: {
-                const void* v = va_arg(*ap, const void*);
-                e.rows = va_arg(*ap, int);
-                e.cols = va_arg(*ap, int);
+                const void* data = va_arg(*ap, const void*);
+                v.rows = va_arg(*ap, int);
+                v.cols = va_arg(*ap, int);
                 int dt = va_arg(*ap, int);
-                if (!v) return (why = "null value", false);
-                if (!dims(e.rows, e.cols, why)) return false;
-                if (!validDtype(dt, e, why)) return false;
-                e.matrix = true;
-                return byColumn(e, v, nullptr, true, e.dtype, why);
+                if (!data) return (why = "null value", false);
+                if (!dims(v.rows, v.cols, why)) return false;
+                if (!validDtype(dt, v, why)) return false;
+                v.matrix = true;
+                return byColumn(v, data, nullptr, true, v.dtype, why);
             }
             case SSWRITE_VALUE_DTYPE_ML_VECT: {
                 const void* re = va_arg(*ap, const void*);
@@ -449,21 +467,21 @@ struct EntryReader {
                 int dt = va_arg(*ap, int);
                 if (!re) return (why = "null value", false);
                 if (n < 0) return (why = "negative length", false);
-                if (!validDtype(dt, e, why)) return false;
-                e.cols = n;
-                return byColumn(e, re, im, false, e.dtype, why);
+                if (!validDtype(dt, v, why)) return false;
+                v.cols = n;
+                return byColumn(v, re, im, false, v.dtype, why);
             }
             case SSWRITE_VALUE_DTYPE_ML_2DMAT: {
                 const void* re = va_arg(*ap, const void*);
                 const void* im = va_arg(*ap, const void*);
-                e.rows = va_arg(*ap, int);
-                e.cols = va_arg(*ap, int);
+                v.rows = va_arg(*ap, int);
+                v.cols = va_arg(*ap, int);
                 int dt = va_arg(*ap, int);
                 if (!re) return (why = "null value", false);
-                if (!dims(e.rows, e.cols, why)) return false;
-                if (!validDtype(dt, e, why)) return false;
-                e.matrix = true;
-                return byColumn(e, re, im, false, e.dtype, why);
+                if (!dims(v.rows, v.cols, why)) return false;
+                if (!validDtype(dt, v, why)) return false;
+                v.matrix = true;
+                return byColumn(v, re, im, false, v.dtype, why);
             }
         }
         why = "unknown kind";

@@ -33,13 +33,9 @@ struct SettingsEntry {
     DTypeId dtype = SS_DOUBLE;
 };
 
-// The same entry as a SimStruct holds it: texts, items and values in the SimStruct's arena.
-struct LiveSettingsEntry {
-    ssParamRecKind kind = SSWRITE_VALUE_STR;
-    std::string_view name;
-    std::string_view text;
-    bool bare = false;  // a STR text that stands bare in the layout (the writer decides it once)
-    std::span<const std::string_view> items;
+// The values of a live entry of a kind other than STR and QSTR, in the SimStruct's arena.
+struct LiveValues {
+    std::span<const std::string_view> items;  // VECT_STR
     std::span<const double> re, im;
     int rows = 1;
     int cols = 1;
@@ -47,6 +43,16 @@ struct LiveSettingsEntry {
     bool scalar = false;
     bool complex = false;
     DTypeId dtype = SS_DOUBLE;
+};
+
+// The same entry as a SimStruct holds it, its texts in the SimStruct's arena. Text entries, nearly
+// all of them, are a name and a text; the other kinds keep their values apart.
+struct LiveSettingsEntry {
+    ssParamRecKind kind = SSWRITE_VALUE_STR;
+    bool bare = false;  // a STR text that stands bare in the layout (the writer decides it once)
+    std::string_view name;
+    std::string_view text;
+    const LiveValues* values = nullptr;  // set for every kind but STR and QSTR
 };
 
 // A plain copy of a live entry.
