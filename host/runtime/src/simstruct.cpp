@@ -306,7 +306,10 @@ zhost::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
     }
     auto& times = S->decl.sampleTimes;
     auto i = static_cast<std::size_t>(idx);
-    if (i >= times.size()) times.resize(i + 1);
+    if (i == times.size())
+        times.emplace_back();  // the next one, as blocks declare them
+    else if (i > times.size())
+        times.resize(i + 1);
     return &times[i];
 }
 }  // namespace
