@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,47 +146,59 @@ void bareCalls(benchmark::State& state) {
     benchmark::DoNotOptimize(calls);
 }
 
-// Collects the mean time of every benchmark, then prints each pair's ratio.
+// The fastest of a benchmark's repetitions: other work on a shared machine only ever adds time.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+// Collects the time of every benchmark, then prints each pair's ratio: of the fastest repetitions
+// and of the medians (with repetitions), or of the single runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the benchmark; otherwise its single run.
         for (const auto& r : runs) {
             if (r.error_occurred) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Iteration) {
+                best_[name] = r.GetAdjustedRealTime();
+                median_[name] = r.GetAdjustedRealTime();
+            } else if (r.aggregate_name == "best") {
+                best_[name] = r.GetAdjustedRealTime();
+            } else if (r.aggregate_name == "median") {
+                median_[name] = r.GetAdjustedRealTime();
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-18s %12s %12s %7s\n", "block", "life (ns)", "bare (ns)", "ratio");
-        for (const auto& [name, t] : times_) {
-            if (name.rfind("life/", 0) != 0) continue;
-            std::string kind = name.substr(5);
-            auto b = times_.find("baseline/" + kind);
-            if (b == times_.end()) continue;
-            std::printf("%-18s %12.0f %12.0f %7.2f\n", kind.c_str(), t, b->second, t / b->second);
-        }
-        auto s = times_.find("steps/mdlOutputs_4_elements");
-        auto c = times_.find("steps/bare_indirect_calls_4");
-        if (s != times_.end() && c != times_.end())
-            std::printf("%-18s %12.1f %12.1f %7.2f\n", "mdlOutputs x4", s->second, c->second, s->second / c->second);
+        std::printf("\n%-18s %12s %12s %7s %14s\n", "block", "life (ns)", "bare (ns)", "ratio", "median ratio");
+        auto row = [this](const std::string& label, const std::string& a, const std::string& b, const char* format) {
+            auto la = best_.find(a), lb = best_.find(b), ma = median_.find(a), mb = median_.find(b);
+            if (la == best_.end() || lb == best_.end() || ma == median_.end() || mb == median_.end()) return;
+            std::printf(format, label.c_str(), la->second, lb->second, la->second / lb->second,
+                        ma->second / mb->second);
+        };
+        for (const auto& [name, t] : best_)
+            if (name.rfind("life/", 0) == 0)
+                row(name.substr(5), name, "baseline/" + name.substr(5), "%-18s %12.0f %12.0f %7.2f %14.2f\n");
+        row("mdlOutputs x4", "steps/mdlOutputs_4_elements", "steps/bare_indirect_calls_4",
+            "%-18s %12.1f %12.1f %7.2f %14.2f\n");
     }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, double> best_, median_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<benchmark::internal::Benchmark*> all;
     for (const auto& b : blockKinds()) {
-        benchmark::RegisterBenchmark(("life/" + b.sfunction).c_str(), life, b);
-        benchmark::RegisterBenchmark(("baseline/" + b.sfunction).c_str(), baseline, b);
+        all.push_back(benchmark::RegisterBenchmark(("life/" + b.sfunction).c_str(), life, b));
+        all.push_back(benchmark::RegisterBenchmark(("baseline/" + b.sfunction).c_str(), baseline, b));
     }
-    benchmark::RegisterBenchmark("steps/mdlOutputs_4_elements", steps);
-    benchmark::RegisterBenchmark("steps/bare_indirect_calls_4", bareCalls);
+    all.push_back(benchmark::RegisterBenchmark("steps/mdlOutputs_4_elements", steps));
+    all.push_back(benchmark::RegisterBenchmark("steps/bare_indirect_calls_4", bareCalls));
+    for (auto* b : all) b->ComputeStatistics("best", fastest);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
