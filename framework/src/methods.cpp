@@ -12,8 +12,8 @@ void freeState(SimStruct* S) {
     if (BlockState* st = state(S)) {
         std::free(st->name);
         std::free(st);
+        ssSetUserData(S, nullptr);
     }
-    ssSetUserData(S, nullptr);
 }
 
 BlockState* replaceState(SimStruct* S) {
