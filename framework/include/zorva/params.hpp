@@ -20,7 +20,7 @@ public:
     HostText() = default;
     HostText(SimStruct* S, int k) { read(S, k); }
     ~HostText() {
-        if (buf_) mxFree(buf_);  // most holders of a record's texts hold one; none is asked for
+        if (buf_) mxFree(buf_);  // an empty holder makes no host call
     }
     HostText(HostText&& other) noexcept;
     HostText& operator=(HostText&& other) noexcept;

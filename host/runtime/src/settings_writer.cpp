@@ -151,8 +151,7 @@ const SettingsEntry& valuesOf(const SettingsEntry& e) { return e; }
 const LiveValues& valuesOf(const LiveSettingsEntry& e) { return *e.values; }
 
 template <class Entry>
-void appendValue(std::string& out, const Entry& entry) {
-    const Entry& e = entry;
+void appendValue(std::string& out, const Entry& e) {
     switch (e.kind) {
         case SSWRITE_VALUE_STR:
             if (bare(e.text))

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 namespace zhost {
@@ -53,14 +52,12 @@ private:
 };
 
 // The allocator of the containers in an arena. Releasing is a no-op the compiler drops: the
-// arena's memory goes all at once with it. Copies of a container stay in the same arena, so they
-// live no longer than their SimStruct.
+// arena's memory goes all at once with it. A container keeps the arena it was made with when it
+// is assigned to (a copy made from it takes the same arena, so it lives no longer than its
+// SimStruct).
 template <class T>
 struct ArenaAllocator {
     using value_type = T;
-    using propagate_on_container_copy_assignment = std::true_type;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
 
     ArenaAllocator(Arena* a) noexcept : arena(a) {}  // NOLINT: converts, as a resource pointer does
     template <class U>
