@@ -14,15 +14,6 @@
 
 namespace zhost {
 
-namespace {
-// Writes text and a terminator at at (room for text.size() + 1 bytes); the copy's view.
-std::string_view putTerminated(char* at, std::string_view text) {
-    copyBytes(at, text.data(), text.size());
-    at[text.size()] = '\0';
-    return {at, text.size()};
-}
-}  // namespace
-
 __thread SimStruct* detail::currentBlock __attribute__((tls_model("initial-exec"))) = nullptr;
 
 void Arena::release() {

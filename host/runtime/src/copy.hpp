@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace zhost {
 
@@ -28,6 +29,13 @@ inline void copyBytes(char* to, const char* from, std::size_t n) {
         to[n / 2] = from[n / 2];
         to[n - 1] = from[n - 1];
     }
+}
+
+// Writes text and a terminator at at (room for text.size() + 1 bytes); the copy's view.
+inline std::string_view putTerminated(char* at, std::string_view text) {
+    copyBytes(at, text.data(), text.size());
+    at[text.size()] = '\0';
+    return {at, text.size()};
 }
 
 }  // namespace zhost

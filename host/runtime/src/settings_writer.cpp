@@ -325,10 +325,7 @@ struct EntryReader {
 
     // A terminated copy of the n bytes at text in the arena.
     std::string_view copy(const char* text, std::size_t n) {
-        auto* at = static_cast<char*>(S->arena.allocate(n + 1, 1));
-        zhost::copyBytes(at, text, n);
-        at[n] = '\0';
-        return {at, n};
+        return zhost::putTerminated(static_cast<char*>(S->arena.allocate(n + 1, 1)), {text, n});
     }
 
     // Room for n values (at most maxValues) in the arena.
