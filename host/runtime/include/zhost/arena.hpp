@@ -59,7 +59,7 @@ template <class T>
 struct ArenaAllocator {
     using value_type = T;
 
-    ArenaAllocator(Arena* a) noexcept : arena(a) {}  // NOLINT: converts, as a resource pointer does
+    ArenaAllocator(Arena* a) noexcept : arena(a) {}  // implicit: containers are made with &S->arena
     template <class U>
     ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena(other.arena) {}
 
