@@ -276,12 +276,7 @@ SettingsEntry plain(const LiveSettingsEntry& live) {
         e.items.assign(v->items.begin(), v->items.end());
         e.re.assign(v->re.begin(), v->re.end());
         e.im.assign(v->im.begin(), v->im.end());
-        e.rows = v->rows;
-        e.cols = v->cols;
-        e.matrix = v->matrix;
-        e.scalar = v->scalar;
-        e.complex = v->complex;
-        e.dtype = v->dtype;
+        static_cast<ValueShape&>(e) = *v;
     }
     return e;
 }

@@ -10,7 +10,6 @@ using zhost::faultf;
 
 namespace {
 
-
 auto* input(SimStruct* S, int port, const char* call) {
     if (port < 0 || static_cast<std::size_t>(port) >= S->decl.inputs.size()) {
         faultf(S, call, "input port %d does not exist (%zu input ports declared)", port,

@@ -17,15 +17,10 @@ namespace zhost {
 template <class T>
 using PlainVector = std::vector<T>;
 
-// One entry of a settings record, as the writer took it from the block.
-struct SettingsEntry {
-    ssParamRecKind kind = SSWRITE_VALUE_STR;
-    std::string name;
-    std::string text;                // STR, QSTR
-    std::vector<std::string> items;  // VECT_STR
-    // Numeric kinds: values row by row (rows x cols; a scalar is 1 x 1, a vector 1 x n).
-    std::vector<double> re, im;
-    int rows = 1;
+// The shape and type of a numeric entry's values, the same in a plain and a live entry, so a
+// plain copy takes them at once.
+struct ValueShape {
+    int rows = 1;  // values row by row: rows x cols (a scalar is 1 x 1, a vector 1 x n)
     int cols = 1;
     bool matrix = false;   // laid out with row separators
     bool scalar = false;   // laid out without brackets
@@ -33,16 +28,19 @@ struct SettingsEntry {
     DTypeId dtype = SS_DOUBLE;
 };
 
+// One entry of a settings record, as the writer took it from the block.
+struct SettingsEntry : ValueShape {
+    ssParamRecKind kind = SSWRITE_VALUE_STR;
+    std::string name;
+    std::string text;                // STR, QSTR
+    std::vector<std::string> items;  // VECT_STR
+    std::vector<double> re, im;      // numeric kinds
+};
+
 // The values of a live entry of a kind other than STR and QSTR, in the SimStruct's arena.
-struct LiveValues {
+struct LiveValues : ValueShape {
     std::span<const std::string_view> items;  // VECT_STR
     std::span<const double> re, im;
-    int rows = 1;
-    int cols = 1;
-    bool matrix = false;
-    bool scalar = false;
-    bool complex = false;
-    DTypeId dtype = SS_DOUBLE;
 };
 
 // The same entry as a SimStruct holds it, its texts in the SimStruct's arena. Text entries, nearly
