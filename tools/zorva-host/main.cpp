@@ -2,12 +2,15 @@
 #include "commands.hpp"
 
 #include <CLI/CLI.hpp>
+#include <zrun/output.hpp>
 
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
-int main(int argc, char** argv) {
+namespace {
+
+int dispatch(int argc, char** argv) {
     CLI::App app{"zorva-host: the host stand-in for ZORVA block modules"};
     app.require_subcommand(1);
 
@@ -71,4 +74,18 @@ int main(int argc, char** argv) {
         return zcmd::validate(vopt, json, vlist);
     }
     return zcmd::kRefused;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Everything printed is checked at the end: a report lost on a full device is a failure.
+    zrun::CheckedStdout out;
+    int status = dispatch(argc, argv);
+    std::string reason;
+    if (!out.finish(reason)) {
+        std::cerr << "zorva-host: cannot write standard output: " << reason << "\n";
+        return zcmd::kRefused;
+    }
+    return status;
 }

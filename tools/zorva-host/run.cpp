@@ -3,6 +3,7 @@
 #include "catalog/catalog.hpp"
 
 #include <zrun/modules.hpp>
+#include <zrun/output.hpp>
 #include <zrun/report.hpp>
 #include <zrun/run.hpp>
 
@@ -31,9 +32,39 @@ bool loadModel(const std::string& path, zrun::Model& model) {
     return true;
 }
 
+namespace {
+
+// Why the code-generation file would not hold every block's record, or empty when it would.
+std::string incompleteCodegen(const zrun::RunReport& report) {
+    for (const auto& b : report.blocks) {
+        if (!b.codegen.ran) return "code generation did not run for block \"" + b.name + "\"";
+        if (b.codegen.error) return "code generation failed for block \"" + b.name + "\"";
+    }
+    return {};
+}
+
+}  // namespace
+
 int run(const std::string& modelPath, bool json, const std::string& rtwPath, const std::string& moduleDir) {
     zrun::Model model;
     if (!loadModel(modelPath, model)) return kRefused;
+    if (!rtwPath.empty()) {
+        // The code-generation file must not take the place of what the run reads or prints.
+        const char* clash = nullptr;
+        if (zrun::sameFile(rtwPath, modelPath) || (modelPath == "-" && zrun::sameFileAs(rtwPath, 0)))
+            clash = "the model file";
+        else if (zrun::sameFileAs(rtwPath, 1))
+            clash = "the file standard output goes to";
+        if (clash) {
+            std::cerr << "zorva-host: --rtw " << rtwPath << " names " << clash << "; choose another file\n";
+            return kRefused;
+        }
+        if (!model.runCodegen) {
+            std::cerr << "zorva-host: --rtw " << rtwPath
+                      << ": the model's phases leave out codegen, so there is no code-generation file to write\n";
+            return kRefused;
+        }
+    }
     zrun::ModuleLibrary modules(moduleDir.empty() ? zrun::defaultModuleDir() : moduleDir);
     zrun::RunReport report;
     try {
@@ -43,11 +74,18 @@ int run(const std::string& modelPath, bool json, const std::string& rtwPath, con
         return kRefused;
     }
     if (!rtwPath.empty()) {
-        std::ofstream out(rtwPath, std::ios::binary);
-        zrun::writeCodegenFile(out, report);
-        if (!out) {
-            std::cerr << "zorva-host: cannot write " << rtwPath << "\n";
-            return kRefused;
+        if (std::string why = incompleteCodegen(report); !why.empty()) {
+            // A partial file would read as the whole model's: keep the previous one.
+            std::cerr << "zorva-host: " << rtwPath << " left as it was: " << why << "\n";
+        } else {
+            try {
+                zrun::OutputFile out(rtwPath);
+                zrun::writeCodegenFile(out.stream(), report);
+                out.commit();
+            } catch (const zrun::OutputError& e) {
+                std::cerr << "zorva-host: " << e.what() << "; the previous file is left as it was\n";
+                return kRefused;
+            }
         }
     }
     if (json)

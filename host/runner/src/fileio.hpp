@@ -1,0 +1,42 @@
+// The few file operations the output writer needs from the system, one implementation per
+// platform. Each returns false (or -1) with errno set on failure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zrun::fileio {
+
+// Creates a new, empty temporary file in folder for the file named stem (mode 0600), opened for
+// writing; its path in path. -1 on failure.
+int createTemp(const std::string& folder, const std::string& stem, std::string& path);
+// Writes all n bytes (retrying short writes and interruptions).
+bool writeAll(int fd, const char* data, std::size_t n);
+// Flushes the file's data to the disk.
+bool syncToDisk(int fd);
+bool closeFile(int fd);
+// Gives the file the permissions a new file gets (or those of the file it replaces).
+bool setModeLike(int fd, const std::string& replaced);
+// Renames from over to in one step: a reader sees the old file or the new one, never a mixture.
+bool replace(const std::string& from, const std::string& to);
+// Flushes the folder's entries to the disk (so the rename survives a power loss); best effort.
+void syncFolder(const std::string& folder);
+bool removeFile(const std::string& path);
+
+struct Identity {
+    unsigned long long device = 0, inode = 0;
+    bool regular = false;
+};
+// The identity of the file path names (links followed); false when it does not exist.
+bool identify(const std::string& path, Identity& id);
+bool identify(int fd, Identity& id);
+
+// Write failures past the file-size limit are reported as errors (EFBIG), not by a signal.
+void reportSizeLimitAsError();
+
+// While a temporary file is being written, the signals that end the process remove it first.
+// Returns a slot, or -1 when every slot is taken (the file is then only removed on the way out).
+int watchTemp(const std::string& path);
+void unwatchTemp(int slot);
+
+}  // namespace zrun::fileio
