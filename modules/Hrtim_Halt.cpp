@@ -1,3 +1,3 @@
 #include "blocks/hrtim/commands.hpp"
 
-ZORVA_MODULE(Hrtim_Halt, zorva::blocks::hrtim::Disable)
+ZORVA_MODULE(Hrtim_Halt, zorva::blocks::hrtim::HrtimHalt)

@@ -1,3 +1,3 @@
 #include "blocks/hrtim/readout.hpp"
 
-ZORVA_MODULE(Hrtim_Readout, zorva::blocks::hrtim::Readout)
+ZORVA_MODULE(Hrtim_Readout, zorva::blocks::hrtim::HrtimReadout)

@@ -1,3 +1,3 @@
 #include "blocks/hrtim/commands.hpp"
 
-ZORVA_MODULE(Hrtim_Run, zorva::blocks::hrtim::Start)
+ZORVA_MODULE(Hrtim_Run, zorva::blocks::hrtim::HrtimRun)

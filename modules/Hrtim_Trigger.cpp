@@ -1,3 +1,3 @@
 #include "blocks/hrtim/commands.hpp"
 
-ZORVA_MODULE(Hrtim_Trigger, zorva::blocks::hrtim::Trigger)
+ZORVA_MODULE(Hrtim_Trigger, zorva::blocks::hrtim::HrtimTrigger)

@@ -1,3 +1,3 @@
 #include "blocks/timer/timer.hpp"
 
-ZORVA_MODULE(Tim_Setup, zorva::blocks::Timer)
+ZORVA_MODULE(Tim_Setup, zorva::blocks::TimSetup)

@@ -28,18 +28,21 @@ struct CanFetch {
     static constexpr auto table = passThrough(
         "CAN reception: peripheral, mode and receive FIFO for the generated set-up",
         {kName, kMode, kEvents, text("CAN_Fifo")});
+    static constexpr Facts facts{.sfunction = "Can_Fetch", .ports = kNoPorts};
     static constexpr Traits traits = kCommandTraits;
 };
 
 struct CanStandby {
     static constexpr auto table = passThrough(
         "CAN sleep: puts the named peripheral to sleep in generated code", {kName, kMode, kEvents});
+    static constexpr Facts facts{.sfunction = "Can_Standby", .ports = kNoPorts};
     static constexpr Traits traits = kCommandTraits;
 };
 
 struct CanRestart {
     static constexpr auto table =
         passThrough("CAN reset: resets the named peripheral in generated code", {kName});
+    static constexpr Facts facts{.sfunction = "Can_Restart", .ports = kNoPorts};
     static constexpr Traits traits = kCommandTraits;
 };
 

@@ -11,6 +11,20 @@ struct CanEvents {
         "CAN interrupts: receive, transmit and error interrupts as function-call elements",
         {kName, kMode, kEvents, checkBox("CAN_RX_It"), checkBox("CAN_TX_It"),
          checkBox("CAN_ERROR_It")});
+    // The elements in the order the block counts them.
+    static constexpr PortLabel kLabels[] = {
+        {PortGroup::Element, "CAN_RX_It", {whenOn(table.index("CAN_RX_It"))}},
+        {PortGroup::Element, "CAN_ERROR_It", {whenOn(table.index("CAN_ERROR_It"))}},
+        {PortGroup::Element, "CAN_TX_It", {whenOn(table.index("CAN_TX_It"))}},
+    };
+    static constexpr Facts facts{
+        .sfunction = "Can_Events",
+        .ports = "no inputs; a function-call output with one element per interrupt that is \"on\" "
+                 "(CAN_RX_It, CAN_TX_It, CAN_ERROR_It), triggered at every step",
+        .instanceParam = "CAN_name",
+        .onePerInstance = true,
+        .labels = kLabels,
+    };
     static constexpr Traits traits{
         .keepsState = true,
         // No sample time of its own: the block runs when its function-call output does.

@@ -21,6 +21,12 @@ struct CanTransmit {
     static constexpr auto table = passThrough(
         "CAN send: one frame per step, as a CAN_MESSAGE value or as separate fields",
         {kName, kMode, kEvents, checkBox("CAN_MsgType")});
+    static constexpr Facts facts{
+        .sfunction = "Can_Transmit",
+        .ports = "one CAN_MESSAGE input when CAN_MsgType is \"on\", otherwise five inputs: four "
+                 "fields (uint8, uint32, uint8, uint16 unless connected otherwise) and eight uint8 data "
+                 "bytes; no outputs. Registers the 24-byte CAN_MESSAGE type",
+    };
     static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(kOptions),

@@ -77,22 +77,25 @@ constexpr std::array<Param, 9> disableParams() {
 
 }  // namespace detail
 
-struct Trigger : CommandBlock {
+struct HrtimTrigger : CommandBlock {
     static constexpr auto table = passThrough(
         "High-resolution timer trigger: burst, capture, update and reset triggers fired by software",
         detail::triggerParams());
+    static constexpr Facts facts{.sfunction = "Hrtim_Trigger", .ports = kNoPorts};
 };
 
-struct Start : CommandBlock {
+struct HrtimRun : CommandBlock {
     static constexpr auto table = passThrough(
         "High-resolution timer start: the start selections of units A to F for the generated code",
         detail::startParams());
+    static constexpr Facts facts{.sfunction = "Hrtim_Run", .ports = kNoPorts};
 };
 
-struct Disable : CommandBlock {
+struct HrtimHalt : CommandBlock {
     static constexpr auto table = passThrough(
         "High-resolution timer disable: the units the generated code disables",
         detail::disableParams());
+    static constexpr Facts facts{.sfunction = "Hrtim_Halt", .ports = kNoPorts};
 };
 
 }  // namespace zorva::blocks::hrtim

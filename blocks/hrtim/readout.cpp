@@ -2,21 +2,21 @@
 
 namespace zorva::blocks::hrtim {
 
-int Readout::selectedOutputs(SimStruct* S) {
+int HrtimReadout::selectedOutputs(SimStruct* S) {
     int n = 0;
     for (std::size_t k = 0; k < table.paramCount; ++k)
         if (table.params[k].decoding == Decoding::CheckBox && isOn(S, static_cast<int>(k))) ++n;
     return n;
 }
 
-void Readout::declarePorts(SimStruct* S, BlockState* /*st*/) {
+void HrtimReadout::declarePorts(SimStruct* S, BlockState* /*st*/) {
     const int n = selectedOutputs(S);
     ssSetNumInputPorts(S, 0);
     ssSetNumOutputPorts(S, n);
     for (int p = 0; p < n; ++p) inheritedOutput(S, p);
 }
 
-void Readout::mdlSetDefaultPortDataTypes(SimStruct* S) {
+void HrtimReadout::mdlSetDefaultPortDataTypes(SimStruct* S) {
     const int n = selectedOutputs(S);
     for (int p = 0; p < n; ++p) defaultOutputType(S, p, SS_UINT16);
 }

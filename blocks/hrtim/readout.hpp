@@ -35,9 +35,22 @@ constexpr std::array<Param, 62> readoutParams() {
     return p;
 }
 
+// One output per selection check box that is on, in parameter order.
+constexpr std::array<PortLabel, 47> readoutLabels(const std::array<Param, 62>& params) {
+    std::array<PortLabel, 47> l{};
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < params.size(); ++k)
+        if (params[k].decoding == Decoding::CheckBox) {
+            if (i == l.size()) throw "the readout has more check boxes than labels";
+            l[i++] = {PortGroup::Output, params[k].name, {whenOn(static_cast<int>(k))}};
+        }
+    if (i != l.size()) throw "the readout's labels do not match its check boxes";
+    return l;
+}
+
 }  // namespace detail
 
-struct Readout {
+struct HrtimReadout {
     static constexpr auto table = passThrough(
         "High-resolution timer readout: one output per selected period, capture or compare value",
         detail::readoutParams());
@@ -49,6 +62,15 @@ struct Readout {
         .outputType = Setter::Plain,
         .update = Step::Empty,
         .emptyWorkWidths = true,
+    };
+
+    static constexpr auto kLabels = detail::readoutLabels(table.params);
+
+    static constexpr Facts facts{
+        .sfunction = "Hrtim_Readout",
+        .ports = "no inputs; one output per check box that is \"on\" (0 to 47), each of width 1, "
+                 "uint16 unless connected otherwise",
+        .labels = kLabels,
     };
 
     // The number of selection check boxes that read "on", read afresh from the parameters: the

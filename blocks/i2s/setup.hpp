@@ -29,6 +29,19 @@ struct I2sSetup {
     static constexpr int kRxSizeIn = table.index("Rx_SizeIn");
     static constexpr int kTxSizeIn = table.index("Tx_SizeIn");
 
+    static constexpr PortLabel kLabels[] = {
+        {PortGroup::Input, "Rx_SizeIn", {whenOn(kRxSizeIn)}},
+        {PortGroup::Input, "Tx_SizeIn", {whenOn(kTxSizeIn)}},
+    };
+    static constexpr Facts facts{
+        .sfunction = "I2s_Setup",
+        .ports = "an Rx size input when Rx_SizeIn is \"on\", then a Tx size input when Tx_SizeIn is "
+                 "\"on\" (width 1, uint16 by default); no outputs",
+        .instanceParam = "I2Sx",
+        .onePerInstance = true,
+        .labels = kLabels,
+    };
+
     static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(0x20280000),

@@ -18,6 +18,24 @@ struct DacOutput {
     static constexpr int kEvents[] = {table.index("CpltTrans"), table.index("HalfTrans"),
                                       table.index("ErrorIt"), table.index("UnderIt")};
 
+    static constexpr PortLabel kLabels[] = {
+        {PortGroup::Input, "Pin0", {whenOn(kChannels[0])}},
+        {PortGroup::Input, "Pin1", {whenOn(kChannels[1])}},
+        {PortGroup::Element, "CpltTrans", {whenOn(kEvents[0])}},
+        {PortGroup::Element, "HalfTrans", {whenOn(kEvents[1])}},
+        {PortGroup::Element, "ErrorIt", {whenOn(kEvents[2])}},
+        {PortGroup::Element, "UnderIt", {whenOn(kEvents[3])}},
+    };
+    static constexpr Facts facts{
+        .sfunction = "Dac_Output",
+        .ports = "one input per channel selected by Pin0 and Pin1 (width 1, uint16 by default); a "
+                 "function-call output with one element per selected event (CpltTrans, HalfTrans, "
+                 "ErrorIt, UnderIt), never triggered in simulation",
+        .instanceParam = "DAC_Name",
+        .onePerInstance = true,
+        .labels = kLabels,
+    };
+
     static constexpr Traits traits{
         .keepsState = true,
         .sampleTimes = SampleTimes::FunctionCall,

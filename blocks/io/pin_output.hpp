@@ -50,12 +50,28 @@ constexpr std::array<Entry, kParams> entries() {
     return e;
 }
 
+// One input per written pin, in pin order.
+constexpr std::array<PortLabel, kPins> inputLabels() {
+    std::array<PortLabel, kPins> l{};
+    for (int k = 0; k < kPins; ++k)
+        l[static_cast<std::size_t>(k)] = {PortGroup::Input, numbered("Pin", k),
+                                          {whenOn(pinParam(k)), whenOneOf(toggleParam(k), kWritten)}};
+    return l;
+}
+inline constexpr auto kLabels = inputLabels();
+
 }  // namespace pin_output
 
 struct PinOutput {
     static constexpr auto table = withEntries(
         "Pin write: the pins of one I/O port to write or toggle; an input per written pin",
         pin_output::params(), pin_output::entries());
+    static constexpr Facts facts{
+        .sfunction = "Pin_Output",
+        .ports = "one input per written pin (Pin<k> \"on\" and Toggle_Pin<k> \"off\"), width 1, "
+                 "boolean unless connected otherwise; no outputs",
+        .labels = pin_output::kLabels,
+    };
 
     static constexpr Traits traits{
         .keepsState = true,

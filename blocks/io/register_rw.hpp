@@ -14,6 +14,17 @@ struct RegisterRw {
          checkBox("RegValueIn"), text("RegValue"), text("RegEqual"), text("RegAnd"), text("RegOr"),
          text("RegComplement"), text("RegComments")});
 
+    static constexpr PortLabel kLabels[] = {
+        {PortGroup::Input, "RegValueIn", {whenOn(table.index("RegWrite")), whenOn(table.index("RegValueIn"))}},
+        {PortGroup::Output, "RegRead", {whenOn(table.index("RegRead"))}},
+    };
+    static constexpr Facts facts{
+        .sfunction = "Register_Rw",
+        .ports = "a value input when RegWrite and RegValueIn are \"on\"; a register output when "
+                 "RegRead is \"on\"; both width 1 and uint32 by default",
+        .labels = kLabels,
+    };
+
     static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(0x20280000),

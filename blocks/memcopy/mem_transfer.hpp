@@ -22,6 +22,21 @@ struct MemTransfer {
          Entry{"SizeIn", 4}, Entry{"SizeVal", 5}, Entry{"DataType", 6},
          Entry{"SrcPt", 0, "\"1\" when SRC is \"Data src pointer\", else \"0\""},
          Entry{"DstPt", 1, "\"1\" when DST is \"Data dst pointer\", else \"0\""}});
+    static constexpr PortLabel kLabels[] = {
+        {PortGroup::Input, "SRC", {}},
+        {PortGroup::Input, "DST", {}},
+        {PortGroup::Input, "OffsetIn", {whenOn(table.index("OffsetIn"))}},
+        {PortGroup::Input, "SizeIn", {whenOn(table.index("SizeIn"))}},
+    };
+    static constexpr Facts facts{
+        .sfunction = "Mem_Transfer",
+        .ports = "inputs: the source and the destination, each a uint32 address of width 1 when SRC "
+                 "(DST) is \"Data src pointer\" (\"Data dst pointer\"), else a signal of any width "
+                 "and type (512 elements of uint16 by default); then an offset input when OffsetIn "
+                 "is \"on\" and a size input when SizeIn is \"on\"; no outputs",
+        .olderInterface = true,
+        .labels = kLabels,
+    };
     static constexpr Traits traits{
         .closing = commonClosing(0x20080000),
         .frame = true,

@@ -7,6 +7,7 @@
 
 #include <zorva/block.hpp>
 
+#include <span>
 #include <string_view>
 
 namespace zorva::blocks {
@@ -15,6 +16,8 @@ inline constexpr std::string_view kSpiTransfers[] = {
     "Full_Duplex", "Half_Duplex", "Receive_Only", "Transmit_Only", "No_Configuration_Type"};
 inline constexpr std::string_view kSpiPolling[] = {"POLLING"};
 inline constexpr std::string_view kSpiTxOnly[] = {"off"};
+// The transfers that declare ports (the last of kSpiTransfers declares none).
+inline constexpr std::span<const std::string_view> kSpiPortTransfers{kSpiTransfers, 4};
 
 struct Spi : SerialDataType {
     static constexpr auto table = passThrough(
@@ -25,6 +28,26 @@ struct Spi : SerialDataType {
          number("Buffer_Size_Rcv"), text("Buffer_Size_Send"), text("NbSPI"),
          text("Nb_bits_transmission"), text("Timeout"), text("TimeoutValue"), text("NSS"),
          checkBox("Error"), checkBox("CallBack"), checkBox("Transmission"), checkBox("outputData")});
+    static constexpr PortLabel kLabels[] = {
+        {PortGroup::Element, "Error", {whenOneOf(table.index("Type_SPI"), kSpiPortTransfers), whenOn(table.index("Error"))}},
+        {PortGroup::Element, "CallBack", {whenOneOf(table.index("Type_SPI"), kSpiPortTransfers), whenOn(table.index("CallBack"))}},
+        {PortGroup::Element, "Transmission",
+         {whenOneOf(table.index("Type_SPI"), kSpiPortTransfers), whenOn(table.index("Transmission"))}},
+    };
+    static constexpr Facts facts{
+        .sfunction = "SPI",
+        .ports = "inputs by Type_SPI: Receive_Only a data input; Transmit_Only, Full_Duplex and "
+                 "Half_Duplex a data input and a uint32 input; outputs: a function-call output with one "
+                 "element per callback that is \"on\" (Error, CallBack, Transmission), a data output "
+                 "(except Receive_Only without POLLING), with POLLING (and TxOnly \"off\" in the duplex "
+                 "modes) a uint32 output and, when outputData is \"on\", a uint8 buffer of "
+                 "Buffer_Size_Rcv bytes; No_Configuration_Type or an unknown mode: no ports. The data "
+                 "input and output share one type (uint16 by default)",
+        .instanceParam = "SPIx",
+        .onePerInstance = true,
+        .labels = kLabels,
+    };
+
     static constexpr Traits traits{
         .keepsState = true,
         .closing = commonClosing(0x20280000),

@@ -15,6 +15,7 @@ struct McuSetup {
          Entry{"MCU_Name", 1,
                "the first seven characters of MCU_Name in lower case, or \"simu_zo\" while the "
                "model-reference simulation target is built"}});
+    static constexpr Facts facts{.sfunction = "Mcu_Setup", .ports = kNoPorts};
     static constexpr Traits traits{
         .closing = commonClosing(0x20080000),
     };

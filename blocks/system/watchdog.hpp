@@ -13,6 +13,7 @@ struct WatchdogIndep {
     static constexpr auto table = passThrough(
         "Independent watchdog: reload settings for the generated watchdog set-up",
         {text("Reload"), text("Custom_Reload")});
+    static constexpr Facts facts{.sfunction = "Watchdog_Indep", .ports = kNoPorts};
     static constexpr Traits traits = kWatchdogTraits;
 };
 
@@ -20,6 +21,7 @@ struct WatchdogWindow {
     static constexpr auto table = passThrough(
         "Window watchdog: window and counter settings for the generated watchdog set-up",
         {text("Window"), text("Counter"), text("Custom_Window"), text("Custom_Counter")});
+    static constexpr Facts facts{.sfunction = "Watchdog_Window", .ports = kNoPorts};
     static constexpr Traits traits = kWatchdogTraits;
 };
 

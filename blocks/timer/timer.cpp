@@ -21,7 +21,7 @@ constexpr std::int32_t kFcnCallRecord[4] = {0, 0, -1, 0};
 
 }  // namespace
 
-void Timer::declarePorts(SimStruct* S, BlockState* st) {
+void TimSetup::declarePorts(SimStruct* S, BlockState* st) {
     const bool irqOnly = isOn(S, kIrqOnly);
     std::uint32_t elements = 0;
     for (int k : kEvents)
@@ -69,7 +69,7 @@ void Timer::declarePorts(SimStruct* S, BlockState* st) {
     for (int p = first; p < outputs; ++p) inheritedOutput(S, p);
 }
 
-Closing Timer::closingFor(SimStruct* S, BlockState* st) {
+Closing TimSetup::closingFor(SimStruct* S, BlockState* st) {
     if (st->fcnElements > 0 && st->outputs == 1) {
         ssSetExplicitFCSSCtrl(S, 1);
         genericCall(S, 88, 0);
@@ -79,7 +79,7 @@ Closing Timer::closingFor(SimStruct* S, BlockState* st) {
     return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x200002};
 }
 
-void Timer::mdlSetDefaultPortDataTypes(SimStruct* S) {
+void TimSetup::mdlSetDefaultPortDataTypes(SimStruct* S) {
     const BlockState* st = state(S);
     if (!st) return;
     defaultInputTypes(S, SS_INT16);

@@ -24,6 +24,7 @@ inline constexpr std::string_view kOutputPwm = "Output_PWM";
 inline constexpr std::string_view kOutputComp = "Output_Comp";
 inline constexpr std::string_view kInputEncoder = "Input_Encoder";
 inline constexpr std::string_view kInputPrefix = "Input_";
+inline constexpr std::string_view kInputPrefixes[] = {kInputPrefix};
 inline constexpr std::string_view kChannelTypes[] = {kInputPwm, kInputCapture, kOutputPwm, kOutputComp,
                                                      kInputEncoder};
 
@@ -92,9 +93,24 @@ constexpr std::array<Param, kFirstChannel + kChannels * kPerChannel> params() {
     return p;
 }
 
+// The function-call elements in the order the block counts them: the four events, then each
+// enabled channel whose interrupt is on and whose type lies above the "Input_" prefix.
+constexpr std::array<PortLabel, 8> elementLabels(const std::array<Param, 64>& p, const std::array<int, 4>& events) {
+    std::array<PortLabel, 8> l{};
+    std::size_t i = 0;
+    for (int k : events) l[i++] = {PortGroup::Element, p[static_cast<std::size_t>(k)].name, {whenOn(k)}};
+    for (int n = 1; n <= kChannels; ++n) {
+        const int base = channelBase(n);
+        const int interrupt = base + offsetOf("_int");
+        l[i++] = {PortGroup::Element, p[static_cast<std::size_t>(interrupt)].name,
+                  {whenOn(base + offsetOf("_enable")), whenOn(interrupt), whenAbove(base + offsetOf("_type"), kInputPrefixes)}};
+    }
+    return l;
+}
+
 }  // namespace timer
 
-struct Timer {
+struct TimSetup {
     static constexpr auto table = passThrough(
         "General-purpose timer: clocking, event interrupts and four capture/compare channels for the "
         "generated timer set-up and interrupt handlers",
@@ -121,6 +137,22 @@ struct Timer {
     static constexpr int kInterrupt = timer::offsetOf("_int");
     static constexpr int kVariableDuty = timer::offsetOf("_variable_duty");
 
+    static constexpr auto kLabels = timer::elementLabels(table.params, kEvents);
+
+    static constexpr Facts facts{
+        .sfunction = "Tim_Setup",
+        .ports = "inputs (width 1, int16 by default): one when Variable_frequency is \"on\", one per "
+                 "enabled Output_PWM or Output_Comp channel with its variable duty \"on\", one for an "
+                 "encoder; outputs: a function-call output with one element per timer event that is "
+                 "\"on\" (TIM_UP, TIM_TRG, TIM_COM, TIM_BRK) and per enabled output channel with its "
+                 "interrupt \"on\", then two data outputs per enabled Input_PWM or Input_Capture "
+                 "channel and two for an encoder (none when TIM_IRQ_ONLY is \"on\"); an encoder takes "
+                 "direct feedthrough from every input",
+        .instanceParam = "TIM_Name",
+        .onePerInstance = true,
+        .labels = kLabels,
+    };
+
     // Counts F (function-call elements), I (inputs), E (encoder flag) and O (outputs) from the
     // dialog, keeps them in the record and declares the ports.
     static void declarePorts(SimStruct* S, BlockState* st);
@@ -131,9 +163,9 @@ struct Timer {
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
 };
 
-static_assert(Timer::table.paramCount == 64);
-static_assert(Timer::table.index("CH1_enable") == timer::channelBase(1) + Timer::kEnable);
-static_assert(Timer::table.index("CH4_variable_duty") == timer::channelBase(4) + Timer::kVariableDuty);
-static_assert(Timer::table.index("CH4_pulse") == 63);
+static_assert(TimSetup::table.paramCount == 64);
+static_assert(TimSetup::table.index("CH1_enable") == timer::channelBase(1) + TimSetup::kEnable);
+static_assert(TimSetup::table.index("CH4_variable_duty") == timer::channelBase(4) + TimSetup::kVariableDuty);
+static_assert(TimSetup::table.index("CH4_pulse") == 63);
 
 }  // namespace zorva::blocks

@@ -22,7 +22,7 @@ BlockState* replaceState(SimStruct* S) {
     auto* st = static_cast<BlockState*>(std::malloc(sizeof(BlockState)));
     if (st) new (st) BlockState{};  // every field starts at zero
     if (!st) {
-        ssSetErrorStatus(S, persist(std::string(module.name) + ": out of memory for the block's record"));
+        ssSetErrorStatus(S, persist(std::string(thisModule.name) + ": out of memory for the block's record"));
         return nullptr;
     }
     ssSetUserData(S, st);

@@ -15,7 +15,7 @@ namespace {
 std::size_t bufferSize(const mxArray* a) { return 2 * mxGetN(a) + 1; }
 
 std::string paramName(int k) {
-    const auto& params = module.table.params;
+    const auto& params = thisModule.table.params;
     if (k >= 0 && static_cast<std::size_t>(k) < params.size())
         return std::string(params[static_cast<std::size_t>(k)].name.view());
     return "?";
@@ -158,7 +158,7 @@ const char* persist(std::string text) {
 }
 
 void paramError(SimStruct* S, int k, std::string_view what) {
-    std::string msg = std::string(module.name) + ": parameter " + std::to_string(k) + " (" +
+    std::string msg = std::string(thisModule.name) + ": parameter " + std::to_string(k) + " (" +
                       paramName(k) + "): " + std::string(what);
     ssSetErrorStatus(S, persist(std::move(msg)));
 }

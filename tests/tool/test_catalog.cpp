@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -41,6 +42,104 @@ TEST(Catalog, EveryTableAgreesWithWhatItsModuleWrites) {
             }
         }
     }
+}
+
+// The configurations a block's port facts are held against: the example model's, that one with
+// each check box flipped, with each choice set to each of its literals and to texts that are none
+// (one sorting below and one above any literal), and every check box on with each of those choices.
+std::vector<std::vector<std::string>> mainConfigurations(const zcat::BlockInfo& info,
+                                                         const std::vector<std::string>& demo) {
+    const auto& params = info.table.params;
+    std::vector<std::vector<std::string>> out{demo};
+    std::vector<std::string> allOn = demo;
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        if (params[k].decoding != zorva::Decoding::CheckBox) continue;
+        auto flipped = demo;
+        flipped[k] = demo[k] == "on" ? "off" : "on";
+        out.push_back(flipped);
+        allOn[k] = "on";
+    }
+    out.push_back(allOn);
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        if (params[k].decoding != zorva::Decoding::Choice) continue;
+        std::vector<std::string> choices{"Aardvark", "Zebra"};
+        for (auto l : params[k].literals) choices.emplace_back(l);
+        for (const auto& base : {demo, allOn})
+            for (const auto& c : choices) {
+                auto v = base;
+                v[k] = c;
+                out.push_back(v);
+            }
+    }
+    return out;
+}
+
+// What the facts say of a block's ports is what its module declares: a block described as having
+// no ports declares none, and each labelled group has exactly as many ports as labels that apply,
+// in every main configuration.
+TEST(Catalog, PortFactsAgreeWithWhatTheModulesDeclare) {
+    std::ifstream in(std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto demo = zrun::parseModel(text.str(), [](const std::string& sf) { return zcat::paramNames(sf); });
+    int labelled = 0;
+    for (const auto& info : zcat::blocks()) {
+        std::vector<std::string> demoTexts;
+        for (const auto& b : demo.blocks)
+            if (b.sfunction == info.sfunction && demoTexts.empty())
+                for (const auto& p : b.params) demoTexts.push_back(p.text);
+        ASSERT_EQ(demoTexts.size(), info.table.params.size()) << info.sfunction << " in the example model";
+        for (const auto& config : mainConfigurations(info, demoTexts)) {
+            auto report = ztest::run(ztest::oneBlock(std::string(info.sfunction), config));
+            const auto& b = report.blocks[0];
+            if (b.update.error) continue;  // a configuration the block refuses declares nothing to compare
+            const auto& d = b.update.decl;
+            std::string where = std::string(info.sfunction) + " with";
+            for (std::size_t k = 0; k < config.size(); ++k) where += " " + std::to_string(k) + "=\"" + config[k] + "\"";
+            if (info.facts.ports == zorva::kNoPorts) {
+                EXPECT_TRUE(d.inputs.empty() && d.outputs.empty()) << where;
+                continue;
+            }
+            const std::vector<std::string_view> views(config.begin(), config.end());
+            const bool fcnOutput = !d.outputs.empty() && d.outputs[0].type == SS_FCN_CALL;
+            const std::tuple<zorva::PortGroup, std::size_t, const char*> groups[] = {
+                {zorva::PortGroup::Input, d.inputs.size(), "inputs"},
+                {zorva::PortGroup::Output, d.outputs.size(), "outputs"},
+                {zorva::PortGroup::Element, fcnOutput ? static_cast<std::size_t>(d.outputs[0].width) : 0u,
+                 "function-call elements"},
+            };
+            for (const auto& [group, declared, what] : groups) {
+                if (!zcat::labels(info, group)) continue;
+                ++labelled;
+                EXPECT_EQ(zcat::portLabels(info, group, views).size(), declared) << what << " of " << where;
+            }
+        }
+    }
+    EXPECT_GT(labelled, 0);
+}
+
+// A label names the setting its port stands for; the first elements of the timer are its events.
+TEST(Catalog, PortLabelsNameTheSettingsThatMakeThePorts) {
+    const zcat::BlockInfo* timer = zcat::find("Tim_Setup");
+    ASSERT_TRUE(timer);
+    std::vector<std::string_view> texts(64, "off");
+    texts[16] = "on";  // TIM_TRG
+    texts[20] = "on";  // CH1_enable
+    texts[22] = "Output_PWM";
+    texts[24] = "on";  // CH1_int
+    EXPECT_EQ(zcat::portLabels(*timer, zorva::PortGroup::Element, texts),
+              (std::vector<std::string_view>{"TIM_TRG", "CH1_int"}));
+    texts[22] = "Input";  // sorts below the "Input_" prefix: the interrupt adds no element
+    EXPECT_EQ(zcat::portLabels(*timer, zorva::PortGroup::Element, texts), (std::vector<std::string_view>{"TIM_TRG"}));
+    EXPECT_FALSE(zcat::labels(*timer, zorva::PortGroup::Input)) << "the encoder input has no setting of its own";
+
+    const zcat::BlockInfo* pins = zcat::find("Pin_Output");
+    ASSERT_TRUE(pins);
+    std::vector<std::string_view> pinTexts(33, "off");
+    pinTexts[1 + 2 * 3] = "on";   // Pin3, written
+    pinTexts[1 + 2 * 5] = "on";   // Pin5, toggled
+    pinTexts[2 + 2 * 5] = "on";
+    EXPECT_EQ(zcat::portLabels(*pins, zorva::PortGroup::Input, pinTexts), (std::vector<std::string_view>{"Pin3"}));
 }
 
 TEST(Catalog, NamedParametersTakeTheirPlaceAndUnnamedOnesAreEmpty) {

@@ -9,7 +9,7 @@
 // The framework names the module it is linked into; this test program plays that module.
 namespace zorva {
 constexpr auto kTestTable = passThrough("test", {text("First"), number("Width")});
-const ModuleInfo module{"Test_Block", kTestTable.view()};
+const ModuleInfo thisModule{"Test_Block", kTestTable.view()};
 }  // namespace zorva
 
 namespace {

@@ -1,7 +1,9 @@
-// The catalogue of every block: its S-function name, its table (the same constant the module is
-// built from) and what the model checks need to know of it.
+// The catalogue of every block: the block definitions themselves (the same constants the modules
+// are built from), by S-function name. What describe, lint, validate and named parameters know of
+// a block is its table and its facts.
 #pragma once
 
+#include <zorva/facts.hpp>
 #include <zorva/table.hpp>
 
 #include <optional>
@@ -13,19 +15,10 @@
 namespace zcat {
 
 struct BlockInfo {
-    std::string_view sfunction;
+    std::string_view sfunction;  // facts.sfunction
     zorva::TableView table;
-    // The parameter naming the peripheral instance the block acts on ("" when none).
-    std::string_view instanceParam{};
-    // A model holds at most one block of this kind per instance (a configuration block).
-    bool onePerInstance = false;
-    // The kind of block that must configure this block's instance in the same model ("" none).
-    std::string_view configuredBy{};
-    // How the ports follow from the configuration, for the block reference.
-    std::string_view ports{};
-    // The block's purpose when it differs from its table's (one definition built as several).
-    std::string_view purposeOverride{};
-    std::string_view purpose() const { return purposeOverride.empty() ? table.purpose : purposeOverride; }
+    zorva::Facts facts;
+    std::string_view purpose() const { return table.purpose; }
 };
 
 // Every block, in the order of the reference documentation.
@@ -36,5 +29,12 @@ const BlockInfo* find(std::string_view sfunction);
 std::optional<std::vector<std::string>> paramNames(std::string_view sfunction);
 
 const char* decodingName(zorva::Decoding d);
+
+// Whether b's facts label the ports of group.
+bool labels(const BlockInfo& b, zorva::PortGroup group);
+// The labels of the ports of group that b declares when configured with texts (by parameter
+// index; a missing text counts as empty), in port order. Empty when the group is not labelled.
+std::vector<std::string_view> portLabels(const BlockInfo& b, zorva::PortGroup group,
+                                         std::span<const std::string_view> texts);
 
 }  // namespace zcat

@@ -50,7 +50,7 @@ json blockJson(const zcat::BlockInfo& b) {
                            {"derived", e.derived() ? json(std::string(e.derivation)) : json(nullptr)}});
     }
     return {{"sfunction", std::string(b.sfunction)}, {"purpose", std::string(b.purpose())},
-            {"ports", std::string(b.ports)}, {"params", params}, {"entries", entries}};
+            {"ports", std::string(b.facts.ports)}, {"params", params}, {"entries", entries}};
 }
 
 std::string pad(std::string s, std::size_t w) {
@@ -61,7 +61,7 @@ std::string pad(std::string s, std::size_t w) {
 std::string blockText(const zcat::BlockInfo& b) {
     std::ostringstream os;
     os << b.sfunction << ": " << b.purpose() << "\n";
-    if (!b.ports.empty()) os << "Ports: " << b.ports << "\n";
+    if (!b.facts.ports.empty()) os << "Ports: " << b.facts.ports << "\n";
     std::size_t w = 4;
     for (const auto& p : b.table.params) w = std::max(w, p.name.size);
     for (const auto& e : b.table.entries) w = std::max(w, e.name.size);
@@ -90,7 +90,7 @@ std::string markdown() {
         }() << "): " << b.purpose() << "\n";
     for (const auto& b : zcat::blocks()) {
         os << "\n## " << b.sfunction << "\n\n" << b.purpose() << ".\n\n";
-        if (!b.ports.empty()) os << "**Ports.** " << b.ports << "\n\n";
+        if (!b.facts.ports.empty()) os << "**Ports.** " << b.facts.ports << "\n\n";
         os << "**Parameters** (" << b.table.params.size() << ", in dialog order)\n\n| # | Name | Decoding |\n|---|---|---|\n";
         for (std::size_t i = 0; i < b.table.params.size(); ++i)
             os << "| " << i << " | `" << b.table.params[i].name.view() << "` | " << decoding(b.table.params[i]) << " |\n";

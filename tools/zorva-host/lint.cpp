@@ -21,9 +21,9 @@ std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 // The instance a block names, or nullopt when it names none (or names it with a number).
 std::optional<std::string> instanceOf(const zrun::ModelBlock& b, const zcat::BlockInfo& info) {
-    if (info.instanceParam.empty()) return std::nullopt;
+    if (info.facts.instanceParam.empty()) return std::nullopt;
     for (std::size_t i = 0; i < info.table.params.size(); ++i) {
-        if (info.table.params[i].name.view() != info.instanceParam) continue;
+        if (info.table.params[i].name.view() != info.facts.instanceParam) continue;
         if (i >= b.params.size() || !b.params[i].isText) return std::nullopt;
         return b.params[i].text;
     }
@@ -47,7 +47,7 @@ std::vector<Warning> lintModel(const zrun::Model& model) {
                                               std::to_string(info->table.params.size()),
                            {b.name}});
         if (b.sfunction == "Mcu_Setup") mcus.push_back(b.name);
-        if (info->onePerInstance)
+        if (info->facts.onePerInstance)
             if (auto inst = instanceOf(b, *info)) configured[{b.sfunction, *inst}].push_back(b.name);
     }
     for (const auto& [key, names] : configured) {
@@ -60,13 +60,13 @@ std::vector<Warning> lintModel(const zrun::Model& model) {
     }
     for (const auto& b : model.blocks) {
         const zcat::BlockInfo* info = zcat::find(b.sfunction);
-        if (!info || info->configuredBy.empty()) continue;
+        if (!info || info->facts.configuredBy.empty()) continue;
         auto inst = instanceOf(b, *info);
         if (!inst) continue;
-        if (!configured.count({std::string(info->configuredBy), *inst}))
+        if (!configured.count({std::string(info->facts.configuredBy), *inst}))
             out.push_back({"unconfigured-instance",
                            "block " + q(b.name) + " (" + b.sfunction + ") acts on instance " + q(*inst) +
-                               ", which no " + std::string(info->configuredBy) + " block configures",
+                               ", which no " + std::string(info->facts.configuredBy) + " block configures",
                            {b.name}});
     }
     if (mcus.size() != 1) {

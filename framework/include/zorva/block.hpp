@@ -18,6 +18,7 @@
 #pragma once
 
 #include <simhost/simhost.h>
+#include <zorva/facts.hpp>
 #include <zorva/methods.hpp>
 #include <zorva/module_info.hpp>
 #include <zorva/params.hpp>
@@ -211,12 +212,12 @@ void enter(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
     SimStruct* S = nrhs == 1 && prhs ? mxGetSimStruct(prhs[0]) : nullptr;
     if (!S)
         mexErrMsgIdAndTxt("Simulink:SFunctions:InvalidEntryArguments",
-                          "%s: entered without the SimStruct of a block", module.name);
+                          "%s: entered without the SimStruct of a block", thisModule.name);
     const char* hostName = ssGetSFunctionName(S);
-    if (std::strcmp(hostName, module.name) != 0)
+    if (std::strcmp(hostName, thisModule.name) != 0)
         mexErrMsgIdAndTxt("Simulink:SFunctions:SimStructSFunctionNameMismatch",
                           "the module is built as S-function '%s' but the host asked for '%s'",
-                          module.name, hostName);
+                          thisModule.name, hostName);
     static constexpr ssMethodTable methods = Module<B>::methods();
     ssRegisterMethods(S, &methods);
     Module<B>::mdlInitializeSizes(S);
@@ -230,17 +231,25 @@ inline void requiredApiVersion(unsigned int* release, unsigned int* api) {
 
 }  // namespace zorva
 
-// Binds the block definition BLOCK to the host as the S-function NAME (an identifier).
-#define ZORVA_MODULE_WITHOUT_API_VERSION(NAME, BLOCK)                                           \
+// Binds the block definition BLOCK to the host as the S-function NAME (an identifier), which must
+// be the name its facts state. ZORVA_MODULE for a block built against the current interface,
+// ZORVA_MODULE_WITHOUT_API_VERSION for one built against the older interface (facts.olderInterface).
+#define ZORVA_MODULE_ENTRY(NAME, BLOCK)                                                         \
+    static_assert(BLOCK::facts.sfunction == #NAME, "the module is named unlike its block");     \
     namespace zorva {                                                                           \
-    const ModuleInfo module{#NAME, BLOCK::table.view()};                                        \
+    const ModuleInfo thisModule{#NAME, BLOCK::table.view()};                                    \
     }                                                                                           \
     MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {   \
         zorva::enter<BLOCK>(nlhs, plhs, nrhs, prhs);                                            \
     }
 
+#define ZORVA_MODULE_WITHOUT_API_VERSION(NAME, BLOCK)                                          \
+    static_assert(BLOCK::facts.olderInterface, "the block is built against the current interface"); \
+    ZORVA_MODULE_ENTRY(NAME, BLOCK)
+
 #define ZORVA_MODULE(NAME, BLOCK)                                                               \
-    ZORVA_MODULE_WITHOUT_API_VERSION(NAME, BLOCK)                                               \
+    static_assert(!BLOCK::facts.olderInterface, "the block is built against the older interface"); \
+    ZORVA_MODULE_ENTRY(NAME, BLOCK)                                                             \
     MEX_EXPORT void mexfilerequiredapiversion(unsigned int* built_by_rel,                       \
                                               unsigned int* target_api_ver) {                   \
         zorva::requiredApiVersion(built_by_rel, target_api_ver);                                \

@@ -11,6 +11,6 @@ struct ModuleInfo {
     TableView table;
 };
 
-extern const ModuleInfo module;
+extern const ModuleInfo thisModule;
 
 }  // namespace zorva
