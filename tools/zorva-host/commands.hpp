@@ -1,6 +1,7 @@
 // The subcommands of zorva-host. Each returns the process exit status.
 #pragma once
 
+#include <zhost/settings.hpp>
 #include <zrun/model.hpp>
 #include <zval/validate.hpp>
 
@@ -15,7 +16,19 @@ constexpr int kRefused = 2;
 // failure prints the reason to standard error and returns false.
 bool loadModel(const std::string& path, zrun::Model& model);
 
-int run(const std::string& modelPath, bool json, const std::string& rtwPath, const std::string& moduleDir);
+// Reads and parses a code-generation file; on failure prints the reason (with the reader's line and
+// column) to standard error and returns false.
+bool readCodegen(const std::string& path, std::vector<zhost::ReadBlock>& blocks);
+
+struct RunRequest {
+    std::string model;
+    bool json = false;
+    std::string rtw;        // write the code-generation file here ("" none)
+    std::string expect;     // compare the code-generation output with this saved file ("" none)
+    std::string moduleDir;  // "" for the build's
+};
+int run(const RunRequest& request);
+int diff(const std::string& before, const std::string& after, bool json);
 int describe(const std::string& name, bool json, bool markdown);
 int lint(const std::string& modelPath, bool json);
 int validate(zval::Options options, bool json, bool list);

@@ -14,14 +14,22 @@ int dispatch(int argc, char** argv) {
     CLI::App app{"zorva-host: the host stand-in for ZORVA block modules"};
     app.require_subcommand(1);
 
-    std::string model, rtw, modules, name;
+    std::string model, name, before, after;
+    zcmd::RunRequest runReq;
     bool json = false, markdown = false;
 
     auto* run = app.add_subcommand("run", "run a model: update, simulation, code generation");
-    run->add_option("MODEL", model, "model file (JSON)")->required();
-    run->add_flag("--json", json, "print the report as JSON");
-    run->add_option("--rtw", rtw, "write the code-generation file here");
-    run->add_option("--modules", modules, "module folder (default: the build's)");
+    run->add_option("MODEL", runReq.model, "model file (JSON)")->required();
+    run->add_flag("--json", runReq.json, "print the report as JSON");
+    run->add_option("--rtw", runReq.rtw, "write the code-generation file here");
+    run->add_option("--expect", runReq.expect,
+                    "compare the code-generation output with this saved file; exit 1 when they differ");
+    run->add_option("--modules", runReq.moduleDir, "module folder (default: the build's)");
+
+    auto* diff = app.add_subcommand("diff", "compare two code-generation files record by record");
+    diff->add_option("A", before, "the first code-generation file")->required();
+    diff->add_option("B", after, "the second code-generation file")->required();
+    diff->add_flag("--json", json, "print the differences as JSON");
 
     auto* describe = app.add_subcommand("describe", "list the blocks, or describe one block's parameters and record");
     describe->add_option("NAME", name, "S-function name of a block");
@@ -55,7 +63,8 @@ int dispatch(int argc, char** argv) {
         app.exit(e);
         return zcmd::kRefused;
     }
-    if (*run) return zcmd::run(model, json, rtw, modules);
+    if (*run) return zcmd::run(runReq);
+    if (*diff) return zcmd::diff(before, after, json);
     if (*describe) return zcmd::describe(name, json, markdown);
     if (*lint) return zcmd::lint(model, json);
     if (*validate) {

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.hpp"
 
+#include <zrun/diff.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/output.hpp>
 #include <zrun/report.hpp>
@@ -45,9 +46,14 @@ std::string incompleteCodegen(const zrun::RunReport& report) {
 
 }  // namespace
 
-int run(const std::string& modelPath, bool json, const std::string& rtwPath, const std::string& moduleDir) {
+int run(const RunRequest& req) {
+    const std::string& modelPath = req.model;
+    const std::string& rtwPath = req.rtw;
     zrun::Model model;
     if (!loadModel(modelPath, model)) return kRefused;
+    // The saved file is read first, so a golden file that cannot be read refuses the run at once.
+    std::vector<zhost::ReadBlock> golden;
+    if (!req.expect.empty() && !readCodegen(req.expect, golden)) return kRefused;
     if (!rtwPath.empty()) {
         // The code-generation file must not take the place of what the run reads or prints.
         const char* clash = nullptr;
@@ -65,7 +71,7 @@ int run(const std::string& modelPath, bool json, const std::string& rtwPath, con
             return kRefused;
         }
     }
-    zrun::ModuleLibrary modules(moduleDir.empty() ? zrun::defaultModuleDir() : moduleDir);
+    zrun::ModuleLibrary modules(req.moduleDir.empty() ? zrun::defaultModuleDir() : req.moduleDir);
     zrun::RunReport report;
     try {
         report = zrun::runModel(model, modules);
@@ -88,11 +94,24 @@ int run(const std::string& modelPath, bool json, const std::string& rtwPath, con
             }
         }
     }
-    if (json)
+    if (req.json)
         std::cout << zrun::toJson(report).dump(2) << "\n";
     else
         zrun::writeText(std::cout, report);
-    return report.ok() ? 0 : 1;
+    int status = report.ok() ? 0 : 1;
+    if (!req.expect.empty()) {
+        // This run's output read back by the same reader, so both sides compare as the file holds them.
+        zrun::CodegenDiff diff = zrun::diffCodegen(golden, zhost::readCodegenFile(zrun::codegenFile(report)));
+        std::cout << std::flush;
+        if (diff.equal()) {
+            std::cerr << "zorva-host: the code-generation output matches " << req.expect << "\n";
+        } else {
+            std::cerr << "zorva-host: the code-generation output differs from " << req.expect << ":\n";
+            zrun::writeDiffText(std::cerr, diff, req.expect, "this run");
+            status = 1;
+        }
+    }
+    return status;
 }
 
 }  // namespace zcmd

@@ -1,0 +1,56 @@
+// Comparing two code-generation files record by record: what a change of a model or a block did to
+// what the code generator reads.
+#pragma once
+
+#include <zhost/settings.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zrun {
+
+// One entry (or Block field) that differs. A value is as the file holds it (quoted texts quoted);
+// before is empty for an added entry, after for a removed one.
+struct EntryChange {
+    std::string name;
+    std::optional<std::string> before, after;
+};
+
+// What differs between two Block records of one name.
+struct BlockDiff {
+    std::string name;                  // the Block's Name as the file holds it
+    std::vector<EntryChange> fields;   // Type, FunctionName, ... (SFcnParamSettings aside)
+    std::vector<EntryChange> entries;  // of the SFcnParamSettings record
+    std::optional<bool> recordBefore;  // set when one Block holds a settings record and the other not
+    // The names both records hold, in each one's order, when that order differs.
+    std::vector<std::string> orderBefore, orderAfter;
+    bool empty() const;
+};
+
+struct CodegenDiff {
+    std::vector<BlockDiff> blocks;         // blocks in both files that differ, in the first file's order
+    std::vector<std::string> onlyBefore;   // names of the blocks only in the first file
+    std::vector<std::string> onlyAfter;    // only in the second
+    // The names of the blocks in both files, in each one's order, when that order differs.
+    std::vector<std::string> orderBefore, orderAfter;
+    bool equal() const;
+};
+
+// Blocks are matched by their Name field (the k-th Block of a name with the k-th of that name in
+// the other file; a Block without one by its position), entries by name in the same way. A value
+// differs when its layout differs: a bare word and the same text quoted are different entries.
+CodegenDiff diffCodegen(const std::vector<zhost::ReadBlock>& before, const std::vector<zhost::ReadBlock>& after);
+
+// How a value read back stands in the file.
+std::string layoutValue(const zhost::ReadValue& v);
+
+// For people: one line per difference, under the block's name; the labels name the two files.
+void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string& beforeLabel,
+                   const std::string& afterLabel);
+nlohmann::ordered_json toJson(const CodegenDiff& diff);
+
+}  // namespace zrun

@@ -1,0 +1,193 @@
+// Record-level comparison of two code-generation files.
+#include <zrun/diff.hpp>
+
+#include <map>
+#include <utility>
+
+namespace zrun {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A name and which occurrence of it this is (0 for the first), so repeated names pair up in order.
+using Key = std::pair<std::string, int>;
+
+template <class T, class NameOf>
+std::vector<Key> keysOf(const std::vector<T>& items, NameOf nameOf) {
+    std::map<std::string, int> seen;
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::string name = nameOf(items[i], i);
+        keys.emplace_back(name, seen[name]++);
+    }
+    return keys;
+}
+
+std::map<Key, std::size_t> indexOf(const std::vector<Key>& keys) {
+    std::map<Key, std::size_t> index;
+    for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(keys[i], i);
+    return index;
+}
+
+// The names both sides hold, each side in its own order; filled only when the orders differ.
+void commonOrder(const std::vector<Key>& a, const std::vector<Key>& b, std::vector<std::string>& orderA,
+                 std::vector<std::string>& orderB) {
+    auto inA = indexOf(a), inB = indexOf(b);
+    std::vector<Key> ca, cb;
+    for (const auto& k : a)
+        if (inB.count(k)) ca.push_back(k);
+    for (const auto& k : b)
+        if (inA.count(k)) cb.push_back(k);
+    if (ca == cb) return;
+    for (const auto& k : ca) orderA.push_back(k.first);
+    for (const auto& k : cb) orderB.push_back(k.first);
+}
+
+// Entries of a (removed or changed) in a's order, then those only in b (added) in b's order.
+std::vector<EntryChange> compareEntries(const std::vector<zhost::ReadEntry>& a, const std::vector<zhost::ReadEntry>& b,
+                                        std::vector<std::string>* orderA = nullptr,
+                                        std::vector<std::string>* orderB = nullptr) {
+    auto name = [](const zhost::ReadEntry& e, std::size_t) { return e.name; };
+    auto ka = keysOf(a, name), kb = keysOf(b, name);
+    auto inA = indexOf(ka), inB = indexOf(kb);
+    std::vector<EntryChange> out;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto it = inB.find(ka[i]);
+        std::string before = layoutValue(a[i].value);
+        if (it == inB.end()) {
+            out.push_back({a[i].name, before, std::nullopt});
+            continue;
+        }
+        std::string after = layoutValue(b[it->second].value);
+        if (before != after) out.push_back({a[i].name, before, after});
+    }
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (!inA.count(kb[i])) out.push_back({b[i].name, std::nullopt, layoutValue(b[i].value)});
+    if (orderA && orderB) commonOrder(ka, kb, *orderA, *orderB);
+    return out;
+}
+
+std::string blockName(const zhost::ReadBlock& b, std::size_t position) {
+    const zhost::ReadValue* name = b.field("Name");
+    if (name && !name->list) return name->text;
+    return "#" + std::to_string(position + 1);  // a Block without a Name: by its position
+}
+
+json changesJson(const std::vector<EntryChange>& changes) {
+    json out = json::array();
+    for (const auto& c : changes) {
+        json j = {{"name", c.name}};
+        j["before"] = c.before ? json(*c.before) : json(nullptr);
+        j["after"] = c.after ? json(*c.after) : json(nullptr);
+        out.push_back(j);
+    }
+    return out;
+}
+
+void changesText(std::ostream& out, const std::vector<EntryChange>& changes) {
+    for (const auto& c : changes) {
+        if (!c.before)
+            out << "  added    " << c.name << " " << *c.after << "\n";
+        else if (!c.after)
+            out << "  removed  " << c.name << " " << *c.before << "\n";
+        else
+            out << "  changed  " << c.name << " " << *c.before << " -> " << *c.after << "\n";
+    }
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names) s += (s.empty() ? "" : " ") + n;
+    return s;
+}
+
+}  // namespace
+
+bool BlockDiff::empty() const {
+    return fields.empty() && entries.empty() && !recordBefore && orderBefore.empty();
+}
+
+bool CodegenDiff::equal() const {
+    return blocks.empty() && onlyBefore.empty() && onlyAfter.empty() && orderBefore.empty();
+}
+
+std::string layoutValue(const zhost::ReadValue& v) {
+    if (!v.list) return v.quoted ? zhost::quote(v.text) : v.text;
+    std::string s = "[";
+    for (std::size_t r = 0; r < v.rows.size(); ++r) {
+        if (r) s += "; ";
+        for (std::size_t c = 0; c < v.rows[r].size(); ++c) s += (c ? ", " : "") + layoutValue(v.rows[r][c]);
+    }
+    return s + "]";
+}
+
+CodegenDiff diffCodegen(const std::vector<zhost::ReadBlock>& before, const std::vector<zhost::ReadBlock>& after) {
+    auto ka = keysOf(before, blockName), kb = keysOf(after, blockName);
+    auto inA = indexOf(ka), inB = indexOf(kb);
+    CodegenDiff diff;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        auto it = inB.find(ka[i]);
+        if (it == inB.end()) {
+            diff.onlyBefore.push_back(ka[i].first);
+            continue;
+        }
+        const auto& a = before[i];
+        const auto& b = after[it->second];
+        BlockDiff d;
+        d.name = ka[i].first;
+        d.fields = compareEntries(a.fields, b.fields);
+        d.entries = compareEntries(a.settings, b.settings, &d.orderBefore, &d.orderAfter);
+        if (a.hasSettings != b.hasSettings) d.recordBefore = a.hasSettings;
+        if (!d.empty()) diff.blocks.push_back(std::move(d));
+    }
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (!inA.count(kb[i])) diff.onlyAfter.push_back(kb[i].first);
+    commonOrder(ka, kb, diff.orderBefore, diff.orderAfter);
+    return diff;
+}
+
+void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string& beforeLabel,
+                   const std::string& afterLabel) {
+    for (const auto& b : diff.blocks) {
+        out << "Block " << zhost::quote(b.name) << "\n";
+        changesText(out, b.fields);
+        if (b.recordBefore)
+            out << "  " << (*b.recordBefore ? "removed  the SFcnParamSettings record" : "added    the SFcnParamSettings record")
+                << "\n";
+        changesText(out, b.entries);
+        if (!b.orderBefore.empty()) {
+            out << "  entries in another order\n";
+            out << "    " << beforeLabel << ": " << joined(b.orderBefore) << "\n";
+            out << "    " << afterLabel << ": " << joined(b.orderAfter) << "\n";
+        }
+    }
+    for (const auto& n : diff.onlyBefore) out << "Block " << zhost::quote(n) << " only in " << beforeLabel << "\n";
+    for (const auto& n : diff.onlyAfter) out << "Block " << zhost::quote(n) << " only in " << afterLabel << "\n";
+    if (!diff.orderBefore.empty()) {
+        out << "Blocks in another order\n";
+        out << "  " << beforeLabel << ":";
+        for (const auto& n : diff.orderBefore) out << " " << zhost::quote(n);
+        out << "\n  " << afterLabel << ":";
+        for (const auto& n : diff.orderAfter) out << " " << zhost::quote(n);
+        out << "\n";
+    }
+    if (diff.equal()) out << "the two files hold the same records\n";
+}
+
+json toJson(const CodegenDiff& diff) {
+    json blocks = json::array();
+    for (const auto& b : diff.blocks) {
+        json j = {{"name", b.name}, {"fields", changesJson(b.fields)}, {"entries", changesJson(b.entries)}};
+        j["record"] = b.recordBefore ? json(*b.recordBefore ? "removed" : "added") : json(nullptr);
+        j["order"] = b.orderBefore.empty() ? json(nullptr) : json{{"before", b.orderBefore}, {"after", b.orderAfter}};
+        blocks.push_back(j);
+    }
+    json j = {{"equal", diff.equal()}, {"blocks", blocks}, {"only_before", diff.onlyBefore},
+              {"only_after", diff.onlyAfter}};
+    j["order"] = diff.orderBefore.empty() ? json(nullptr) : json{{"before", diff.orderBefore}, {"after", diff.orderAfter}};
+    return j;
+}
+
+}  // namespace zrun

@@ -1,0 +1,184 @@
+// zorva-host diff and run --expect: two code-generation files compared record by record, with the
+// exit statuses a CI job relies on.
+#include "harness.hpp"
+
+#include <zrun/diff.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using ztest::tempPath;
+
+// Two blocks as the writer lays them out.
+const std::string kBase = R"(Block {
+  Type "S-Function"
+  Name "<Root>/Timer"
+  FunctionName "Tim_Setup"
+  SFcnParamSettings {
+    TIM_Name TIM1
+    TIM_Prescaler 16
+    Output_frequency "10 kHz"
+  }
+}
+Block {
+  Type "S-Function"
+  Name "<Root>/WD"
+  FunctionName "Watchdog_Indep"
+  SFcnParamSettings {
+    Reload 4095
+    Custom_Reload ""
+  }
+}
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+std::string file(const std::string& stem, const std::string& text) {
+    std::string path = tempPath(stem);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+struct Case {
+    std::string what;
+    std::string after;     // the second file's text
+    int status;            // of zorva-host diff
+    std::string says;      // in the text output (standard error for status 2)
+    nlohmann::json json;   // the JSON's blocks / only_after / order (null: not checked)
+};
+
+TEST(Diff, ATableOfFilesAgainstTheBase) {
+    std::string wdBlock = kBase.substr(kBase.find("Block {", 10));
+    std::string timerBlock = kBase.substr(0, kBase.find("Block {", 10));
+    const std::vector<Case> cases = {
+        {"equal", kBase, 0, "the two files hold the same records", nlohmann::json::array()},
+        {"the same records with other blanks", replaced(kBase, "    Reload 4095", "\tReload   4095  "), 0,
+         "the same records", nlohmann::json::array()},
+        {"an entry changed", replaced(kBase, "TIM_Prescaler 16", "TIM_Prescaler 32"), 1,
+         "Block \"<Root>/Timer\"\n  changed  TIM_Prescaler 16 -> 32\n",
+         R"([{"name": "<Root>/Timer", "fields": [], "entries": [{"name": "TIM_Prescaler", "before": "16", "after": "32"}],
+              "record": null, "order": null}])"_json},
+        {"a bare word quoted", replaced(kBase, "TIM_Name TIM1", "TIM_Name \"TIM1\""), 1,
+         "changed  TIM_Name TIM1 -> \"TIM1\"", nullptr},
+        {"a text with an escape", replaced(kBase, "\"10 kHz\"", "\"10\\tkHz\""), 1,
+         "changed  Output_frequency \"10 kHz\" -> \"10\\tkHz\"", nullptr},
+        {"an entry added", replaced(kBase, "    Custom_Reload \"\"\n", "    Custom_Reload \"\"\n    Extra \"a b\"\n"),
+         1, "Block \"<Root>/WD\"\n  added    Extra \"a b\"\n",
+         R"([{"name": "<Root>/WD", "fields": [], "entries": [{"name": "Extra", "before": null, "after": "\"a b\""}],
+              "record": null, "order": null}])"_json},
+        {"an entry removed", replaced(kBase, "    Custom_Reload \"\"\n", ""), 1,
+         "Block \"<Root>/WD\"\n  removed  Custom_Reload \"\"\n", nullptr},
+        {"a field of the Block changed", replaced(kBase, "\"Watchdog_Indep\"", "\"Watchdog_Window\""), 1,
+         "changed  FunctionName \"Watchdog_Indep\" -> \"Watchdog_Window\"", nullptr},
+        {"a block missing", timerBlock, 1, "Block \"<Root>/WD\" only in ", nullptr},
+        {"a block renamed", replaced(kBase, "<Root>/WD", "<Root>/Dog"), 1, "Block \"<Root>/Dog\" only in ", nullptr},
+        {"entries reordered",
+         replaced(kBase, "    TIM_Name TIM1\n    TIM_Prescaler 16\n", "    TIM_Prescaler 16\n    TIM_Name TIM1\n"), 1,
+         "Block \"<Root>/Timer\"\n  entries in another order\n",
+         R"([{"name": "<Root>/Timer", "fields": [], "entries": [], "record": null,
+              "order": {"before": ["TIM_Name", "TIM_Prescaler", "Output_frequency"],
+                        "after": ["TIM_Prescaler", "TIM_Name", "Output_frequency"]}}])"_json},
+        {"blocks reordered", wdBlock + timerBlock, 1, "Blocks in another order\n", nlohmann::json::array()},
+        {"a record left out", replaced(kBase, "  SFcnParamSettings {\n    Reload 4095\n    Custom_Reload \"\"\n  }\n", ""),
+         1, "removed  the SFcnParamSettings record", nullptr},
+        {"a repeated entry pairs with its own occurrence",
+         replaced(kBase, "    Custom_Reload \"\"\n", "    Custom_Reload \"\"\n    Reload 1\n"), 1,
+         "added    Reload 1\n", nullptr},
+        {"unreadable: not a Block", "Blok {\n}\n", 2, ":1:5: expected 'Block', found 'Blok'", nullptr},
+        {"unreadable: a text never closed", replaced(kBase, "\"10 kHz\"", "\"10 kHz"), 2,
+         ":8:29: line break inside a quoted text", nullptr},
+        {"unreadable: a record never closed", kBase.substr(0, kBase.size() - 4), 2, ":18:3: unterminated SFcnParamSettings record", nullptr},
+    };
+    std::string base = file("base.rtw", kBase);
+    for (const auto& c : cases) {
+        std::string after = file("after.rtw", c.after);
+        auto text = ztest::runHost("diff " + base + " " + after);
+        auto json = ztest::runHost("diff " + base + " " + after + " --json");
+        std::remove(after.c_str());
+        EXPECT_EQ(text.status, c.status) << c.what << "\n" << text.out << text.err;
+        EXPECT_EQ(json.status, c.status) << c.what;
+        if (c.status == 2) {
+            EXPECT_NE(text.err.find(after + c.says), std::string::npos) << c.what << ": " << text.err;
+            EXPECT_TRUE(text.out.empty() && json.out.empty()) << c.what;
+            continue;
+        }
+        EXPECT_NE(text.out.find(c.says), std::string::npos) << c.what << ":\n" << text.out;
+        auto j = nlohmann::json::parse(json.out);
+        EXPECT_EQ(j["equal"], c.status == 0) << c.what;
+        if (!c.json.is_null()) {
+            EXPECT_EQ(j["blocks"], c.json) << c.what << "\n" << j.dump(2);
+        }
+    }
+    // The other direction names the other file; a missing file is unreadable too.
+    std::string missing = file("missing.rtw", timerBlock);
+    auto r = ztest::runHost("diff " + missing + " " + base + " --json");
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["only_after"], nlohmann::json::array({"<Root>/WD"}));
+    EXPECT_EQ(j["only_before"], nlohmann::json::array());
+    std::remove(missing.c_str());
+    r = ztest::runHost("diff " + base + " /no/such/file.rtw");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read code-generation file /no/such/file.rtw"), std::string::npos) << r.err;
+    std::remove(base.c_str());
+}
+
+// What a CI job does: write the golden file once with --rtw, then hold every run against it.
+TEST(Diff, RunExpectHoldsAModelAgainstItsSavedFile) {
+    std::string model = file("model.json", R"({"blocks": [
+        {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["4095", "Reload every 500 ms"]},
+        {"name": "Win", "sfunction": "Watchdog_Window", "params": ["80", "127", "a", "b"]}]})");
+    std::string golden = tempPath("golden.rtw");
+    ASSERT_EQ(ztest::runHost("run " + model + " --rtw " + golden).status, 0);
+    std::string saved = ztest::slurp(golden);
+
+    auto same = ztest::runHost("run " + model + " --expect " + golden);
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_NE(same.err.find("matches " + golden), std::string::npos) << same.err;
+    EXPECT_NE(same.out.find("WD (Watchdog_Indep): ok"), std::string::npos) << "the report as usual";
+
+    std::ofstream(golden, std::ios::binary) << replaced(saved, "Reload 4095", "Reload 4000");
+    auto changed = ztest::runHost("run " + model + " --expect " + golden);
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_NE(changed.err.find("differs from " + golden + ":\nBlock \"<Root>/WD\"\n  changed  Reload 4000 -> 4095\n"),
+              std::string::npos)
+        << changed.err;
+    auto asJson = ztest::runHost("run " + model + " --json --expect " + golden);
+    EXPECT_EQ(asJson.status, 1);
+    EXPECT_TRUE(nlohmann::json::accept(asJson.out)) << "the diff stays off the JSON report";
+
+    std::ofstream(golden, std::ios::binary) << saved.substr(0, saved.find("Block {", 10));
+    auto missing = ztest::runHost("run " + model + " --expect " + golden);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Block \"<Root>/Win\" only in this run"), std::string::npos) << missing.err;
+
+    std::ofstream(golden, std::ios::binary) << "Block {\n  Name \"unterminated\n";
+    auto unreadable = ztest::runHost("run " + model + " --expect " + golden);
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_NE(unreadable.err.find(golden + ":2:"), std::string::npos) << unreadable.err;
+    EXPECT_TRUE(unreadable.out.empty()) << "refused before the run";
+    std::remove(golden.c_str());
+    std::remove(model.c_str());
+}
+
+// A block that fails code generation writes no record: the comparison shows it missing, and the
+// exit status stays 1 from the block's error either way.
+TEST(Diff, ABlockThatFailsShowsAsMissingFromTheRun) {
+    std::string good = file("good.json", R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"]}]})");
+    std::string bad = file("bad.json", R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1"]}]})");
+    std::string golden = tempPath("golden2.rtw");
+    ASSERT_EQ(ztest::runHost("run " + good + " --rtw " + golden).status, 0);
+    auto r = ztest::runHost("run " + bad + " --expect " + golden);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Block \"<Root>/WD\" only in " + golden), std::string::npos) << r.err;
+    for (const auto& p : {good, bad, golden}) std::remove(p.c_str());
+}
+
+}  // namespace

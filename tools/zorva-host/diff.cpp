@@ -1,0 +1,41 @@
+#include "commands.hpp"
+
+#include <zrun/diff.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace zcmd {
+
+bool readCodegen(const std::string& path, std::vector<zhost::ReadBlock>& blocks) {
+    std::error_code ec;
+    std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(path, ec) || !in) {
+        std::cerr << "zorva-host: cannot read code-generation file " << path << "\n";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    try {
+        blocks = zhost::readCodegenFile(ss.str());
+    } catch (const zhost::ReadError& e) {
+        std::cerr << "zorva-host: " << path << ":" << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+int diff(const std::string& before, const std::string& after, bool asJson) {
+    std::vector<zhost::ReadBlock> a, b;
+    if (!readCodegen(before, a) || !readCodegen(after, b)) return kRefused;
+    zrun::CodegenDiff d = zrun::diffCodegen(a, b);
+    if (asJson)
+        std::cout << zrun::toJson(d).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    else
+        zrun::writeDiffText(std::cout, d, before, after);
+    return d.equal() ? 0 : 1;
+}
+
+}  // namespace zcmd
