@@ -166,7 +166,7 @@ TEST(Cli, RefusesBadModelsWithExitStatusTwoAndSaysWhere) {
         // object in its place is still refused where it stands.
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"]}, 7]})", "blocks[1]: must be an object"},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"]}, [1]]})", "blocks[1]: must be an object"},
-        {R"({"blocks": [], "steps": 1, "blocks": []})", "blocks: appears twice"},
+        {R"({"blocks": [], "steps": 1, "blocks": []})", "the key \"blocks\" appears twice in one object: at line 1, column 2 and at line 1, column 28"},
         {R"({"blocks": {"a": {"sfunction": "Watchdog_Indep", "params": []}}})", "blocks: must be a list of blocks"},
     };
     for (const auto& [model, says] : cases) {

@@ -12,9 +12,10 @@ namespace zcmd {
 
 constexpr int kRefused = 2;
 
-// Reads and parses a model file (named parameters resolved through the block catalogue); on
-// failure prints the reason to standard error and returns false.
-bool loadModel(const std::string& path, zrun::Model& model);
+// Reads and parses a model file, a regular file or standard input ("-"), within limits (named
+// parameters resolved through the block catalogue); on failure prints the reason to standard
+// error and returns false.
+bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::Model& model);
 
 // Reads and parses a code-generation file; on failure prints the reason (with the reader's line and
 // column) to standard error and returns false.
@@ -26,11 +27,12 @@ struct RunRequest {
     std::string rtw;        // write the code-generation file here ("" none)
     std::string expect;     // compare the code-generation output with this saved file ("" none)
     std::string moduleDir;  // "" for the build's
+    zrun::ModelLimits limits;
 };
 int run(const RunRequest& request);
 int diff(const std::string& before, const std::string& after, bool json);
 int describe(const std::string& name, bool json, bool markdown);
-int lint(const std::string& modelPath, bool json);
+int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool json);
 int validate(zval::Options options, bool json, bool list);
 
 }  // namespace zcmd

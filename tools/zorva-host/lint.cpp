@@ -80,9 +80,9 @@ std::vector<Warning> lintModel(const zrun::Model& model) {
 
 }  // namespace
 
-int lint(const std::string& modelPath, bool asJson) {
+int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool asJson) {
     zrun::Model model;
-    if (!loadModel(modelPath, model)) return kRefused;
+    if (!loadModel(modelPath, limits, model)) return kRefused;
     auto warnings = lintModel(model);
     if (asJson) {
         nlohmann::ordered_json arr = nlohmann::ordered_json::array();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 namespace {
 
@@ -31,6 +32,20 @@ int dispatch(int argc, char** argv) {
     diff->add_option("B", after, "the second code-generation file")->required();
     diff->add_flag("--json", json, "print the differences as JSON");
 
+    zrun::ModelLimits limits;
+    // The bounds on a model file, for each command that reads one.
+    auto addLimits = [&limits](CLI::App* cmd) {
+        cmd->add_option("--max-model-bytes", limits.bytes, "largest model file read, in bytes")
+            ->capture_default_str()->check(CLI::PositiveNumber);
+        cmd->add_option("--max-depth", limits.depth, "deepest nesting of lists and objects in a model file")
+            ->capture_default_str()->check(CLI::Range(1, 100000));
+        cmd->add_option("--max-blocks", limits.blocks, "most blocks in a model")
+            ->capture_default_str()->check(CLI::PositiveNumber);
+        cmd->add_option("--max-block-steps", limits.blockSteps, "most simulation steps times blocks")
+            ->capture_default_str()->check(CLI::PositiveNumber);
+    };
+    addLimits(run);
+
     auto* describe = app.add_subcommand("describe", "list the blocks, or describe one block's parameters and record");
     describe->add_option("NAME", name, "S-function name of a block");
     describe->add_flag("--json", json, "print as JSON");
@@ -39,6 +54,7 @@ int dispatch(int argc, char** argv) {
     auto* lint = app.add_subcommand("lint", "warn about model mistakes before code generation");
     lint->add_option("MODEL", model, "model file (JSON)")->required();
     lint->add_flag("--json", json, "print the warnings as JSON");
+    addLimits(lint);
 
     zval::Options vopt;
     bool vlist = false;
@@ -63,10 +79,11 @@ int dispatch(int argc, char** argv) {
         app.exit(e);
         return zcmd::kRefused;
     }
+    runReq.limits = limits;
     if (*run) return zcmd::run(runReq);
     if (*diff) return zcmd::diff(before, after, json);
     if (*describe) return zcmd::describe(name, json, markdown);
-    if (*lint) return zcmd::lint(model, json);
+    if (*lint) return zcmd::lint(model, limits, json);
     if (*validate) {
         if (seedText.empty()) {
             vopt.seed = zval::freshSeed();
@@ -90,7 +107,14 @@ int dispatch(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Everything printed is checked at the end: a report lost on a full device is a failure.
     zrun::CheckedStdout out;
-    int status = dispatch(argc, argv);
+    int status;
+    try {
+        status = dispatch(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "zorva-host: ran out of memory (the model is too large for this machine's memory; "
+                     "the limits --max-blocks and --max-model-bytes keep a model within bounds)\n";
+        return zcmd::kRefused;
+    }
     std::string reason;
     if (!out.finish(reason)) {
         std::cerr << "zorva-host: cannot write standard output: " << reason << "\n";

@@ -15,19 +15,60 @@
 
 namespace zcmd {
 
-bool loadModel(const std::string& path, zrun::Model& model) {
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, ec) || !in) {  // a folder opens, but reads as nothing
-        std::cerr << "zorva-host: cannot read model file " << path << "\n";
+namespace {
+
+// The model file's text: a regular file or standard input ("-"), at most limit bytes (one more is
+// read to tell a larger file). False, with the reason printed, when it cannot be read.
+bool readModelText(const std::string& path, std::size_t limit, std::string& text) {
+    std::istream* in = &std::cin;
+    std::ifstream file;
+    if (path != "-") {
+        std::error_code ec;
+        auto st = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(st)) {
+            std::cerr << "zorva-host: cannot read model file " << path << ": no such file\n";
+            return false;
+        }
+        if (!std::filesystem::is_regular_file(st)) {  // a folder, a device, a pipe that never ends
+            std::cerr << "zorva-host: cannot read model file " << path
+                      << ": not a regular file (give \"-\" to read standard input)\n";
+            return false;
+        }
+        file.open(path, std::ios::binary);
+        if (!file) {
+            std::cerr << "zorva-host: cannot read model file " << path << "\n";
+            return false;
+        }
+        in = &file;
+    }
+    char chunk[64 * 1024];
+    while (*in) {
+        in->read(chunk, sizeof chunk);
+        std::size_t got = static_cast<std::size_t>(in->gcount());
+        if (text.size() + got > limit) {
+            std::cerr << "zorva-host: " << (path == "-" ? "standard input" : path) << ": the model file is larger than the limit of " << limit
+                      << " bytes (--max-model-bytes raises it)\n";
+            return false;
+        }
+        text.append(chunk, got);
+    }
+    if (in->bad()) {
+        std::cerr << "zorva-host: cannot read model file " << (path == "-" ? "standard input" : path) << "\n";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    return true;
+}
+
+}  // namespace
+
+bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::Model& model) {
+    std::string text;
     try {
-        model = zrun::parseModel(ss.str(), [](const std::string& sfunction) { return zcat::paramNames(sfunction); });
+        if (!readModelText(path, limits.bytes, text)) return false;
+        model = zrun::parseModel(text, [](const std::string& sfunction) { return zcat::paramNames(sfunction); },
+                                 limits);
     } catch (const zrun::ModelError& e) {
-        std::cerr << "zorva-host: " << path << ": " << e.what() << "\n";
+        std::cerr << "zorva-host: " << (path == "-" ? "standard input" : path) << ": " << e.what() << "\n";
         return false;
     }
     return true;
@@ -50,7 +91,7 @@ int run(const RunRequest& req) {
     const std::string& modelPath = req.model;
     const std::string& rtwPath = req.rtw;
     zrun::Model model;
-    if (!loadModel(modelPath, model)) return kRefused;
+    if (!loadModel(modelPath, req.limits, model)) return kRefused;
     // The saved file is read first, so a golden file that cannot be read refuses the run at once.
     std::vector<zhost::ReadBlock> golden;
     if (!req.expect.empty() && !readCodegen(req.expect, golden)) return kRefused;

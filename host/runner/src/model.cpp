@@ -253,7 +253,8 @@ const char* simModeName(ssSimMode mode) {
     }
 }
 
-Model parseModel(std::string_view text, const ParamNameLookup& names) {
+Model parseModel(std::string_view text, const ParamNameLookup& names, const ModelLimits& limits) {
+    checkModelText(text, limits);
     Model m;
     KnownNames known(names);
     // Each element of the top-level "blocks" list is turned into a block as soon as it is read
@@ -373,6 +374,11 @@ Model parseModel(std::string_view text, const ParamNameLookup& names) {
     }
     if (!doc.contains("blocks")) refuse("", "the model lacks \"blocks\"");
     if (!doc["blocks"].is_array()) refuse("blocks", "must be a list of blocks");
+    if (m.runSimulation && m.steps > 0 &&
+        m.blocks.size() > static_cast<std::size_t>(limits.blockSteps / m.steps))
+        refuse("steps", std::to_string(m.steps) + " steps of " + std::to_string(m.blocks.size()) +
+                            " blocks are more block steps than the limit of " + std::to_string(limits.blockSteps) +
+                            " (--max-block-steps raises it)");
     return m;  // the blocks were read with the document
 }
 

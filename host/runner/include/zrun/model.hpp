@@ -40,14 +40,29 @@ struct ModelError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Bounds on a model file, each a default that zorva-host's option (named in the refusal) raises.
+// The text is checked against them before any tree is built, so an input of any shape costs at
+// most a pass over its bytes.
+struct ModelLimits {
+    std::size_t bytes = std::size_t{256} << 20;  // --max-model-bytes: the file's size
+    int depth = 64;                              // --max-depth: lists and objects inside each other
+    std::size_t blocks = 100000;                 // --max-blocks: entries of "blocks"
+    long long blockSteps = 100000000;            // --max-block-steps: steps × blocks simulated
+};
+
 // The parameter names of a block kind in index order, or nullopt for a kind it does not know; lets a
 // model name its parameters ({"TIM_Name": "TIM1"}) instead of listing them in order.
 using ParamNameLookup = std::function<std::optional<std::vector<std::string>>(const std::string& sfunction)>;
 
 // Reads a model file's text; throws ModelError. Module names are checked for form here and for
 // presence by the runner. Named parameters are accepted only with a lookup: an unnamed parameter
-// gets the empty text, an unknown name refuses the model.
-Model parseModel(std::string_view text, const ParamNameLookup& names = {});
+// gets the empty text, an unknown name refuses the model. Refused with line and column before
+// anything is built: a nesting deeper than the limit, a text or name holding NUL (\u0000), a key
+// given twice in one object (both places named), more blocks than the limit.
+Model parseModel(std::string_view text, const ParamNameLookup& names = {}, const ModelLimits& limits = {});
+
+// The checks of parseModel that need no tree, over the text alone; throws ModelError.
+void checkModelText(std::string_view text, const ModelLimits& limits);
 
 // Up to `most` of known, closest to name first (edit distance, letter case ignored).
 std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known,
