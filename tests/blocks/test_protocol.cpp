@@ -1,6 +1,10 @@
 // The module skeleton as a host sees it: exports, the binding check, function-call triggering.
 #include "harness.hpp"
 
+#include <zplat/platform.hpp>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -50,6 +54,70 @@ TEST(Binding, AModuleLoadsOnlyByAValidNameFromItsFolder) {
         EXPECT_THROW(lib.load(bad), zrun::LoadError) << bad;
     }
     EXPECT_EQ(&lib.load("Watchdog_Indep"), &lib.load("Watchdog_Indep")) << "loaded once";
+}
+
+// What the folder holds under a module's name, and what loading it must say. Every refusal comes
+// before the file is loaded.
+TEST(Binding, AModuleFileMustBeThisPlatformsModuleInsideTheFolder) {
+    namespace fs = std::filesystem;
+    const std::string suffix = zplat::kModuleSuffix, other = zplat::kOtherModuleSuffix;
+    const fs::path dir = ztest::tempPath("modules"), outside = ztest::tempPath("elsewhere");
+    fs::remove_all(dir);
+    fs::remove_all(outside);
+    fs::create_directories(dir);
+    fs::create_directories(outside);
+    const fs::path real = ztest::modules().pathOf("Watchdog_Indep");
+    fs::copy_file(real, dir / ("Watchdog_Indep" + suffix));
+    fs::copy_file(real, outside / ("Watchdog_Indep" + suffix));
+    std::ofstream(dir / ("Junk_Text" + suffix)) << "not a shared library";
+    std::ofstream(dir / ("Foreign_Format" + suffix), std::ios::binary)
+        << (std::string(zplat::kModuleFormat) == "ELF" ? std::string("MZ\x90\0", 4) : std::string("\x7f" "ELF\2\1", 6));
+    std::ofstream(dir / ("Other_Platform" + other)) << "";
+    fs::create_directories(dir / ("A_Folder" + suffix));
+    std::error_code linkError;
+    fs::create_symlink(outside / ("Watchdog_Indep" + suffix), dir / ("Linked_Out" + suffix), linkError);
+    if (!linkError) fs::create_symlink(dir / ("Watchdog_Indep" + suffix), dir / ("Linked_In" + suffix), linkError);
+    if (!linkError) fs::create_symlink(dir / "nothing", dir / ("Dangling" + suffix), linkError);
+
+    struct Row {
+        const char* name;
+        const char* says;  // "" when it loads
+        bool link;
+    };
+    const std::vector<Row> rows = {
+        {"Watchdog_Indep", "", false},
+        {"watchdog_indep", "the folder holds Watchdog_Indep", false},
+        {"WATCHDOG_INDEP", "whose name differs in letter case (S-function names match exactly)", false},
+        {"Junk_Text", "is not a module (neither an ELF nor a PE shared library)", false},
+        {"Foreign_Format", "module; this", false},
+        {"Other_Platform", "module; this", false},
+        {"A_Folder", "is not a regular file: refused", false},
+        {"Not_There", "no module \"Not_There\" in", false},
+        {"Linked_Out", ", outside the module folder: refused", true},
+        {"Linked_In", "", true},
+        {"Dangling", "does not resolve", true},
+    };
+    zrun::ModuleLibrary lib(dir.string());
+    for (const auto& r : rows) {
+        if (r.link && linkError) continue;  // no symbolic links here (an unprivileged Windows user)
+        try {
+            lib.load(r.name);
+            EXPECT_STREQ(r.says, "") << r.name << " loaded";
+        } catch (const zrun::LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << r.name << ": " << e.what();
+            EXPECT_STRNE(r.says, "") << r.name << ": " << e.what();
+        }
+    }
+    zrun::ModuleLibrary missing((dir / "no-such-folder").string());
+    EXPECT_THROW(missing.load("Watchdog_Indep"), zrun::LoadError);
+    EXPECT_NE(missing.whyNoModules().find(": the folder does not exist"), std::string::npos) << missing.whyNoModules();
+    zrun::ModuleLibrary foreign((dir / "foreign").string());
+    fs::create_directories(dir / "foreign");
+    std::ofstream(dir / "foreign" / ("Tim_Setup" + other)) << "";
+    EXPECT_NE(foreign.whyNoModules().find("files, " + std::string(zplat::kOtherPlatformName) + " modules"), std::string::npos)
+        << foreign.whyNoModules();
+    fs::remove_all(dir);
+    fs::remove_all(outside);
 }
 
 // Function-call triggering at time 0 under each kind of attached subsystem.

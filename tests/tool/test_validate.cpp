@@ -7,15 +7,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <zplat/platform.hpp>
+
+#include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -111,7 +117,7 @@ TEST(Validate, HintsLeadTheSearchForAcceptedTextsAndTheLiteralRounds) {
 }
 
 TEST(Validate, AFileThatIsNoModuleFailsToLoadAndTheRestIsSkipped) {
-    std::string dir = ::testing::TempDir() + "zorva_junk_" + std::to_string(getpid());
+    std::string dir = ztest::tempPath("junk");
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/Junk_Block.mexa64") << "not a shared object";
     auto report = zval::validate(options(dir, {}));
@@ -150,41 +156,83 @@ TEST(Validate, ACrashAndAHangAreReportedAndTheOtherChecksStillRun) {
     EXPECT_FALSE(report.ok());
 }
 
-TEST(Isolation, EveryWayAChildEndsIsReported) {
+// Each way a child may end, as a row: what the child does (run in this test program, started
+// anew with --isolation-row NAME) and what the parent must report.
+struct IsolationRow {
+    const char* what;
+    std::function<zval::Outcome()> fn;
+    zval::Status status;
+    const char* says;
+    bool posixOnly;  // ends by a POSIX signal of its own
+};
+
+const std::vector<IsolationRow>& isolationRows() {
     using zval::Outcome;
     using zval::Status;
-    struct Row {
-        const char* what;
-        std::function<Outcome()> fn;
-        Status status;
-        const char* says;
-    };
-    const std::vector<Row> rows = {
-        {"returns", [] { return Outcome{Status::Fail, "said so", {{"k", 1}}}; }, Status::Fail, "said so"},
-        {"throws", []() -> Outcome { throw std::runtime_error("boom"); }, Status::Crash, "an exception escaped: boom"},
-        {"is killed", []() -> Outcome { std::raise(SIGKILL); return {}; }, Status::Crash, "crashed: killed by signal 9"},
-        {"crashes", []() -> Outcome { std::raise(SIGSEGV); return {}; }, Status::Crash, "crashed: "},
-        {"exits", []() -> Outcome { _exit(3); }, Status::Crash, "crashed: exited with status 3 before reporting"},
+    static const std::vector<IsolationRow> rows = {
+        {"returns", [] { return Outcome{Status::Fail, "said so", {{"k", 1}}}; }, Status::Fail, "said so", false},
+        {"throws", []() -> Outcome { throw std::runtime_error("boom"); }, Status::Crash, "an exception escaped: boom", false},
+        {"is killed", []() -> Outcome { std::raise(9); return {}; }, Status::Crash, "crashed: killed by signal 9", true},
+        {"crashes", []() -> Outcome { std::raise(SIGSEGV); return {}; }, Status::Crash, "crashed: ", false},
+        {"exits", []() -> Outcome { std::_Exit(3); }, Status::Crash, "crashed: exited with status 3 before reporting", false},
         {"hangs", []() -> Outcome {
              zval::progress("step 2 of 5");
-             for (;;) pause();
-         }, Status::Crash, "hung: no result within the time limit of 0.5 s, killed (during: step 2 of 5)"},
+             for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+         }, Status::Crash, "hung: no result within the time limit of 0.5 s, killed (during: step 2 of 5)", false},
         {"prints", [] {
              std::printf("stray output\n");
              std::fflush(stdout);
+             std::cout << "more stray output" << std::endl;
              return Outcome{Status::Pass, std::string(100000, 'x'), {}};
-         }, Status::Pass, "xxxx"},
+         }, Status::Pass, "xxxx", false},
+        {"facts", [] { return Outcome{Status::Pass, "", {{"k", 1}}}; }, Status::Pass, "", false},
+        {"long", [] { return Outcome{Status::Pass, std::string(100000, 'y'), {}}; }, Status::Pass, "yyyy", false},
+        {"echoes", [] { return Outcome{Status::Pass, zplat::readStandardInput(), {}}; }, Status::Pass, "", false},
     };
-    for (const auto& r : rows) {
+    return rows;
+}
+
+zval::Outcome isolated(const std::string& row, double timeout, const std::string& input = "") {
+    return zval::runIsolated({zplat::executablePath(), "--isolation-row", row}, input, timeout);
+}
+
+TEST(Isolation, EveryWayAChildEndsIsReported) {
+    for (const auto& r : isolationRows()) {
+        if (r.posixOnly && std::string(zplat::kPlatformName) == "Windows") continue;  // no such signal
         bool hangs = std::string(r.what) == "hangs";
-        Outcome o = zval::runIsolated(r.fn, hangs ? 0.5 : 30);
+        zval::Outcome o = isolated(r.what, hangs ? 0.5 : 30);
         EXPECT_EQ(o.status, r.status) << r.what << ": " << o.message;
         EXPECT_NE(o.message.find(r.says), std::string::npos) << r.what << ": " << o.message;
     }
-    Outcome o = zval::runIsolated([] { return Outcome{Status::Pass, "", {{"k", 1}}}; }, 5);
-    EXPECT_EQ(o.data["k"], 1) << "facts come back from the child";
-    EXPECT_EQ(zval::runIsolated([] { return Outcome{Status::Pass, std::string(100000, 'y'), {}}; }, 5).message.size(),
-              100000u) << "a long message arrives whole";
+    EXPECT_EQ(isolated("facts", 5).data["k"], 1) << "facts come back from the child";
+    EXPECT_EQ(isolated("long", 5).message.size(), 100000u) << "a long message arrives whole";
+    std::string input(300000, 'i');
+    EXPECT_EQ(isolated("echoes", 5, input).message, input) << "the input arrives whole";
+    EXPECT_EQ(zval::runIsolated({"/no/such/program"}, "", 5).status, zval::Status::Crash);
+}
+
+TEST(Isolation, ACheckRunsTheSameInAChildAndInProcess) {
+    auto o = options(ztest::moduleDir(), {"Watchdog_Window"});
+    auto lines = [](const zval::Report& r) {
+        std::vector<std::string> v;
+        for (const auto& x : r.modules[0].results) v.push_back(x.id + " " + zval::statusName(x.status) + ": " + x.message);
+        return v;
+    };
+    auto isolatedRun = lines(zval::validate(o));
+    o.inProcess = true;
+    EXPECT_EQ(lines(zval::validate(o)), isolatedRun);
+}
+
+TEST(ValidateCli, EndingValidateEndsTheChildOfItsRunningCheck) {
+    if (std::string(zplat::kPlatformName) == "Windows")
+        GTEST_SKIP() << "POSIX signals (on Windows a job object ends the children with their parent)";
+    for (const char* sig : {"TERM", "HUP"}) {
+        std::string cmd = "sh " ZORVA_SOURCE_DIR "/tests/tool/scripts/validate_term.sh " ZORVA_HOST_EXE " " +
+                          ztest::testModuleDir() + " " + sig;
+        int rc = std::system(cmd.c_str());
+        EXPECT_EQ(rc, 0) << "SIG" << sig << ": 1: the hanging check's child outlived validate; 3: it never "
+                            "started; 4: validate did not end";
+    }
 }
 
 TEST(Validate, TheSameSeedReplaysTheSameRounds) {
@@ -214,7 +262,11 @@ TEST(Validate, RefusesBadRequestsBeforeRunningAnything) {
         {[](zval::Options& o) { o.checks = {"no.such-check"}; }, "no check \"no.such-check\""},
         {[](zval::Options& o) { o.moduleDir = "/nonexistent/folder"; }, "no module in /nonexistent/folder"},
         {[](zval::Options& o) { o.rounds = 0; }, "--rounds"},
-        {[](zval::Options& o) { o.timeoutSeconds = 0; }, "--timeout"},
+        {[](zval::Options& o) { o.timeoutSeconds = 0; }, "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zval::Options& o) { o.timeoutSeconds = -1; }, "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zval::Options& o) { o.timeoutSeconds = 86401; }, "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zval::Options& o) { o.timeoutSeconds = std::numeric_limits<double>::infinity(); }, "not inf"},
+        {[](zval::Options& o) { o.timeoutSeconds = std::numeric_limits<double>::quiet_NaN(); }, "not nan"},
     };
     for (const auto& [apply, says] : rows) {
         auto o = options(ztest::moduleDir(), {});
@@ -297,6 +349,10 @@ TEST(ValidateCli, RefusesABadRequestWithExitStatusTwo) {
         {"validate --seed -3", "--seed must be a whole number"},
         {"validate --rounds 0", "--rounds must be at least 1"},
         {"validate --modules /nonexistent/folder", "no module in /nonexistent/folder"},
+        {"validate --timeout inf", "--timeout must be more than 0 and at most 86400 seconds"},
+        {"validate --timeout nan", "--timeout must be more than 0 and at most 86400 seconds"},
+        {"validate --timeout -1", "--timeout must be more than 0 and at most 86400 seconds"},
+        {"validate --timeout 1e300", "--timeout must be more than 0 and at most 86400 seconds"},
     };
     for (const auto& [args, says] : rows) {
         Result r = host(args);
@@ -307,3 +363,15 @@ TEST(ValidateCli, RefusesABadRequestWithExitStatusTwo) {
 }
 
 }  // namespace
+
+// This test program is also the child of the isolation rows and of the validator's checks.
+int main(int argc, char** argv) {
+    if (zval::isChildInvocation(argc, argv)) return zval::runCheckChild();
+    if (argc == 3 && std::strcmp(argv[1], "--isolation-row") == 0) {
+        for (const auto& r : isolationRows())
+            if (r.what == std::string(argv[2])) return zval::serveIsolated(r.fn);
+        return 2;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -66,10 +66,12 @@ int dispatch(int argc, char** argv) {
     validate->add_flag("--json", json, "print the report as JSON");
     validate->add_option("--seed", seedText, "seed of the fuzz rounds (a run prints the seed it used)");
     validate->add_option("--rounds", vopt.rounds, "rounds per fuzz check")->capture_default_str();
-    validate->add_option("--timeout", vopt.timeoutSeconds, "seconds a check may take before it counts as hung")
+    validate->add_option("--timeout", vopt.timeoutSeconds, "seconds a check may take before it counts as hung (more than 0, at most 86400)")
         ->capture_default_str();
     validate->add_option("--check", vopt.checks, "run only this check (and what it needs); repeatable");
     validate->add_flag("--list", vlist, "list the checks and exit");
+    validate->add_flag("--in-process", vopt.inProcess,
+                       "run the checks in this process, not each in a child (to debug a check; a crash ends the run)");
 
     try {
         app.parse(argc, argv);
@@ -105,6 +107,9 @@ int dispatch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The child process of one validate check (started by validate itself; its standard output
+    // carries the check's outcome).
+    if (zval::isChildInvocation(argc, argv)) return zval::runCheckChild();
     // Everything printed is checked at the end: a report lost on a full device is a failure.
     zrun::CheckedStdout out;
     int status;

@@ -1,20 +1,46 @@
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
 
-#include <dlfcn.h>
-#include <elf.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
-#include <cstring>
+#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace zrun {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The entry of dir whose name equals file but for letter case ("" when there is none or only the
+// exact one). Windows file systems find a file whatever its letter case; S-function names match
+// exactly on every platform.
+std::string caseOnlyMatch(const std::string& dir, const std::string& file) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (entry == file) return "";
+        if (sameIgnoringCase(entry, file)) return entry;
+    }
+    return "";
+}
+
+// Whether path lies inside dir (both absolute, links resolved).
+bool inside(const fs::path& path, const fs::path& dir) {
+    auto p = path.begin();
+    for (auto d = dir.begin(); d != dir.end(); ++d, ++p) {
+        if (d->empty()) continue;  // a trailing separator of dir
+        if (p == path.end() || *p != *d) return false;
+    }
+    return p != path.end();
+}
+
+}  // namespace
 
 std::optional<std::array<unsigned int, 2>> LoadedModule::requiredApiVersion() const {
     if (!apiVersion) return std::nullopt;
@@ -25,101 +51,97 @@ std::optional<std::array<unsigned int, 2>> LoadedModule::requiredApiVersion() co
 
 ModuleLibrary::ModuleLibrary(std::string dir) : dir_(std::move(dir)) {}
 
-ModuleLibrary::~ModuleLibrary() {
-    for (auto& [name, m] : loaded_)
-        if (m->handle) dlclose(m->handle);
-}
+ModuleLibrary::~ModuleLibrary() = default;
 
 std::string ModuleLibrary::pathOf(const std::string& name) const {
-    return (fs::path(dir_) / (name + ".mexa64")).string();
+    return (fs::path(dir_) / (name + zplat::kModuleSuffix)).string();
+}
+
+std::string ModuleLibrary::locate(const std::string& name) const {
+    if (!isValidSFunctionName(name))
+        throw LoadError("\"" + name + "\" is not a valid S-function name");
+    std::error_code ec;
+    const std::string noModule = "no module \"" + name + "\" in " + dir_;
+    if (!fs::is_directory(dir_, ec))
+        throw LoadError(noModule + (fs::exists(dir_, ec) ? ": it is not a folder" : ": the folder does not exist"));
+    const std::string file = name + zplat::kModuleSuffix;
+    if (std::string other = caseOnlyMatch(dir_, file); !other.empty())
+        throw LoadError(noModule + ": the folder holds " + other +
+                        ", whose name differs in letter case (S-function names match exactly)");
+    const fs::path path = fs::path(dir_) / file;
+    if (!fs::exists(fs::symlink_status(path, ec))) {
+        if (fs::exists(fs::path(dir_) / (name + zplat::kOtherModuleSuffix), ec))
+            throw LoadError(noModule + ": the folder holds " + name + zplat::kOtherModuleSuffix + ", a " +
+                            zplat::kOtherPlatformName + " module; this " + zplat::kPlatformName +
+                            " build loads " + zplat::kModuleSuffix + " modules");
+        throw LoadError(noModule);
+    }
+    // Links followed, the file must be a regular file inside the folder: nothing elsewhere is
+    // ever loaded (its load-time code would run before any check).
+    fs::path real = fs::canonical(path, ec);
+    if (ec) throw LoadError("module \"" + name + "\": " + path.string() + " does not resolve: " + ec.message());
+    fs::path realDir = fs::canonical(dir_, ec);
+    if (ec || !inside(real, realDir))
+        throw LoadError("module \"" + name + "\": " + path.string() + " resolves to " + real.string() +
+                        ", outside the module folder: refused");
+    if (!fs::is_regular_file(real, ec))
+        throw LoadError("module \"" + name + "\": " + path.string() + " is not a regular file: refused");
+    std::string format = binaryFormatOf(real.string());
+    if (format != zplat::kModuleFormat) {
+        std::string what = format.empty() ? "is not a module (neither an ELF nor a PE shared library)"
+                                          : "is a " + std::string(zplat::kOtherPlatformName) + " (" + format +
+                                                ") module; this " + zplat::kPlatformName + " build loads " +
+                                                zplat::kModuleFormat + " modules";
+        throw LoadError("module \"" + name + "\" does not load: " + path.string() + " " + what);
+    }
+    return real.string();
 }
 
 const LoadedModule& ModuleLibrary::load(const std::string& name) {
     if (auto it = loaded_.find(name); it != loaded_.end()) return *it->second;
-    if (!isValidSFunctionName(name))
-        throw LoadError("\"" + name + "\" is not a valid S-function name");
-    std::string path = pathOf(name);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        throw LoadError("no module \"" + name + "\" in " + dir_);
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) throw LoadError("module \"" + name + "\" does not load: " + dlerror());
+    std::string path = locate(name);
+    std::string error;
+    zplat::Library lib = zplat::Library::open(path, error);
+    if (!lib) throw LoadError("module \"" + name + "\" does not load: " + error);
     auto m = std::make_unique<LoadedModule>();
     m->name = name;
     m->path = path;
-    m->handle = h;
-    m->entry = reinterpret_cast<MexFunctionFn>(dlsym(h, "mexFunction"));
-    m->apiVersion = reinterpret_cast<ApiVersionFn>(dlsym(h, "mexfilerequiredapiversion"));
-    if (!m->entry) {
-        dlclose(h);
-        throw LoadError("module \"" + name + "\" does not export mexFunction");
-    }
+    m->entry = reinterpret_cast<MexFunctionFn>(lib.symbol("mexFunction"));
+    m->apiVersion = reinterpret_cast<ApiVersionFn>(lib.symbol("mexfilerequiredapiversion"));
+    if (!m->entry) throw LoadError("module \"" + name + "\" does not export mexFunction");
+    m->library = std::move(lib);
     return *(loaded_[name] = std::move(m));
 }
 
 std::vector<std::string> ModuleLibrary::available() const {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec)) {
-        if (e.path().extension() != ".mexa64") continue;
-        std::string stem = e.path().stem().string();
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != zplat::kModuleSuffix) continue;
+        std::string stem = p.stem().string();
         if (isValidSFunctionName(stem)) out.push_back(stem);
     }
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::string defaultModuleDir() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "modules";
-    buf[n] = '\0';
-    return (fs::path(buf).parent_path().parent_path() / "modules").string();
+std::string ModuleLibrary::whyNoModules() const {
+    std::error_code ec;
+    std::string why = "no module in " + dir_;
+    if (!fs::is_directory(dir_, ec))
+        return why + (fs::exists(dir_, ec) ? ": it is not a folder" : ": the folder does not exist");
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == zplat::kOtherModuleSuffix)
+            return why + ": it holds " + zplat::kOtherModuleSuffix + " files, " + zplat::kOtherPlatformName +
+                   " modules; this " + zplat::kPlatformName + " build loads " + zplat::kModuleSuffix + " modules";
+    return why;
 }
 
-std::vector<std::string> exportedSymbols(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto fail = [&](const char* what) { throw std::runtime_error(path + ": " + what); };
-    if (data.size() < sizeof(Elf64_Ehdr)) fail("not an ELF file");
-    Elf64_Ehdr eh;
-    std::memcpy(&eh, data.data(), sizeof eh);
-    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64)
-        fail("not a 64-bit ELF file");
-    if (eh.e_shoff == 0 || eh.e_shentsize != sizeof(Elf64_Shdr) ||
-        eh.e_shoff + static_cast<std::uint64_t>(eh.e_shnum) * sizeof(Elf64_Shdr) > data.size())
-        fail("malformed section table");
-    auto section = [&](std::size_t i) {
-        Elf64_Shdr sh;
-        std::memcpy(&sh, data.data() + eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof sh);
-        return sh;
-    };
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < eh.e_shnum; ++i) {
-        Elf64_Shdr sh = section(i);
-        if (sh.sh_type != SHT_DYNSYM) continue;
-        if (sh.sh_link >= eh.e_shnum) fail("malformed symbol table");
-        Elf64_Shdr strs = section(sh.sh_link);
-        if (sh.sh_offset + sh.sh_size > data.size() || strs.sh_offset + strs.sh_size > data.size() ||
-            sh.sh_entsize != sizeof(Elf64_Sym))
-            fail("malformed symbol table");
-        for (std::size_t off = 0; off + sizeof(Elf64_Sym) <= sh.sh_size; off += sizeof(Elf64_Sym)) {
-            Elf64_Sym sym;
-            std::memcpy(&sym, data.data() + sh.sh_offset + off, sizeof sym);
-            unsigned bind = ELF64_ST_BIND(sym.st_info);
-            unsigned vis = ELF64_ST_VISIBILITY(sym.st_other);
-            if (sym.st_shndx == SHN_UNDEF || sym.st_name == 0) continue;
-            if (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE) continue;
-            if (vis != STV_DEFAULT && vis != STV_PROTECTED) continue;
-            if (sym.st_name >= strs.sh_size) fail("malformed symbol name");
-            const char* name = data.data() + strs.sh_offset + sym.st_name;
-            std::size_t maxLen = strs.sh_size - sym.st_name;
-            out.emplace_back(name, strnlen(name, maxLen));
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+std::string defaultModuleDir() {
+    std::string exe = zplat::executablePath();
+    if (exe.empty()) return "modules";
+    return (fs::path(exe).parent_path().parent_path() / "modules").string();
 }
 
 }  // namespace zrun

@@ -15,7 +15,7 @@
 // Provided by the sanitizer runtime (not every compiler ships its header).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes(void);
 #else
-#include <malloc.h>
+#include <zplat/platform.hpp>
 #endif
 
 namespace zval {
@@ -25,8 +25,7 @@ std::size_t heapInUse() {
     // The sanitizer's allocator replaces the C library's; ask it instead.
     return __sanitizer_get_current_allocated_bytes();
 #else
-    struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;  // chunks in use in the arenas, plus mmapped chunks
+    return zplat::heapInUse();
 #endif
 }
 

@@ -1,10 +1,13 @@
 // Running the catalogue over modules, and the reports of a validation run.
 #include "checks.hpp"
 
+#include <zplat/platform.hpp>
 #include <zrun/model.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -63,19 +66,70 @@ std::vector<std::string> moduleNames(const Options& o) {
     zrun::ModuleLibrary lib(o.moduleDir);
     if (o.modules.empty()) {
         auto all = lib.available();
-        if (all.empty()) throw UsageError("no module in " + o.moduleDir);
+        if (all.empty()) throw UsageError(lib.whyNoModules());
         return all;
     }
-    std::error_code ec;
     for (const auto& name : o.modules) {
         if (!zrun::isValidSFunctionName(name))
             throw UsageError("\"" + name +
                              "\" is not a valid S-function name (a letter, then letters, digits or "
                              "underscores, at most 63 characters)");
-        if (!std::filesystem::is_regular_file(lib.pathOf(name), ec))
-            throw UsageError("no module \"" + name + "\" in " + o.moduleDir);
+        // A file that is there but refused (its format, a link out of the folder) is the
+        // module.loads check's failure; a missing one refuses the request.
+        if (!std::filesystem::exists(std::filesystem::symlink_status(lib.pathOf(name)))) {
+            try {
+                lib.locate(name);
+            } catch (const zrun::LoadError& e) {
+                throw UsageError(e.what());
+            }
+        }
     }
     return o.modules;
+}
+
+const char* kindName(ParamKind k) {
+    switch (k) {
+        case ParamKind::Text: return "text";
+        case ParamKind::CheckBox: return "check-box";
+        case ParamKind::Choice: return "choice";
+        case ParamKind::Number: return "number";
+        case ParamKind::Unknown: break;
+    }
+    return "unknown";
+}
+
+ParamKind kindOf(const std::string& name) {
+    for (ParamKind k : {ParamKind::Text, ParamKind::CheckBox, ParamKind::Choice, ParamKind::Number})
+        if (name == kindName(k)) return k;
+    return ParamKind::Unknown;
+}
+
+// One check of one module, as its child receives it: everything the parent knows that the check
+// may use.
+nlohmann::json jobOf(const Ctx& ctx, std::string_view check) {
+    nlohmann::json params = nlohmann::json::array();
+    for (const auto& p : ctx.hints.params)
+        params.push_back({{"name", p.name}, {"kind", kindName(p.kind)}, {"literals", p.literals}});
+    return {{"check", std::string(check)},
+            {"module", ctx.module},
+            {"modules_dir", ctx.options->moduleDir},
+            {"seed", ctx.options->seed},
+            {"rounds", ctx.options->rounds},
+            {"hints", {{"api_version", ctx.hints.apiVersion}, {"params", params}}},
+            {"param_count", ctx.paramCount},
+            {"baseline", ctx.baseline}};
+}
+
+// Runs check on ctx's module in this process: seeds the generator, loads the module.
+Outcome runHere(Ctx& ctx, const Check& check) {
+    ctx.rng.state = ctx.options->seed ^ stableHash(ctx.module + "/" + std::string(check.info.id));
+    ctx.lib = std::make_unique<zrun::ModuleLibrary>(ctx.options->moduleDir);
+    try {
+        ctx.mod = &ctx.lib->load(ctx.module);
+    } catch (const zrun::LoadError& e) {
+        return {Status::Fail, e.what(), {}};
+    }
+    return check.run(ctx);
 }
 
 }  // namespace
@@ -83,9 +137,20 @@ std::vector<std::string> moduleNames(const Options& o) {
 Report validate(const Options& options,
                 const std::function<void(const std::string&, const CheckResult&)>& onResult) {
     if (options.rounds < 1) throw UsageError("--rounds must be at least 1");
-    if (!(options.timeoutSeconds > 0)) throw UsageError("--timeout must be more than 0 seconds");
+    if (!(options.timeoutSeconds > 0) || !std::isfinite(options.timeoutSeconds) ||
+        options.timeoutSeconds > kMaxTimeoutSeconds) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", options.timeoutSeconds);
+        throw UsageError(std::string("--timeout must be more than 0 and at most 86400 seconds (one day), not ") + buf);
+    }
     auto names = moduleNames(options);
     auto selected = selection(options.checks);
+    std::vector<std::string> child = options.childCommand;
+    if (child.empty() && !options.inProcess) {
+        child.push_back(zplat::executablePath());
+        if (child[0].empty()) throw UsageError("cannot find this program's own executable to start the checks' children");
+        child.insert(child.end(), childArguments().begin(), childArguments().end());
+    }
 
     Report report;
     report.moduleDir = options.moduleDir;
@@ -116,19 +181,18 @@ Report validate(const Options& options,
             Outcome o;
             if (!unmet.empty()) {
                 o = {Status::Skip, unmet, {}};
+            } else if (options.inProcess) {
+                try {
+                    o = runHere(ctx, *check);
+                } catch (const std::exception& e) {
+                    o = {Status::Crash, std::string("an exception escaped: ") + e.what(), {}};
+                }
+                ctx.mod = nullptr;
+                ctx.lib.reset();
             } else {
-                o = runIsolated(
-                    [&]() -> Outcome {
-                        ctx.rng.state = options.seed ^ stableHash(name + "/" + r.id);
-                        ctx.lib = std::make_unique<zrun::ModuleLibrary>(options.moduleDir);
-                        try {
-                            ctx.mod = &ctx.lib->load(name);
-                        } catch (const zrun::LoadError& e) {
-                            return {Status::Fail, e.what(), {}};
-                        }
-                        return check->run(ctx);
-                    },
-                    options.timeoutSeconds);
+                o = runIsolated(child, jobOf(ctx, check->info.id).dump(-1, ' ', true,
+                                                                         nlohmann::json::error_handler_t::replace),
+                                options.timeoutSeconds);
             }
             r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             r.status = o.status;
@@ -144,6 +208,43 @@ Report validate(const Options& options,
         report.modules.push_back(std::move(mr));
     }
     return report;
+}
+
+const std::vector<std::string>& childArguments() {
+    static const std::vector<std::string> args = {"validate", "--child"};
+    return args;
+}
+
+bool isChildInvocation(int argc, char** argv) {
+    const auto& args = childArguments();
+    if (argc != static_cast<int>(args.size()) + 1) return false;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] != argv[i + 1]) return false;
+    return true;
+}
+
+int runCheckChild() {
+    return serveIsolated([]() -> Outcome {
+        auto job = nlohmann::json::parse(zplat::readStandardInput());
+        const Check* check = nullptr;
+        for (const auto& c : checks())
+            if (c.info.id == job.at("check").get<std::string>()) check = &c;
+        if (!check) return {Status::Crash, "no check " + job.at("check").dump(), {}};
+        Options options;
+        options.moduleDir = job.at("modules_dir").get<std::string>();
+        options.seed = job.at("seed").get<std::uint64_t>();
+        options.rounds = job.at("rounds").get<int>();
+        Ctx ctx;
+        ctx.options = &options;
+        ctx.module = job.at("module").get<std::string>();
+        ctx.hints.apiVersion = job.at("hints").at("api_version").get<bool>();
+        for (const auto& p : job.at("hints").at("params"))
+            ctx.hints.params.push_back({p.at("name").get<std::string>(), kindOf(p.at("kind").get<std::string>()),
+                                        p.at("literals").get<std::vector<std::string>>()});
+        ctx.paramCount = job.at("param_count").get<int>();
+        ctx.baseline = job.at("baseline").get<std::vector<std::string>>();
+        return runHere(ctx, *check);
+    });
 }
 
 std::string resultLine(const CheckResult& r) {

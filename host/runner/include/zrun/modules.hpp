@@ -2,6 +2,7 @@
 #pragma once
 
 #include <simhost/simhost.h>
+#include <zplat/platform.hpp>
 
 #include <array>
 #include <map>
@@ -18,8 +19,8 @@ using ApiVersionFn = void (*)(unsigned int*, unsigned int*);
 
 struct LoadedModule {
     std::string name;
-    std::string path;
-    void* handle = nullptr;
+    std::string path;  // the module file, links resolved
+    zplat::Library library;
     MexFunctionFn entry = nullptr;
     ApiVersionFn apiVersion = nullptr;  // nullptr when the module does not export it
     // What mexfilerequiredapiversion yields, when exported.
@@ -39,13 +40,21 @@ public:
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
     const std::string& dir() const { return dir_; }
-    // The path of module name in the folder (name must be a valid S-function name).
+    // The path of module name in the folder, with this platform's suffix (name must be a valid
+    // S-function name).
     std::string pathOf(const std::string& name) const;
-    // Loads name (once); throws LoadError when the name is not valid, the file is missing, or it
-    // does not load or lacks mexFunction.
+    // The module file of name, links resolved, after the checks made before any loading: a valid
+    // name, the folder exists, a file of exactly that name (letter case included) and this
+    // platform's suffix, resolving to a regular file inside the folder, in this platform's binary
+    // format. Throws LoadError saying which check failed.
+    std::string locate(const std::string& name) const;
+    // Loads name (once); throws LoadError when locate refuses it, or it does not load or lacks
+    // mexFunction.
     const LoadedModule& load(const std::string& name);
     // The S-function names of every module file in the folder, sorted.
     std::vector<std::string> available() const;
+    // Why available() is empty: "no module in <dir>", and what the folder holds instead.
+    std::string whyNoModules() const;
 
 private:
     std::string dir_;
@@ -55,9 +64,13 @@ private:
 // The module folder of the build, found beside the running executable (<exe>/../modules).
 std::string defaultModuleDir();
 
-// The defined symbols a shared object exports through its dynamic symbol table (functions and
-// objects of global or weak binding and default or protected visibility), sorted. Throws
-// std::runtime_error when the file is not a readable 64-bit ELF object.
+// The names a module file exports, sorted: for a 64-bit ELF object the defined symbols of its
+// dynamic symbol table (functions and objects of global or weak binding and default or protected
+// visibility), for a PE32+ DLL the names of its export table. Reads the headers and those tables
+// only, by offset. Throws std::runtime_error when the file is neither, or is malformed.
 std::vector<std::string> exportedSymbols(const std::string& path);
+
+// The binary format of a file from its first bytes: "ELF", "PE", or "" for neither.
+std::string binaryFormatOf(const std::string& path);
 
 }  // namespace zrun

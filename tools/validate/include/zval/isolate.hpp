@@ -1,11 +1,14 @@
 // Running one piece of work in a child process, so that a crash or a hang is reported instead of
-// ending the caller.
+// ending the caller. The child is a program started anew (on every platform: no fork), usually the
+// caller's own executable with arguments that make it run the work and report through
+// serveIsolated.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zval {
 
@@ -20,13 +23,20 @@ struct Outcome {
     nlohmann::json data;  // facts later work may use (sent back from the child)
 };
 
-// Runs fn in a forked child and returns what it returned. The child's standard output goes to
-// /dev/null (its standard error stays, for sanitizer reports). A child that dies by a signal, exits
-// without an outcome, throws, or is still running after timeoutSeconds (then killed) gives a
-// Crash whose message says which, and names what the child last reported through progress().
-Outcome runIsolated(const std::function<Outcome()>& fn, double timeoutSeconds);
+// Starts command (a program and its arguments) with input on its standard input and returns the
+// outcome the child reported through serveIsolated. The child's standard error stays this
+// process's (for sanitizer reports). A child that crashes, exits without an outcome, or is still
+// running after timeoutSeconds (then killed) gives a Crash whose message says which, and names
+// what the child last reported through progress(). A child still running when this process is
+// ended is ended with it.
+Outcome runIsolated(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds);
 
-// In a child of runIsolated: what it is doing now, named in the report if it dies or hangs.
+// In the child: runs fn with the standard output sent to the null device, and sends what it
+// returned (or the exception that escaped it, as a Crash) back to runIsolated. Returns the exit
+// status for main.
+int serveIsolated(const std::function<Outcome()>& fn);
+
+// In a child within serveIsolated: what it is doing now, named in the report if it dies or hangs.
 // Elsewhere it does nothing.
 void progress(const std::string& what);
 

@@ -30,7 +30,12 @@ struct Options {
     std::vector<std::string> checks;   // ids; empty: all (a selected check brings what it needs)
     std::uint64_t seed = 1;            // of every random choice; the same seed replays a run
     int rounds = 50;                   // fuzz rounds per fuzz check
-    double timeoutSeconds = 30.0;      // per check, in its child process
+    double timeoutSeconds = 30.0;      // per check, in its child process (at most kMaxTimeoutSeconds)
+    // The program (and its first arguments) that runs one check in a child process, given the
+    // check on its standard input (see runCheckChild); empty: this program's own executable with
+    // childArguments().
+    std::vector<std::string> childCommand;
+    bool inProcess = false;  // run the checks in this process, unisolated (to debug a check)
     // What is known of a module beyond what it declares; empty: moduleHints.
     std::function<ModuleHints(std::string_view)> hints;
 };
@@ -62,6 +67,16 @@ struct Report {
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The longest time limit of a check: one day.
+constexpr double kMaxTimeoutSeconds = 86400.0;
+
+// The arguments after the program's name that make it the child of one check: a program whose
+// main sees them (isChildInvocation) returns runCheckChild().
+const std::vector<std::string>& childArguments();
+bool isChildInvocation(int argc, char** argv);
+// Reads one check from standard input, runs it and sends its outcome back; the exit status.
+int runCheckChild();
 
 // Runs the selected checks on the selected modules. onResult, when given, is called as each check
 // ends (for output as the run goes).

@@ -1,0 +1,112 @@
+// What differs between Linux and Windows, behind one small interface: loading a module and finding
+// its symbols, the running program's own path, replacing a file atomically and flushing it to disk,
+// starting an isolated child process, and how much the C heap holds. One implementation per
+// platform (platform_posix.cpp, platform_windows.cpp), chosen by the build; nothing else in the
+// host or the tools asks which platform it runs on.
+//
+// Paths are UTF-8 texts on both platforms.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zplat {
+
+// ---- Modules -----------------------------------------------------------------------------------
+
+// The file name suffix of this platform's modules (".mexa64" on Linux, ".mexw64" on Windows), and
+// the other platform's, to name it when a folder holds the wrong kind.
+extern const char* const kModuleSuffix;
+extern const char* const kOtherModuleSuffix;
+// This platform's name and the other's ("Linux", "Windows"), for messages.
+extern const char* const kPlatformName;
+extern const char* const kOtherPlatformName;
+// The binary format of this platform's modules ("ELF" or "PE").
+extern const char* const kModuleFormat;
+
+// A loaded shared library; closing it unloads it.
+class Library {
+public:
+    Library() = default;
+    ~Library();
+    Library(Library&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    Library& operator=(Library&& other) noexcept;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // Loads the library at path with every reference bound now; on failure returns an empty
+    // Library and sets error to the loader's reason.
+    static Library open(const std::string& path, std::string& error);
+    explicit operator bool() const { return handle_ != nullptr; }
+    // The address of an exported function, or nullptr when the library exports none of that name.
+    void* symbol(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+};
+
+// The absolute path of the running program's executable ("" when the system does not say).
+std::string executablePath();
+
+// ---- Files ---------------------------------------------------------------------------------------
+
+// Writes what the C library buffers for f and what the system caches of the file to the disk.
+// Returns false and sets error to the system's reason when either fails.
+bool flushToDisk(std::FILE* f, std::string& error);
+
+// Replaces target with source (a file in the same folder, which then no longer exists under its
+// own name): an existing target is replaced in one step, readers see the old file or the new one,
+// never a mix, and the rename itself reaches the disk before this returns (POSIX: rename(2) and a
+// sync of the folder; Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+// Returns false and sets error to the system's reason when it fails (target then is untouched).
+bool replaceFileAtomically(const std::string& source, const std::string& target, std::string& error);
+
+// What names one file on its device (device and inode; on Windows the volume serial number and
+// file index), to tell whether two paths or streams are the same file.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> fileIdOf(const std::string& path);
+std::optional<FileId> fileIdOf(std::FILE* stream);
+
+// ---- Child processes -------------------------------------------------------------------------------
+
+struct ChildEnd {
+    enum class How {
+        Exited,      // exited by itself with exitCode
+        Crashed,     // ended by a signal or an exception of the system; `what` says which
+        TimedOut,    // still running at the time limit, then killed
+        NotStarted,  // could not be started; `what` says why
+    };
+    How how = How::NotStarted;
+    int exitCode = -1;
+    std::string what;
+    std::string output;  // everything the child wrote to its standard output
+};
+
+// Starts command[0] with the arguments command[1..], writes input to its standard input (then
+// closes it), collects its standard output and waits for it to end, at most timeoutSeconds
+// (finite, > 0). Its standard error is this process's. A child still running when this process is
+// ended (a signal on POSIX; on Windows any end, through a job object) is killed with it.
+ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds);
+
+// In a child of runChild: a stream on what was the standard output, for the results sent back,
+// while the standard output itself (fd 1, std::cout, printf) now goes to the null device, so that
+// nothing a module prints mixes with them. Binary mode. nullptr when the system refuses.
+std::FILE* takeStandardOutput();
+
+// Standard input read to its end, in binary mode.
+std::string readStandardInput();
+
+// ---- The C heap --------------------------------------------------------------------------------------
+
+// Bytes currently allocated through malloc/new in this process (as the C library counts them).
+std::size_t heapInUse();
+
+}  // namespace zplat
