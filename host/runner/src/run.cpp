@@ -49,16 +49,38 @@ bool Instance::bind() {
         error_ = "module \"" + module_.name + "\" returned from mexFunction without registering its methods";
         return false;
     }
+    return checkParamCount();
+}
+
+std::string countMismatch(int expected, int given) {
+    return "expects " + std::to_string(expected) + " dialog parameters, " + std::to_string(given) + " given";
+}
+
+bool Instance::checkParamCount() {
     int given = static_cast<int>(S_.params.size());
     const auto& expected = S_.decl.paramsExpected;
     if (!expected || *expected != given) {
         error_ = "block \"" + std::string(S_.blockName) + "\" (" + module_.name + ") " +
-                 (expected ? "expects " + std::to_string(*expected) + " dialog parameters"
-                           : std::string("declared no dialog parameter count")) +
-                 ", " + std::to_string(given) + " given";
+                 (expected ? countMismatch(*expected, given)
+                           : "declared no dialog parameter count, " + std::to_string(given) + " given");
         return false;
     }
     return true;
+}
+
+bool Instance::sizeAgain() {
+    if (!bound_) return false;
+    auto fn = S_.methods.mdlInitializeSizes;
+    if (!fn) {
+        if (!error_) error_ = "module \"" + module_.name + "\" registered no mdlInitializeSizes";
+        return false;
+    }
+    // Declarations start afresh, as initSimStruct leaves them; the marks of function-call elements
+    // are declarations too (what is attached there stays).
+    S_.decl = zhost::LiveDeclarations{&S_.arena};
+    S_.decl.tunable.assign(S_.params.size(), std::nullopt);
+    for (auto& e : S_.elements) e.marked = false;
+    return call("mdlInitializeSizes", [&] { fn(&S_); }) && checkParamCount();
 }
 
 bool Instance::frameData() {

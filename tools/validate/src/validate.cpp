@@ -1,5 +1,5 @@
 // Running the catalogue over modules, and the reports of a validation run.
-#include "checks.hpp"
+#include "check.hpp"
 
 #include <zplat/platform.hpp>
 #include <zrun/model.hpp>

@@ -34,6 +34,10 @@ public:
 
     // Enters mexFunction (binding and mdlInitializeSizes), then checks the parameter count.
     bool bind();
+    // Sizes the bound instance a second time, as a host does when it sizes a block again: what
+    // the block declared is cleared (its dialog parameters, user data and method table stay), its
+    // registered mdlInitializeSizes runs, then the parameter count is checked as bind checks it.
+    bool sizeAgain();
     // Propagation in the platform's order, then mdlInitializeSampleTimes.
     bool propagate(const ModelBlock& block);
     // Single steps of the protocol (each only when the block registered the method).
@@ -61,6 +65,7 @@ public:
 private:
     template <class F>
     bool call(const char* method, F&& f);
+    bool checkParamCount();
     bool anyOpenWidth() const;
     bool anyOpenType() const;
 
@@ -116,6 +121,9 @@ struct RunReport {
     std::vector<BlockReport> blocks;
     bool ok() const;
 };
+
+// The host's words for a parameter-count mismatch: "expects 3 dialog parameters, 2 given".
+std::string countMismatch(int expected, int given);
 
 // Loads every module the model names (throwing LoadError before anything runs when one is
 // missing), then runs the model's phases.

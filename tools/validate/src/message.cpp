@@ -1,0 +1,60 @@
+#include "message.hpp"
+
+#include <zhost/settings.hpp>
+
+#include <cstdio>
+
+namespace zval {
+
+std::string show(std::string_view t, std::size_t shown) {
+    std::string q;
+    for (unsigned char ch : zhost::quote(t.substr(0, shown))) {
+        if (ch < 0x80) {
+            q += static_cast<char>(ch);
+        } else {
+            char esc[5];
+            std::snprintf(esc, sizeof esc, "\\x%02X", ch);
+            q += esc;
+        }
+    }
+    if (t.size() > shown) {
+        q.insert(q.size() - 1, "...");
+        q += " (" + std::to_string(t.size()) + " bytes)";
+    }
+    return q;
+}
+
+std::string showError(std::string_view t) { return show(t, 160); }
+
+std::string show(const zhost::ParamValue& p) {
+    if (p.isText) return show(p.text);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "number %g", p.number);
+    return buf;
+}
+
+std::string show(const Params& ps) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        if (i >= 16) {
+            out += ", ... " + std::to_string(ps.size() - i) + " more";
+            break;
+        }
+        if (i) out += ", ";
+        out += show(ps[i]);
+    }
+    return out + "]";
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string joined(const std::vector<std::string>& items, const char* sep, const char* none) {
+    if (items.empty()) return none;
+    std::string s;
+    for (const auto& x : items) s += (s.empty() ? "" : sep) + x;
+    return s;
+}
+
+}  // namespace zval

@@ -1,0 +1,29 @@
+// Texts and parameters as the validator's messages show them: plain ASCII, cut to a readable size.
+#pragma once
+
+#include <zhost/runtime.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zval {
+
+using Params = std::vector<zhost::ParamValue>;
+
+// A text quoted as the code-generation file quotes it, bytes outside ASCII as \xHH, cut after
+// `shown` bytes (then with its size in bytes).
+std::string show(std::string_view text, std::size_t shown = 24);
+// An error status a message quotes (a longer cut).
+std::string showError(std::string_view text);
+// A parameter value: its text quoted, or "number <n>".
+std::string show(const zhost::ParamValue& p);
+// Parameter values as a list, the first 16 shown.
+std::string show(const Params& ps);
+
+// "1 round", "3 rounds".
+std::string plural(std::size_t n, const char* one, const char* many);
+// The items separated by sep; `none` when there is none.
+std::string joined(const std::vector<std::string>& items, const char* sep = ", ", const char* none = "");
+
+}  // namespace zval
