@@ -3,6 +3,7 @@
 #include "catalog/catalog.hpp"
 
 #include <nlohmann/json.hpp>
+#include <zrun/report.hpp>
 
 #include <iostream>
 #include <map>
@@ -89,7 +90,7 @@ int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool asJ
         for (const auto& w : warnings) arr.push_back({{"rule", w.rule}, {"message", w.message}, {"blocks", w.blocks}});
         std::cout << nlohmann::ordered_json{{"warnings", arr}}.dump(2) << "\n";
     } else {
-        for (const auto& w : warnings) std::cout << "warning [" << w.rule << "]: " << w.message << "\n";
+        for (const auto& w : warnings) std::cout << "warning [" << w.rule << "]: " << zrun::printable(w.message) << "\n";
         std::cout << modelPath << ": " << warnings.size() << (warnings.size() == 1 ? " warning\n" : " warnings\n");
     }
     return warnings.empty() ? 0 : 1;

@@ -148,6 +148,18 @@ json toJson(const zhost::SettingsEntry& e) {
     return {{"kind", zhost::kindName(e.kind)}, {"name", e.name}, {"value", v}};
 }
 
+namespace {
+// Every text in j as validUtf8 shows it: a block's text may end in the middle of a character.
+void keepValid(json& j) {
+    if (j.is_string()) {
+        auto& s = j.get_ref<std::string&>();
+        s = validUtf8(s);
+    } else if (j.is_structured()) {
+        for (auto& v : j) keepValid(v);
+    }
+}
+}  // namespace
+
 json toJson(const BlockReport& b, const zhost::DataTypeRegistry& types) {
     json j;
     j["name"] = b.name;
@@ -168,6 +180,7 @@ json toJson(const BlockReport& b, const zhost::DataTypeRegistry& types) {
     j["printed"] = b.account ? b.account->printed : std::string();
     j["mx_leaks"] = b.account ? b.account->leaks() : 0;
     j["module_faults"] = b.account ? b.account->faults : std::vector<std::string>{};
+    keepValid(j);
     return j;
 }
 

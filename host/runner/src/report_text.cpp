@@ -47,9 +47,41 @@ std::string outputLabel(std::size_t i, const zhost::OutputPort& p, const zhost::
     return "out" + std::to_string(i) + " " + types.nameOf(p.type) + "[" + width(p.width) + "]";
 }
 
+// Each line of text as printable shows it (line breaks kept as such).
+void lines(std::ostream& os, const std::string& text, const char* indent) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        os << indent << printable(std::string_view(text).substr(at, end - at)) << "\n";
+        at = end + 1;
+    }
+}
+
+// A name for the box: printable, and at most kNameColumns characters ("..." ends a longer one).
+constexpr std::size_t kNameColumns = 40;
+std::string boxName(const std::string& name) {
+    std::string shown = printable(name);
+    std::size_t columns = 0, cut = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if ((static_cast<unsigned char>(shown[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (++columns == kNameColumns - 2) cut = i;  // room for "..."
+        if (columns > kNameColumns) return shown.substr(0, cut) + "...";
+    }
+    return shown;
+}
+
+// The number of characters of a UTF-8 text (what it takes of a line).
+std::size_t columnsOf(const std::string& s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 // The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
-void drawPorts(std::ostream& os, const std::string& name, const zhost::Declarations& d,
+void drawPorts(std::ostream& os, const std::string& blockName, const zhost::Declarations& d,
                const zhost::DataTypeRegistry& types) {
+    const std::string name = boxName(blockName);
     if (d.inputs.empty() && d.outputs.empty()) {
         os << key("ports") << "none\n";
         return;
@@ -59,7 +91,7 @@ void drawPorts(std::ostream& os, const std::string& name, const zhost::Declarati
     for (std::size_t i = 0; i < d.outputs.size(); ++i) right.push_back(outputLabel(i, d.outputs[i], types));
     std::size_t lw = 0;
     for (const auto& s : left) lw = std::max(lw, s.size());
-    std::size_t inner = std::max<std::size_t>(name.size() + 2, 10);
+    std::size_t inner = std::max<std::size_t>(columnsOf(name) + 2, 10);
     std::size_t rows = std::max(left.size(), right.size());
     std::string indent = "    " + std::string(lw, ' ');
     os << key("ports") << "(* direct feedthrough)\n";
@@ -67,7 +99,7 @@ void drawPorts(std::ostream& os, const std::string& name, const zhost::Declarati
     for (std::size_t r = 0; r < rows; ++r) {
         std::string l = r < left.size() ? left[r] : "";
         std::string label = r == 0 ? " " + name : "";
-        label.resize(inner, ' ');
+        label.append(inner - columnsOf(label), ' ');
         os << "    " << std::string(lw - l.size(), ' ') << l << (l.empty() ? "  |" : " >|") << label
            << (r < right.size() ? "|> " + right[r] : "|") << "\n";
     }
@@ -84,7 +116,7 @@ void update(std::ostream& os, const BlockReport& b, const zhost::DataTypeRegistr
     if (marked) os << ", " << marked << " marked not tunable";
     os << "\n";
     if (u.error) {
-        os << key("ERROR") << "while updating the model: " << *u.error << "\n";
+        os << key("ERROR") << "while updating the model: " << printable(*u.error) << "\n";
         if (!d.paramsExpected || *d.paramsExpected != u.paramsGiven) return;
     }
     drawPorts(os, b.name, d, types);
@@ -129,7 +161,7 @@ void simulation(std::ostream& os, const SimulationResult& s) {
         zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
         os << key("") << "element " << el << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
     }
-    if (s.error) os << key("ERROR") << "during simulation: " << *s.error << "\n";
+    if (s.error) os << key("ERROR") << "during simulation: " << printable(*s.error) << "\n";
 }
 
 }  // namespace
@@ -144,23 +176,22 @@ void writeText(std::ostream& os, const RunReport& report) {
     const auto& types = report.host->types;
     int failing = 0;
     for (const auto& b : report.blocks) {
-        os << b.name << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
+        os << printable(b.name) << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
         if (b.update.ran) update(os, b, types);
         if (b.simulation.ran) simulation(os, b.simulation);
         if (b.codegen.ran) {
             if (b.codegen.record) {
                 os << key("record") << b.codegen.record->size() << " entries\n";
-                os << zhost::layoutRecord(*b.codegen.record, "    ");
+                lines(os, zhost::layoutRecord(*b.codegen.record, "    "), "");
             }
-            if (b.codegen.error) os << key("ERROR") << "while generating code: " << *b.codegen.error << "\n";
+            if (b.codegen.error) os << key("ERROR") << "while generating code: " << printable(*b.codegen.error) << "\n";
         }
         if (b.account) {
             if (!b.account->printed.empty()) {
                 os << key("printed") << "\n";
-                std::istringstream lines(b.account->printed);
-                for (std::string line; std::getline(lines, line);) os << "    " << line << "\n";
+                lines(os, b.account->printed, "    ");
             }
-            for (const auto& f : b.account->faults) os << key("MODULE FAULT") << f << "\n";
+            for (const auto& f : b.account->faults) os << key("MODULE FAULT") << printable(f) << "\n";
             if (b.account->leaks())
                 os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
         }

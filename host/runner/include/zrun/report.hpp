@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace zrun {
 
@@ -17,6 +18,15 @@ nlohmann::ordered_json toJson(const zhost::SettingsEntry& entry);
 // The same facts for people: per block a short table, its ports drawn, the record, errors.
 std::string toText(const RunReport& report);
 void writeText(std::ostream& out, const RunReport& report);  // the same, written as it is made
+
+// A text as the JSON report holds it: valid UTF-8 kept, each byte that begins no valid sequence
+// shown as \xNN (a block may cut a text in the middle of a character), so the report is always
+// valid JSON.
+std::string validUtf8(std::string_view text);
+// A text as the report for people shows it: as validUtf8, and every control character escaped
+// (\n \r \t, others as \x1B or, for the C1 range, \u009B), so no text can move the cursor,
+// recolour the terminal or forge a line of the report.
+std::string printable(std::string_view text);
 
 // One Block record per block that wrote a settings record, in model order.
 std::string codegenFile(const RunReport& report);

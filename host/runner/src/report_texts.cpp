@@ -1,0 +1,94 @@
+// Texts from blocks and models as the reports show them: never invalid UTF-8, and in the report
+// for people never a control character.
+#include <zrun/report.hpp>
+
+#include <cstdio>
+
+namespace zrun {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at s[i], or 0 when none begins there.
+std::size_t sequence(std::string_view s, std::size_t i) {
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return n;
+}
+
+void hexByte(std::string& out, unsigned char c, const char* form) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, form, c);
+    out += buf;
+}
+
+template <bool Printable>
+std::string show(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = sequence(s, i);
+        auto c = static_cast<unsigned char>(s[i]);
+        if (n == 0) {
+            hexByte(out, c, "\\x%02X");
+            ++i;
+            continue;
+        }
+        if constexpr (Printable) {
+            if (c < 0x20 || c == 0x7F) {
+                if (c == '\n')
+                    out += "\\n";
+                else if (c == '\r')
+                    out += "\\r";
+                else if (c == '\t')
+                    out += "\\t";
+                else
+                    hexByte(out, c, "\\x%02X");
+                ++i;
+                continue;
+            }
+            if (c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {  // U+0080 to U+009F
+                hexByte(out, static_cast<unsigned char>(s[i + 1]), "\\u00%02X");
+                i += 2;
+                continue;
+            }
+        }
+        out.append(s.data() + i, n);
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {  // most texts are plain: no copy built for them
+        std::size_t n = sequence(text, i);
+        if (n == 0) return show<false>(text);
+        i += n;
+    }
+    return std::string(text);
+}
+
+std::string printable(std::string_view text) { return show<true>(text); }
+
+}  // namespace zrun
