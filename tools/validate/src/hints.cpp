@@ -1,8 +1,11 @@
-// Per-module knowledge for the validator: each block's parameter names, decodings and literals come
-// from the block catalogue (the blocks' own tables); fuzz rounds use them for sharper texts.
+// Per-module knowledge for the validator, from the block definitions through the catalogue: each
+// block's parameter names, decodings and literals (its table; fuzz rounds use them for sharper
+// texts) and the interface it is built against (its facts). The fixed refusals are the framework's.
 #include <zval/hints.hpp>
 
 #include "catalog/catalog.hpp"
+
+#include <zorva/params.hpp>
 
 namespace zval {
 
@@ -22,9 +25,8 @@ ParamKind kindOf(zorva::Decoding d) {
 
 ModuleHints moduleHints(std::string_view sfunction) {
     ModuleHints h;
-    // The memory copy block is built against the host's older interface.
-    if (sfunction == "Mem_Transfer") h.apiVersion = false;
     if (const zcat::BlockInfo* b = zcat::find(sfunction)) {
+        h.apiVersion = !b->facts.olderInterface;
         for (const auto& p : b->table.params) {
             ParamHint ph;
             ph.name = std::string(p.name.view());
@@ -38,7 +40,7 @@ ModuleHints moduleHints(std::string_view sfunction) {
 
 const std::vector<std::string>& fixedRefusals() {
     static const std::vector<std::string> texts = {
-        "This data can't be SS_BOOLEAN type datatype not supported",
+        zorva::kTypeRefused,
     };
     return texts;
 }
