@@ -13,7 +13,7 @@ inline constexpr Param kName = text("CAN_name");      // the peripheral instance
 inline constexpr Param kMode = text("CAN_Mode");      // passed through
 inline constexpr Param kEvents = text("Can_Events");  // passed through
 
-inline constexpr std::uint32_t kOptions = 0x20280000;
+inline constexpr std::uint32_t kOptions = SS_OPTIONS_WITH_RECORD;
 
 // No ports; a private record with the peripheral name, counting steps; every text passed to the
 // record under its own name, in parameter order.
@@ -30,6 +30,7 @@ struct CanFetch {
         {kName, kMode, kEvents, text("CAN_Fifo")});
     static constexpr Facts facts{.sfunction = "Can_Fetch", .ports = kNoPorts};
     static constexpr Traits traits = kCommandTraits;
+    static constexpr Hooks<> hooks{};
 };
 
 struct CanStandby {
@@ -37,6 +38,7 @@ struct CanStandby {
         "CAN sleep: puts the named peripheral to sleep in generated code", {kName, kMode, kEvents});
     static constexpr Facts facts{.sfunction = "Can_Standby", .ports = kNoPorts};
     static constexpr Traits traits = kCommandTraits;
+    static constexpr Hooks<> hooks{};
 };
 
 struct CanRestart {
@@ -44,6 +46,7 @@ struct CanRestart {
         passThrough("CAN reset: resets the named peripheral in generated code", {kName});
     static constexpr Facts facts{.sfunction = "Can_Restart", .ports = kNoPorts};
     static constexpr Traits traits = kCommandTraits;
+    static constexpr Hooks<> hooks{};
 };
 
 }  // namespace zorva::blocks::can

@@ -2,7 +2,7 @@
 
 namespace zorva::blocks::can {
 
-bool CanTransmit::beforeParamCheck(SimStruct* S, BlockState* st) {
+bool CanTransmit::beforeParamCheck(SimStruct* S, CanTransmitState* st) {
     DTypeId id = INVALID_DTYPE_ID;
     if (ssHostOffers(S, SS_SERVICE_REGISTER_DATA_TYPE)) id = ssRegisterDataType(S, kMessageType);
     if (id == INVALID_DTYPE_ID) {
@@ -15,15 +15,15 @@ bool CanTransmit::beforeParamCheck(SimStruct* S, BlockState* st) {
     }
     static constexpr unsigned char zero[kMessageSize] = {};
     if (ssHostOffers(S, SS_SERVICE_SET_DATA_TYPE_ZERO)) ssSetDataTypeZero(S, id, zero);
-    st->flag = id;
+    st->messageType = id;
     return true;
 }
 
-void CanTransmit::declarePorts(SimStruct* S, BlockState* st) {
+void CanTransmit::declarePorts(SimStruct* S, CanTransmitState* st) {
     if (isOn(S, table.index("CAN_MsgType"))) {
         ssSetNumInputPorts(S, kMessageInputs);
         ssSetInputPortWidth(S, 0, 1);
-        ssSetInputPortDataType(S, 0, st->flag);
+        ssSetInputPortDataType(S, 0, st->messageType);
         st->inputs = kMessageInputs;
     } else {
         ssSetNumInputPorts(S, kFieldInputs);

@@ -17,6 +17,11 @@ inline constexpr const char* kRegisterFailed =
 inline constexpr const char* kSizeFailed =
     "Can_Transmit:mdlInitializeSizes: ssSetDataTypeSize() returned 0 for CAN_MESSAGE Type\n";
 
+// The send block's private record: the common counts and the id the host gave CAN_MESSAGE.
+struct CanTransmitState : BlockState {
+    DTypeId messageType = 0;
+};
+
 struct CanTransmit {
     static constexpr auto table = passThrough(
         "CAN send: one frame per step, as a CAN_MESSAGE value or as separate fields",
@@ -41,11 +46,17 @@ struct CanTransmit {
     static constexpr int kFieldInputs = 5;
 
     // Registers CAN_MESSAGE on every sizes call, before the count check; keeps its id in the
-    // record's flag for declarePorts. False (nothing more declared) when the host cannot.
-    static bool beforeParamCheck(SimStruct* S, BlockState* st);
-    static void declarePorts(SimStruct* S, BlockState* st);
+    // record for declarePorts. False (nothing more declared) when the host cannot.
+    static bool beforeParamCheck(SimStruct* S, CanTransmitState* st);
+    static void declarePorts(SimStruct* S, CanTransmitState* st);
     // The field inputs still open: uint8, uint32, uint8, uint16.
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
+
+    static constexpr Hooks<CanTransmitState> hooks{
+        .beforeParamCheck = &beforeParamCheck,
+        .declarePorts = &declarePorts,
+        .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes,
+    };
 };
 
 }  // namespace zorva::blocks::can

@@ -17,8 +17,8 @@ namespace zorva::blocks::hrtim {
 // no ports to decide.
 struct CommandBlock {
     static constexpr Traits traits{
-        .generic122 = true,
-        .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 2},
+        .announcesFixedParams = true,
+        .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = SS_OPTIONS_PORT_TIMED},
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,
@@ -26,6 +26,7 @@ struct CommandBlock {
         .update = Step::Empty,
         .emptyWorkWidths = true,
     };
+    static constexpr Hooks<> hooks{};
 };
 
 namespace detail {

@@ -55,8 +55,8 @@ struct HrtimReadout {
         "High-resolution timer readout: one output per selected period, capture or compare value",
         detail::readoutParams());
     static constexpr Traits traits{
-        .generic122 = true,
-        .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 10},
+        .announcesFixedParams = true,
+        .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = SS_OPTIONS_PORT_TIMED_READOUT},
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,
@@ -81,6 +81,8 @@ struct HrtimReadout {
     static void declarePorts(SimStruct* S, BlockState* st);
     // Outputs still dynamically typed become uint16.
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
+
+    static constexpr Hooks<> hooks{.declarePorts = &declarePorts, .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
 };
 
 }  // namespace zorva::blocks::hrtim

@@ -26,10 +26,10 @@ struct I2sFetch {
     };
 
     static constexpr Traits traits{
-        .closing = commonClosing(0x20080000),
+        .closing = commonClosing(SS_OPTIONS_BASIC),
         .frame = true,
-        .inputType = Setter::Checking,
-        .outputType = Setter::Checking,
+        .inputType = Setter::BuiltInNumeric,
+        .outputType = Setter::BuiltInNumeric,
         .acceptDimensions = true,
     };
 
@@ -38,6 +38,12 @@ struct I2sFetch {
     static void mdlSetDefaultPortDimensionInfo(SimStruct* S);
     // Every port gets its default type, whether or not it carries one already.
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
+
+    static constexpr Hooks<> hooks{
+        .declarePorts = &declarePorts,
+        .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes,
+        .mdlSetDefaultPortDimensionInfo = &mdlSetDefaultPortDimensionInfo,
+    };
 };
 
 }  // namespace zorva::blocks

@@ -40,7 +40,7 @@ void I2sSetup::declarePorts(SimStruct* S, BlockState* /*st*/) {
     const int n = sizeInputs(S);
     ssSetNumInputPorts(S, n);
     for (int p = 0; p < n; ++p) scalarInput(S, p);
-    genericCall(S, 122, 1);
+    genericCall(S, SS_GENERIC_PARAMS_FIXED, 1);
 }
 
 void I2sSetup::mdlSetDefaultPortDataTypes(SimStruct* S) {
@@ -48,8 +48,7 @@ void I2sSetup::mdlSetDefaultPortDataTypes(SimStruct* S) {
     for (int p = 0; p < n && p < ssGetNumInputPorts(S); ++p) ssSetInputPortDataType(S, p, SS_UINT16);
 }
 
-bool I2sSetup::deriveEntries(SimStruct* /*S*/, const ParamTexts<kParams>& texts,
-                             DerivedTexts<kEntries>& derived) {
+bool I2sSetup::deriveEntries(SimStruct* /*S*/, const RecordTexts& texts, DerivedEntries& derived) {
     const Modes m = transferModes(texts[kMode]);
     derived[kEntries - 2] = std::string(1, m.rx);
     derived[kEntries - 1] = std::string(1, m.tx);

@@ -44,7 +44,7 @@ struct I2sSetup {
 
     static constexpr Traits traits{
         .keepsState = true,
-        .closing = commonClosing(0x20280000),
+        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
         .frame = true,
         .inputType = Setter::Plain,
     };
@@ -60,8 +60,13 @@ struct I2sSetup {
     static void declarePorts(SimStruct* S, BlockState* st);
     // Every declared size input becomes uint16, whatever type it carries.
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
-    static bool deriveEntries(SimStruct* S, const ParamTexts<kParams>& texts,
-                              DerivedTexts<kEntries>& derived);
+    static bool deriveEntries(SimStruct* S, const RecordTexts& texts, DerivedEntries& derived);
+
+    static constexpr Hooks<> hooks{
+        .declarePorts = &declarePorts,
+        .deriveEntries = &deriveEntries,
+        .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes,
+    };
 };
 
 }  // namespace zorva::blocks

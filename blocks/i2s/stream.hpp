@@ -11,8 +11,9 @@ namespace zorva::blocks {
 
 struct I2sStream {
     static constexpr Traits traits{
-        .closing = commonClosing(0x20080000),
+        .closing = commonClosing(SS_OPTIONS_BASIC),
     };
+    static constexpr Hooks<> hooks{};
     // Named after the operation's module; the peripheral must be configured by an I2S set-up block.
     static constexpr Facts streamFacts(std::string_view sfunction) {
         return {.sfunction = sfunction, .ports = kNoPorts, .instanceParam = "I2Sx", .configuredBy = "I2s_Setup"};

@@ -72,13 +72,19 @@ struct DacOutput {
     // declares no sample time of its own.
     static Closing closingFor(SimStruct* S, BlockState* st) {
         if (st->fcnElements == 0)
-            return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x4200002};
+            return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = SS_OPTIONS_PORT_TIMED_CONVERTER};
         ssSetExplicitFCSSCtrl(S, 1);
-        genericCall(S, 88, 0);
-        return {.sampleTimes = 1, .compliance = HAS_NO_SIM_STATE, .options = 0x30280020};
+        genericCall(S, SS_GENERIC_EXPLICIT_CALLS, 0);
+        return {.sampleTimes = 1, .compliance = HAS_NO_SIM_STATE, .options = SS_OPTIONS_CALL_DRIVEN};
     }
 
     static void mdlSetDefaultPortDataTypes(SimStruct* S) { defaultInputTypes(S, SS_UINT16); }
+
+    static constexpr Hooks<> hooks{
+        .declarePorts = &declarePorts,
+        .closingFor = &closingFor,
+        .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes,
+    };
 };
 
 }  // namespace zorva::blocks

@@ -75,8 +75,8 @@ struct PinOutput {
 
     static constexpr Traits traits{
         .keepsState = true,
-        .generic122 = true,
-        .closing = commonClosing(0x20280000),
+        .announcesFixedParams = true,
+        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
         .frame = true,
         .inputType = Setter::Plain,
         .outputs = Step::Counter,
@@ -100,6 +100,8 @@ struct PinOutput {
     }
 
     static void mdlSetDefaultPortDataTypes(SimStruct* S) { defaultInputTypes(S, SS_BOOLEAN); }
+
+    static constexpr Hooks<> hooks{.declarePorts = &declarePorts, .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
 };
 
 }  // namespace zorva::blocks

@@ -27,7 +27,7 @@ struct RegisterRw {
 
     static constexpr Traits traits{
         .keepsState = true,
-        .closing = commonClosing(0x20280000),
+        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,
@@ -43,7 +43,7 @@ struct RegisterRw {
         st->inputs = fromInput ? 1 : 0;
         st->outputs = read ? 1 : 0;
         // This block asks for request 122 once its counts are known, just before its ports.
-        genericCall(S, 122, 1);
+        genericCall(S, SS_GENERIC_PARAMS_FIXED, 1);
 
         ssSetNumInputPorts(S, st->inputs);
         if (fromInput) {
@@ -58,6 +58,8 @@ struct RegisterRw {
         defaultInputTypes(S, SS_UINT32);
         defaultOutputTypes(S, SS_UINT32);
     }
+
+    static constexpr Hooks<> hooks{.declarePorts = &declarePorts, .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
 };
 
 }  // namespace zorva::blocks

@@ -90,7 +90,7 @@ void MemTransfer::mdlSetDefaultPortDataTypes(SimStruct* S) {
     defaultInputType(S, kDestinationPort, SS_UINT16);
 }
 
-bool MemTransfer::deriveEntries(SimStruct* S, const ParamTexts<7>& /*texts*/, DerivedTexts<9>& derived) {
+bool MemTransfer::deriveEntries(SimStruct* S, const RecordTexts& /*texts*/, DerivedEntries& derived) {
     refresh(S);
     derived[kSrcPtEntry] = decoded.srcPointer ? "1" : "0";
     derived[kDstPtEntry] = decoded.dstPointer ? "1" : "0";

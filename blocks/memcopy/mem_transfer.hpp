@@ -38,7 +38,7 @@ struct MemTransfer {
         .labels = kLabels,
     };
     static constexpr Traits traits{
-        .closing = commonClosing(0x20080000),
+        .closing = commonClosing(SS_OPTIONS_BASIC),
         .frame = true,
         .inputType = Setter::Plain,
         .acceptDimensions = true,
@@ -53,7 +53,14 @@ struct MemTransfer {
     // Ports whose type is still open: uint16 (offset and size first, then source and destination).
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
     // SrcPt and DstPt: "1" for the address form, "0" for the signal form.
-    static bool deriveEntries(SimStruct* S, const ParamTexts<7>& texts, DerivedTexts<9>& derived);
+    static bool deriveEntries(SimStruct* S, const RecordTexts& texts, DerivedEntries& derived);
+
+    static constexpr Hooks<> hooks{
+        .declarePorts = &declarePorts,
+        .deriveEntries = &deriveEntries,
+        .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes,
+        .mdlSetDefaultPortDimensionInfo = &mdlSetDefaultPortDimensionInfo,
+    };
 };
 
 }  // namespace zorva::blocks

@@ -19,14 +19,4 @@ int dataOutputPort(SimStruct* S);
 // and nothing is set.
 void setSerialDataType(SimStruct* S, int port, DTypeId id);
 
-// Registers setSerialDataType in both directions: a serial block definition derives from this.
-struct SerialDataType {
-    static void mdlSetInputPortDataType(SimStruct* S, int port, DTypeId id) {
-        setSerialDataType(S, port, id);
-    }
-    static void mdlSetOutputPortDataType(SimStruct* S, int port, DTypeId id) {
-        setSerialDataType(S, port, id);
-    }
-};
-
 }  // namespace zorva::blocks

@@ -38,11 +38,11 @@ void plainOutput(SimStruct* S, int port, DTypeId type) {
 
 }  // namespace
 
-void Spi::declarePorts(SimStruct* S, BlockState* st) {
+void Spi::declarePorts(SimStruct* S, SpiState* st) {
     const std::uint32_t calls = (isOn(S, kError) ? 1u : 0u) + (isOn(S, kCallBack) ? 1u : 0u) +
                                 (isOn(S, kTransmission) ? 1u : 0u);
     const bool polling = equals(S, kSpiMode, "POLLING");
-    st->flag = polling ? 1 : 0;
+    st->polling = polling ? 1 : 0;
 
     const Transfer transfer = transferOf(S);
     // A text the block does not know declares no ports at all; "No_Configuration_Type" declares

@@ -19,7 +19,12 @@ inline constexpr std::string_view kSpiTxOnly[] = {"off"};
 // The transfers that declare ports (the last of kSpiTransfers declares none).
 inline constexpr std::span<const std::string_view> kSpiPortTransfers{kSpiTransfers, 4};
 
-struct Spi : SerialDataType {
+// The SPI block's private record: the common counts and whether the peripheral is polled.
+struct SpiState : BlockState {
+    std::int32_t polling = 0;  // 1 when SPI_Mode is "POLLING"
+};
+
+struct Spi {
     static constexpr auto table = passThrough(
         "SPI peripheral: data ports by transfer direction, receive outputs when polled, a "
         "function-call output with one element per enabled callback",
@@ -50,15 +55,22 @@ struct Spi : SerialDataType {
 
     static constexpr Traits traits{
         .keepsState = true,
-        .closing = commonClosing(0x20280000),
+        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
         .sampleTimes = SampleTimes::FunctionCall,
         .frame = true,
         .outputs = Step::Calls,
         .update = Step::Counter,
     };
 
-    static void declarePorts(SimStruct* S, BlockState* st);
+    static void declarePorts(SimStruct* S, SpiState* st);
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
+
+    static constexpr Hooks<SpiState> hooks{
+        .declarePorts = &declarePorts,
+        .mdlSetInputPortDataType = &setSerialDataType,
+        .mdlSetOutputPortDataType = &setSerialDataType,
+        .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes,
+    };
 };
 
 }  // namespace zorva::blocks

@@ -8,7 +8,7 @@
 
 namespace zorva::blocks {
 
-struct UsartInput : SerialDataType {
+struct UsartInput {
     static constexpr auto table = passThrough(
         "USART reception: data input and output, a uint32 output and a byte buffer of Buff_size "
         "elements",
@@ -23,7 +23,7 @@ struct UsartInput : SerialDataType {
     };
     static constexpr Traits traits{
         .keepsState = true,
-        .closing = commonClosing(0x20280000),
+        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
         .frame = true,
         .outputs = Step::Counter,
         .update = Step::Counter,
@@ -31,6 +31,13 @@ struct UsartInput : SerialDataType {
 
     static void declarePorts(SimStruct* S, BlockState* st);
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
+
+    static constexpr Hooks<> hooks{
+        .declarePorts = &declarePorts,
+        .mdlSetInputPortDataType = &setSerialDataType,
+        .mdlSetOutputPortDataType = &setSerialDataType,
+        .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes,
+    };
 };
 
 }  // namespace zorva::blocks

@@ -52,7 +52,7 @@ void McuSetup::declarePorts(SimStruct* S, BlockState* /*st*/) {
     }
 }
 
-bool McuSetup::deriveEntries(SimStruct* /*S*/, const ParamTexts<2>& texts, DerivedTexts<2>& derived) {
+bool McuSetup::deriveEntries(SimStruct* /*S*/, const RecordTexts& texts, DerivedEntries& derived) {
     std::string& name = derived[1];
     name = simulationTarget != 0 ? std::string(kSimulationMarker) : shortName(texts[1]);
     mexPrintf("----------->ZORVA MCU:%s\n", name.c_str());

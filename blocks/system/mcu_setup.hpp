@@ -17,14 +17,16 @@ struct McuSetup {
                "model-reference simulation target is built"}});
     static constexpr Facts facts{.sfunction = "Mcu_Setup", .ports = kNoPorts};
     static constexpr Traits traits{
-        .closing = commonClosing(0x20080000),
+        .closing = commonClosing(SS_OPTIONS_BASIC),
     };
 
     // No ports; prints the simulation-mode line and, in code generation, the target line, and
     // records which target is built (in the module-wide flag).
     static void declarePorts(SimStruct* S, BlockState* st);
     // The short chip name (or the simulation marker), printed and written as MCU_Name.
-    static bool deriveEntries(SimStruct* S, const ParamTexts<2>& texts, DerivedTexts<2>& derived);
+    static bool deriveEntries(SimStruct* S, const RecordTexts& texts, DerivedEntries& derived);
+
+    static constexpr Hooks<> hooks{.declarePorts = &declarePorts, .deriveEntries = &deriveEntries};
 };
 
 }  // namespace zorva::blocks

@@ -6,7 +6,7 @@
 namespace zorva::blocks {
 
 inline constexpr Traits kWatchdogTraits{
-    .closing = commonClosing(0x20080000),
+    .closing = commonClosing(SS_OPTIONS_BASIC),
 };
 
 struct WatchdogIndep {
@@ -15,6 +15,7 @@ struct WatchdogIndep {
         {text("Reload"), text("Custom_Reload")});
     static constexpr Facts facts{.sfunction = "Watchdog_Indep", .ports = kNoPorts};
     static constexpr Traits traits = kWatchdogTraits;
+    static constexpr Hooks<> hooks{};
 };
 
 struct WatchdogWindow {
@@ -23,6 +24,7 @@ struct WatchdogWindow {
         {text("Window"), text("Counter"), text("Custom_Window"), text("Custom_Counter")});
     static constexpr Facts facts{.sfunction = "Watchdog_Window", .ports = kNoPorts};
     static constexpr Traits traits = kWatchdogTraits;
+    static constexpr Hooks<> hooks{};
 };
 
 }  // namespace zorva::blocks

@@ -21,7 +21,7 @@ constexpr std::int32_t kFcnCallRecord[4] = {0, 0, -1, 0};
 
 }  // namespace
 
-void TimSetup::declarePorts(SimStruct* S, BlockState* st) {
+void TimSetup::declarePorts(SimStruct* S, TimSetupState* st) {
     const bool irqOnly = isOn(S, kIrqOnly);
     std::uint32_t elements = 0;
     for (int k : kEvents)
@@ -52,7 +52,7 @@ void TimSetup::declarePorts(SimStruct* S, BlockState* st) {
 
     st->fcnElements = elements;
     st->inputs = inputs;
-    st->flag = encoder ? 1 : 0;
+    st->encoder = encoder ? 1 : 0;
     st->outputs = outputs;
 
     ssSetNumInputPorts(S, inputs);
@@ -69,14 +69,14 @@ void TimSetup::declarePorts(SimStruct* S, BlockState* st) {
     for (int p = first; p < outputs; ++p) inheritedOutput(S, p);
 }
 
-Closing TimSetup::closingFor(SimStruct* S, BlockState* st) {
+Closing TimSetup::closingFor(SimStruct* S, TimSetupState* st) {
     if (st->fcnElements > 0 && st->outputs == 1) {
         ssSetExplicitFCSSCtrl(S, 1);
-        genericCall(S, 88, 0);
-        genericCall(S, 94, 0, kFcnCallRecord);
-        return {.sampleTimes = 1, .compliance = 0, .options = 0x30280000};
+        genericCall(S, SS_GENERIC_EXPLICIT_CALLS, 0);
+        genericCall(S, SS_GENERIC_CALL_TIMING, 0, kFcnCallRecord);
+        return {.sampleTimes = 1, .compliance = 0, .options = SS_OPTIONS_INTERRUPT_DRIVEN};
     }
-    return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x200002};
+    return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = SS_OPTIONS_PORT_TIMED_WITH_RECORD};
 }
 
 void TimSetup::mdlSetDefaultPortDataTypes(SimStruct* S) {

@@ -110,6 +110,11 @@ constexpr std::array<PortLabel, 8> elementLabels(const std::array<Param, 64>& p,
 
 }  // namespace timer
 
+// The timer's private record: the common counts and its encoder flag E.
+struct TimSetupState : BlockState {
+    std::int32_t encoder = 0;  // 1 when an enabled channel is an encoder
+};
+
 struct TimSetup {
     static constexpr auto table = passThrough(
         "General-purpose timer: clocking, event interrupts and four capture/compare channels for the "
@@ -117,7 +122,7 @@ struct TimSetup {
         timer::params());
     static constexpr Traits traits{
         .keepsState = true,
-        .generic122 = true,
+        .announcesFixedParams = true,
         .sampleTimes = SampleTimes::FunctionCall,
         .frame = true,
         .inputType = Setter::Plain,
@@ -155,12 +160,18 @@ struct TimSetup {
 
     // Counts F (function-call elements), I (inputs), E (encoder flag) and O (outputs) from the
     // dialog, keeps them in the record and declares the ports.
-    static void declarePorts(SimStruct* S, BlockState* st);
+    static void declarePorts(SimStruct* S, TimSetupState* st);
     // With the function-call output as the only output the block is driven by its interrupts alone;
     // every other layout takes its sample time from the ports.
-    static Closing closingFor(SimStruct* S, BlockState* st);
+    static Closing closingFor(SimStruct* S, TimSetupState* st);
     // Inputs int16; outputs below index F boolean, the rest uint32; only ports still open.
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
+
+    static constexpr Hooks<TimSetupState> hooks{
+        .declarePorts = &declarePorts,
+        .closingFor = &closingFor,
+        .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes,
+    };
 };
 
 static_assert(TimSetup::table.paramCount == 64);

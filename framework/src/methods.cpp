@@ -16,17 +16,13 @@ void freeState(SimStruct* S) {
     }
 }
 
-BlockState* replaceState(SimStruct* S) {
+void* replaceStateStorage(SimStruct* S, std::size_t bytes) {
     freeState(S);
-    // Zeroed by hand: the C heap's calloc skips its per-thread cache, and blocks are made often.
-    auto* st = static_cast<BlockState*>(std::malloc(sizeof(BlockState)));
-    if (st) new (st) BlockState{};  // every field starts at zero
-    if (!st) {
+    // Zeroed by the caller: the C heap's calloc skips its per-thread cache, and blocks are made often.
+    void* storage = std::malloc(bytes);
+    if (!storage)
         ssSetErrorStatus(S, persist(std::string(thisModule.name) + ": out of memory for the block's record"));
-        return nullptr;
-    }
-    ssSetUserData(S, st);
-    return st;
+    return storage;
 }
 
 void genericCall(SimStruct* S, int code, int value, const void* data) {
@@ -88,7 +84,7 @@ void acceptFrame(SimStruct* S, int port, Frame_T frame) { ssSetInputPortFrameDat
 void plainInputType(SimStruct* S, int port, DTypeId id) { ssSetInputPortDataType(S, port, id); }
 void plainOutputType(SimStruct* S, int port, DTypeId id) { ssSetOutputPortDataType(S, port, id); }
 
-void checkingInputType(SimStruct* S, int /*port*/, DTypeId id) {
+void builtInNumericInputType(SimStruct* S, int /*port*/, DTypeId id) {
     if (!isPlainNumeric(id)) {
         ssSetErrorStatus(S, kTypeRefused);
         return;
@@ -96,7 +92,7 @@ void checkingInputType(SimStruct* S, int /*port*/, DTypeId id) {
     ssSetInputPortDataType(S, 0, id);
 }
 
-void checkingOutputType(SimStruct* S, int /*port*/, DTypeId id) {
+void builtInNumericOutputType(SimStruct* S, int /*port*/, DTypeId id) {
     if (!isPlainNumeric(id)) {
         ssSetErrorStatus(S, kTypeRefused);
         return;

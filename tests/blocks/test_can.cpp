@@ -123,16 +123,16 @@ TEST(CanTransmit, AMissingOrRefusingTypeServiceIsPrintedAndNothingIsDeclared) {
         {"size refused", services([](auto& h) { h.setDataTypeSizeRefuses = true; }), kSizeFailed, true},
     };
     for (const auto& c : cases) {
-        ztest::Bench bench(ztest::modules(), "Can_Transmit", {"CAN1", "Normal", "x", "on"});
-        bench.host.services = c.host;
-        EXPECT_FALSE(bench.inst->bind()) << c.what;
+        ztest::BlockUnderTest instance(ztest::modules(), "Can_Transmit", {"CAN1", "Normal", "x", "on"});
+        instance.host.services = c.host;
+        EXPECT_FALSE(instance.inst->bind()) << c.what;
         // The block sets no error status: the host refuses it because it never stated its count.
-        ASSERT_TRUE(bench.inst->error()) << c.what;
-        EXPECT_EQ(*bench.inst->error(),
+        ASSERT_TRUE(instance.inst->error()) << c.what;
+        EXPECT_EQ(*instance.inst->error(),
                   "block \"Can_Transmit\" (Can_Transmit) declared no dialog parameter count, 4 given")
             << c.what;
-        EXPECT_EQ(bench.account.printed, c.printed) << c.what;
-        const auto& d = bench.decl();
+        EXPECT_EQ(instance.account.printed, c.printed) << c.what;
+        const auto& d = instance.decl();
         EXPECT_FALSE(d.paramsExpected) << c.what;
         EXPECT_TRUE(d.inputs.empty()) << c.what;
         EXPECT_TRUE(d.outputs.empty()) << c.what;
@@ -140,15 +140,15 @@ TEST(CanTransmit, AMissingOrRefusingTypeServiceIsPrintedAndNothingIsDeclared) {
         EXPECT_FALSE(d.sampleTimeCount) << c.what;
         for (const auto& t : d.tunable) EXPECT_FALSE(t) << c.what << ": nothing marked";
         EXPECT_EQ(d.registeredTypes.size(), c.typeRegistered ? 1u : 0u) << c.what;
-        EXPECT_EQ(bench.host.types.idOf("CAN_MESSAGE").has_value(), c.typeRegistered) << c.what;
+        EXPECT_EQ(instance.host.types.idOf("CAN_MESSAGE").has_value(), c.typeRegistered) << c.what;
         if (c.typeRegistered) {
-            EXPECT_FALSE(bench.host.types.find(d.registeredTypes[0])->zero) << c.what << ": no zero value";
+            EXPECT_FALSE(instance.host.types.find(d.registeredTypes[0])->zero) << c.what << ": no zero value";
         }
-        EXPECT_NE(ssGetUserData(bench.inst->S()), nullptr) << c.what << ": the record exists";
-        bench.inst->terminate();
-        EXPECT_EQ(ssGetUserData(bench.inst->S()), nullptr) << c.what << ": terminate frees the record";
-        EXPECT_TRUE(bench.account.faults.empty()) << c.what << ": " << bench.account.faults.front();
-        EXPECT_EQ(bench.account.leaks(), 0u) << c.what;
+        EXPECT_NE(ssGetUserData(instance.inst->S()), nullptr) << c.what << ": the record exists";
+        instance.inst->terminate();
+        EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr) << c.what << ": terminate frees the record";
+        EXPECT_TRUE(instance.account.faults.empty()) << c.what << ": " << instance.account.faults.front();
+        EXPECT_EQ(instance.account.leaks(), 0u) << c.what;
     }
 }
 
@@ -166,15 +166,15 @@ TEST(CanTransmit, TheRefusedBlockPrintsOnEverySizesCallAndTheRunFails) {
 }
 
 TEST(CanTransmit, ATypeHeldWithAnotherSizeIsASizeFailure) {
-    ztest::Bench bench(ztest::modules(), "Can_Transmit", {"CAN1", "Normal", "x", "on"});
-    DTypeId held = bench.host.types.registerType("CAN_MESSAGE");
-    bench.host.types.find(held)->size = 16;
-    EXPECT_FALSE(bench.inst->bind());
-    EXPECT_EQ(bench.account.printed, kSizeFailed);
-    EXPECT_TRUE(bench.decl().inputs.empty());
-    EXPECT_EQ(bench.host.types.find(held)->size, 16) << "the held size is left alone";
-    bench.inst->terminate();
-    EXPECT_TRUE(bench.account.faults.empty());
+    ztest::BlockUnderTest instance(ztest::modules(), "Can_Transmit", {"CAN1", "Normal", "x", "on"});
+    DTypeId held = instance.host.types.registerType("CAN_MESSAGE");
+    instance.host.types.find(held)->size = 16;
+    EXPECT_FALSE(instance.inst->bind());
+    EXPECT_EQ(instance.account.printed, kSizeFailed);
+    EXPECT_TRUE(instance.decl().inputs.empty());
+    EXPECT_EQ(instance.host.types.find(held)->size, 16) << "the held size is left alone";
+    instance.inst->terminate();
+    EXPECT_TRUE(instance.account.faults.empty());
 }
 
 TEST(CanTransmit, WithoutTheZeroServiceTheBlockIsDeclaredAndTheZeroLeftUnset) {
@@ -383,9 +383,9 @@ TEST(CanBlocks, RegisterOnlyTheirOwnPortMethods) {
         {"Can_Restart", {"a"}, false, false},
     };
     for (const auto& c : cases) {
-        ztest::Bench bench(ztest::modules(), c.sfunction, c.params);
-        ASSERT_TRUE(bench.inst->bind()) << c.sfunction;
-        const auto& m = bench.inst->S()->methods;
+        ztest::BlockUnderTest instance(ztest::modules(), c.sfunction, c.params);
+        ASSERT_TRUE(instance.inst->bind()) << c.sfunction;
+        const auto& m = instance.inst->S()->methods;
         EXPECT_FALSE(m.mdlSetInputPortDataType) << c.sfunction;
         EXPECT_EQ(m.mdlSetOutputPortDataType != nullptr, c.outputSetter) << c.sfunction;
         EXPECT_EQ(m.mdlSetDefaultPortDataTypes != nullptr, c.defaultTypes) << c.sfunction;
@@ -393,9 +393,9 @@ TEST(CanBlocks, RegisterOnlyTheirOwnPortMethods) {
         EXPECT_FALSE(m.mdlSetInputPortDimensionInfo) << c.sfunction;
         EXPECT_TRUE(m.mdlInitializeSampleTimes && m.mdlOutputs && m.mdlUpdate && m.mdlTerminate && m.mdlRTW)
             << c.sfunction;
-        bench.inst->terminate();
-        EXPECT_EQ(ssGetUserData(bench.inst->S()), nullptr) << c.sfunction << ": terminate frees the record";
-        EXPECT_TRUE(bench.account.faults.empty()) << c.sfunction;
+        instance.inst->terminate();
+        EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr) << c.sfunction << ": terminate frees the record";
+        EXPECT_TRUE(instance.account.faults.empty()) << c.sfunction;
     }
 }
 

@@ -170,18 +170,18 @@ TEST(HrtimReadout, TheDefaultTypeMethodCountsTheSelectionsAgain) {
         {"every selection turned on", allSelections("on"), {SS_UINT16, SS_UINT16}},
     };
     for (const auto& r : rows) {
-        ztest::Bench bench(ztest::modules(), "Hrtim_Readout", readoutTexts({{"C_Comp1", "on"}, {"C_Comp2", "on"}}));
-        ASSERT_TRUE(bench.inst->bind()) << r.what;
-        ASSERT_EQ(bench.decl().outputs.size(), 2u) << r.what;
+        ztest::BlockUnderTest instance(ztest::modules(), "Hrtim_Readout", readoutTexts({{"C_Comp1", "on"}, {"C_Comp2", "on"}}));
+        ASSERT_TRUE(instance.inst->bind()) << r.what;
+        ASSERT_EQ(instance.decl().outputs.size(), 2u) << r.what;
         const auto names = readoutNames();
         const auto texts = readoutTexts(merged<std::map<std::string, std::string>>(
             {{"C_Comp1", "on"}, {"C_Comp2", "on"}}, r.after));
-        for (std::size_t k = 0; k < names.size(); ++k) zhost::setParamText(bench.inst->S(), static_cast<int>(k), texts[k]);
-        EXPECT_TRUE(bench.inst->defaultTypes()) << r.what;
-        ASSERT_EQ(bench.decl().outputs.size(), 2u) << r.what;
-        for (std::size_t p = 0; p < 2; ++p) EXPECT_EQ(bench.decl().outputs[p].type, r.types[p]) << r.what << ", port " << p;
-        EXPECT_TRUE(bench.account.faults.empty()) << r.what << ": " << bench.account.faults.front();
-        EXPECT_EQ(bench.account.leaks(), 0u) << r.what;
+        for (std::size_t k = 0; k < names.size(); ++k) zhost::setParamText(instance.inst->S(), static_cast<int>(k), texts[k]);
+        EXPECT_TRUE(instance.inst->defaultTypes()) << r.what;
+        ASSERT_EQ(instance.decl().outputs.size(), 2u) << r.what;
+        for (std::size_t p = 0; p < 2; ++p) EXPECT_EQ(instance.decl().outputs[p].type, r.types[p]) << r.what << ", port " << p;
+        EXPECT_TRUE(instance.account.faults.empty()) << r.what << ": " << instance.account.faults.front();
+        EXPECT_EQ(instance.account.leaks(), 0u) << r.what;
     }
 }
 
@@ -343,9 +343,9 @@ TEST(Hrtim, EachModuleRegistersTheMethodsOfItsPattern) {
     const std::vector<std::pair<const char*, std::size_t>> modules = {
         {"Hrtim_Readout", 62}, {"Hrtim_Trigger", 29}, {"Hrtim_Run", 14}, {"Hrtim_Halt", 9}};
     for (const auto& [sfunction, count] : modules) {
-        ztest::Bench bench(ztest::modules(), sfunction, std::vector<std::string>(count, "on"));
-        ASSERT_TRUE(bench.inst->bind()) << sfunction;
-        const auto& m = bench.inst->S()->methods;
+        ztest::BlockUnderTest instance(ztest::modules(), sfunction, std::vector<std::string>(count, "on"));
+        ASSERT_TRUE(instance.inst->bind()) << sfunction;
+        const auto& m = instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlInitializeSampleTimes) << sfunction;
         EXPECT_TRUE(m.mdlSetInputPortFrameData) << sfunction;
         EXPECT_TRUE(m.mdlSetInputPortDataType) << sfunction;
@@ -360,7 +360,7 @@ TEST(Hrtim, EachModuleRegistersTheMethodsOfItsPattern) {
         EXPECT_FALSE(m.mdlSetInputPortDimensionInfo) << sfunction;
         EXPECT_FALSE(m.mdlSetOutputPortDimensionInfo) << sfunction;
         EXPECT_FALSE(m.mdlSetDefaultPortDimensionInfo) << sfunction;
-        EXPECT_TRUE(bench.account.faults.empty()) << sfunction << ": " << bench.account.faults.front();
+        EXPECT_TRUE(instance.account.faults.empty()) << sfunction << ": " << instance.account.faults.front();
     }
 }
 

@@ -151,26 +151,26 @@ TEST(I2sSetup, AcceptsEveryTypeAndDefaultsEverySizeInputToUint16Unconditionally)
     };
     for (const auto& r : rows) {
         const std::string what = std::string(r.rxIn) + "/" + r.txIn;
-        ztest::Bench bench(ztest::modules(), "I2s_Setup", setupParams("IT_TX", r.rxIn, r.txIn));
-        const DTypeId registered = bench.host.types.registerType("I2S_SAMPLE");
-        ASSERT_TRUE(bench.inst->bind()) << what;
-        ASSERT_EQ(bench.decl().inputs.size(), r.driven.size()) << what;
+        ztest::BlockUnderTest instance(ztest::modules(), "I2s_Setup", setupParams("IT_TX", r.rxIn, r.txIn));
+        const DTypeId registered = instance.host.types.registerType("I2S_SAMPLE");
+        ASSERT_TRUE(instance.inst->bind()) << what;
+        ASSERT_EQ(instance.decl().inputs.size(), r.driven.size()) << what;
         for (std::size_t p = 0; p < r.driven.size(); ++p) {
             DTypeId id = r.driven[p] == -2 ? registered : r.driven[p];
-            ASSERT_TRUE(bench.inst->setInputPortDataType(static_cast<int>(p), id)) << what;
-            EXPECT_EQ(bench.decl().inputs[p].type, id) << what << ": set on the port proposed";
+            ASSERT_TRUE(instance.inst->setInputPortDataType(static_cast<int>(p), id)) << what;
+            EXPECT_EQ(instance.decl().inputs[p].type, id) << what << ": set on the port proposed";
         }
-        auto* S = bench.inst->S();
+        auto* S = instance.inst->S();
         {
             zhost::CallScope scope(S, "mdlSetDefaultPortDataTypes");
             S->methods.mdlSetDefaultPortDataTypes(S);
         }
         EXPECT_EQ(ssGetErrorStatus(S), nullptr);
         for (std::size_t p = 0; p < r.driven.size(); ++p)
-            EXPECT_EQ(bench.decl().inputs[p].type, SS_UINT16) << what << ", port " << p;
-        bench.inst->terminate();
-        EXPECT_TRUE(bench.account.faults.empty()) << bench.account.faults.front();
-        EXPECT_EQ(bench.account.leaks(), 0u);
+            EXPECT_EQ(instance.decl().inputs[p].type, SS_UINT16) << what << ", port " << p;
+        instance.inst->terminate();
+        EXPECT_TRUE(instance.account.faults.empty()) << instance.account.faults.front();
+        EXPECT_EQ(instance.account.leaks(), 0u);
     }
 }
 
@@ -307,26 +307,26 @@ TEST(I2sFetch, TypeProposalsTakeOnlyTheBuiltInNumericTypes) {
         {"uint8 proposed for output 1 lands on output 0", false, 1, SS_UINT8, true},
     };
     for (const auto& r : rows) {
-        ztest::Bench bench(ztest::modules(), "I2s_Fetch", {"I2S2", "on", "0", "on"});
-        const DTypeId registered = bench.host.types.registerType("I2S_SAMPLE");
-        ASSERT_TRUE(bench.inst->bind()) << r.what;
+        ztest::BlockUnderTest instance(ztest::modules(), "I2s_Fetch", {"I2S2", "on", "0", "on"});
+        const DTypeId registered = instance.host.types.registerType("I2S_SAMPLE");
+        ASSERT_TRUE(instance.inst->bind()) << r.what;
         const DTypeId id = r.id.value_or(registered);
-        bool ok = r.input ? bench.inst->setInputPortDataType(r.port, id)
-                          : bench.inst->setOutputPortDataType(r.port, id);
+        bool ok = r.input ? instance.inst->setInputPortDataType(r.port, id)
+                          : instance.inst->setOutputPortDataType(r.port, id);
         EXPECT_EQ(ok, r.accepted) << r.what;
-        const auto& d = bench.decl();
+        const auto& d = instance.decl();
         const DTypeId port0 = r.input ? d.inputs[0].type : d.outputs[0].type;
         if (r.accepted) {
-            EXPECT_FALSE(bench.inst->error()) << r.what;
+            EXPECT_FALSE(instance.inst->error()) << r.what;
             EXPECT_EQ(port0, id) << r.what;
         } else {
-            EXPECT_EQ(bench.inst->error(), std::optional<std::string>(kRefused)) << r.what;
+            EXPECT_EQ(instance.inst->error(), std::optional<std::string>(kRefused)) << r.what;
             EXPECT_EQ(port0, DYNAMICALLY_TYPED) << r.what << ": the port is left open";
         }
         EXPECT_EQ(d.outputs[1].type, SS_UINT32) << r.what << ": the fixed output is never changed";
-        bench.inst->terminate();
-        EXPECT_TRUE(bench.account.faults.empty()) << r.what << ": " << bench.account.faults.front();
-        EXPECT_EQ(bench.account.leaks(), 0u);
+        instance.inst->terminate();
+        EXPECT_TRUE(instance.account.faults.empty()) << r.what << ": " << instance.account.faults.front();
+        EXPECT_EQ(instance.account.leaks(), 0u);
     }
 }
 

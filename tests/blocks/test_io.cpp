@@ -260,12 +260,12 @@ TEST(DacOutput, ChannelsGiveInputsAndEventsTheFunctionCallOutput) {
         EXPECT_EQ(d.options, c.options) << c.what;
         expectGenericCalls(d, c.genericCalls, c.what);
         // The flag is already set by mdlInitializeSizes, before the sample times are asked for.
-        ztest::Bench bench(ztest::modules(), "Dac_Output", c.texts.list());
-        ASSERT_TRUE(bench.inst->bind()) << c.what;
-        EXPECT_EQ(bench.decl().explicitFcssCtrl, c.elements > 0 ? std::optional<bool>(true) : std::nullopt)
+        ztest::BlockUnderTest instance(ztest::modules(), "Dac_Output", c.texts.list());
+        ASSERT_TRUE(instance.inst->bind()) << c.what;
+        EXPECT_EQ(instance.decl().explicitFcssCtrl, c.elements > 0 ? std::optional<bool>(true) : std::nullopt)
             << c.what;
-        EXPECT_TRUE(bench.decl().callSystemOutputs.empty()) << c.what << ": marked only with the sample times";
-        EXPECT_TRUE(bench.account.faults.empty()) << c.what;
+        EXPECT_TRUE(instance.decl().callSystemOutputs.empty()) << c.what << ": marked only with the sample times";
+        EXPECT_TRUE(instance.account.faults.empty()) << c.what;
         // Subsystems are attached to every element, yet the block only counts.
         EXPECT_FALSE(b.simulation.error) << c.what;
         EXPECT_EQ(b.simulation.outputsCalls, 3) << c.what;
@@ -361,9 +361,9 @@ const std::vector<IoBlock> kBlocks = {
 
 TEST(IoBlocks, RegisterTheMethodsTheyUse) {
     for (const auto& blk : kBlocks) {
-        ztest::Bench bench(ztest::modules(), blk.sfunction, blk.texts);
-        ASSERT_TRUE(bench.inst->bind()) << blk.sfunction;
-        const ssMethodTable& m = bench.inst->S()->methods;
+        ztest::BlockUnderTest instance(ztest::modules(), blk.sfunction, blk.texts);
+        ASSERT_TRUE(instance.inst->bind()) << blk.sfunction;
+        const ssMethodTable& m = instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlInitializeSampleTimes) << blk.sfunction;
         EXPECT_TRUE(m.mdlSetInputPortFrameData) << blk.sfunction;
         EXPECT_TRUE(m.mdlSetInputPortDataType) << blk.sfunction;
@@ -378,13 +378,13 @@ TEST(IoBlocks, RegisterTheMethodsTheyUse) {
         EXPECT_TRUE(m.mdlUpdate) << blk.sfunction;
         EXPECT_TRUE(m.mdlTerminate) << blk.sfunction;
         EXPECT_TRUE(m.mdlRTW) << blk.sfunction;
-        ASSERT_TRUE(bench.inst->propagate(bench.block)) << blk.sfunction << ": " << *bench.inst->error();
-        EXPECT_EQ(bench.decl().callSystemOutputs.empty(), !blk.marksElements) << blk.sfunction;
-        EXPECT_NE(ssGetUserData(bench.inst->S()), nullptr) << blk.sfunction;
-        bench.inst->terminate();
-        EXPECT_EQ(ssGetUserData(bench.inst->S()), nullptr) << blk.sfunction << ": terminate frees the record";
-        EXPECT_TRUE(bench.account.faults.empty()) << blk.sfunction << ": " << bench.account.faults.front();
-        EXPECT_EQ(bench.account.leaks(), 0u) << blk.sfunction;
+        ASSERT_TRUE(instance.inst->propagate(instance.block)) << blk.sfunction << ": " << *instance.inst->error();
+        EXPECT_EQ(instance.decl().callSystemOutputs.empty(), !blk.marksElements) << blk.sfunction;
+        EXPECT_NE(ssGetUserData(instance.inst->S()), nullptr) << blk.sfunction;
+        instance.inst->terminate();
+        EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr) << blk.sfunction << ": terminate frees the record";
+        EXPECT_TRUE(instance.account.faults.empty()) << blk.sfunction << ": " << instance.account.faults.front();
+        EXPECT_EQ(instance.account.leaks(), 0u) << blk.sfunction;
     }
 }
 

@@ -170,19 +170,19 @@ TEST(FunctionCalls, NoElementsMarksNothingAndLeavesTheFlagUnset) {
 }
 
 TEST(BlockState, ASecondSizesCallReplacesTheRecord) {
-    ztest::Bench bench(ztest::testModules(), "Fixture_Calls", {"Name", "2"});
-    ASSERT_TRUE(bench.inst->bind());
-    void* first = ssGetUserData(bench.inst->S());
+    ztest::BlockUnderTest instance(ztest::testModules(), "Fixture_Calls", {"Name", "2"});
+    ASSERT_TRUE(instance.inst->bind());
+    void* first = ssGetUserData(instance.inst->S());
     ASSERT_NE(first, nullptr);
     {
-        zhost::CallScope scope(bench.inst->S(), "mdlInitializeSizes");
-        bench.inst->S()->methods.mdlInitializeSizes(bench.inst->S());
+        zhost::CallScope scope(instance.inst->S(), "mdlInitializeSizes");
+        instance.inst->S()->methods.mdlInitializeSizes(instance.inst->S());
     }
-    EXPECT_NE(ssGetUserData(bench.inst->S()), nullptr);
-    EXPECT_EQ(bench.decl().outputs.size(), 1u);
-    bench.inst->terminate();
-    EXPECT_EQ(ssGetUserData(bench.inst->S()), nullptr) << "terminate frees the record";
-    EXPECT_TRUE(bench.account.faults.empty());
+    EXPECT_NE(ssGetUserData(instance.inst->S()), nullptr);
+    EXPECT_EQ(instance.decl().outputs.size(), 1u);
+    instance.inst->terminate();
+    EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr) << "terminate frees the record";
+    EXPECT_TRUE(instance.account.faults.empty());
 }
 
 }  // namespace

@@ -282,22 +282,22 @@ const std::vector<TypeCase> kTypeCases = {
 
 TEST(Serial, TheDataTypeMethodSharesOneTypeAndRefusesAllButTheBuiltIns) {
     for (const auto& c : kTypeCases) {
-        ztest::Bench bench(ztest::modules(), c.sfunction, c.params);
+        ztest::BlockUnderTest instance(ztest::modules(), c.sfunction, c.params);
         DTypeId id = c.id;
-        if (id == kRegistered) id = bench.host.types.registerType("Sensor_Frame");
-        ASSERT_TRUE(bench.inst->bind()) << c.what << ": " << bench.inst->error().value_or("");
-        bool ok = c.output ? bench.inst->setOutputPortDataType(c.port, id)
-                           : bench.inst->setInputPortDataType(c.port, id);
+        if (id == kRegistered) id = instance.host.types.registerType("Sensor_Frame");
+        ASSERT_TRUE(instance.inst->bind()) << c.what << ": " << instance.inst->error().value_or("");
+        bool ok = c.output ? instance.inst->setOutputPortDataType(c.port, id)
+                           : instance.inst->setInputPortDataType(c.port, id);
         EXPECT_EQ(ok, !c.refused) << c.what;
         if (c.refused)
-            EXPECT_EQ(bench.inst->error(), std::optional<std::string>(kRefused)) << c.what;
+            EXPECT_EQ(instance.inst->error(), std::optional<std::string>(kRefused)) << c.what;
         else
-            EXPECT_FALSE(bench.inst->error()) << c.what;
-        EXPECT_EQ(typesText(bench.decl().inputs, bench.host.types), c.inputs) << c.what;
-        EXPECT_EQ(typesText(bench.decl().outputs, bench.host.types), c.outputs) << c.what;
-        bench.inst->terminate();
-        EXPECT_TRUE(bench.account.faults.empty()) << c.what << ": " << bench.account.faults.front();
-        EXPECT_EQ(bench.account.leaks(), 0u) << c.what;
+            EXPECT_FALSE(instance.inst->error()) << c.what;
+        EXPECT_EQ(typesText(instance.decl().inputs, instance.host.types), c.inputs) << c.what;
+        EXPECT_EQ(typesText(instance.decl().outputs, instance.host.types), c.outputs) << c.what;
+        instance.inst->terminate();
+        EXPECT_TRUE(instance.account.faults.empty()) << c.what << ": " << instance.account.faults.front();
+        EXPECT_EQ(instance.account.leaks(), 0u) << c.what;
     }
 }
 

@@ -62,12 +62,12 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         {static_cast<ssSimMode>(-1), kModeLine + "other\n"},
     };
     for (const auto& c : cases) {
-        ztest::Bench bench(ztest::modules(), "Mcu_Setup", {"p.zcfg", "ZORVA32"}, c.mode);
-        ASSERT_TRUE(bench.inst->bind()) << c.mode;
-        EXPECT_EQ(bench.account.printed, c.printed) << c.mode;
-        EXPECT_TRUE(bench.decl().inputs.empty());
-        EXPECT_EQ(bench.decl().options, 0x20080000u) << c.mode;
-        EXPECT_TRUE(bench.account.faults.empty()) << c.mode;
+        ztest::BlockUnderTest instance(ztest::modules(), "Mcu_Setup", {"p.zcfg", "ZORVA32"}, c.mode);
+        ASSERT_TRUE(instance.inst->bind()) << c.mode;
+        EXPECT_EQ(instance.account.printed, c.printed) << c.mode;
+        EXPECT_TRUE(instance.decl().inputs.empty());
+        EXPECT_EQ(instance.decl().options, 0x20080000u) << c.mode;
+        EXPECT_TRUE(instance.account.faults.empty()) << c.mode;
     }
     // Through the runner: every update mode prints its line in the update phase, one per instance.
     const std::vector<std::pair<ssSimMode, const char*>> modes = {
@@ -182,13 +182,13 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
         {"a coder build with a wrong count", {{SS_SIMMODE_RTWGEN, false, 3}}, "simu_zo"},
     };
     for (const auto& c : cases) {
-        ztest::Bench first(ztest::modules(), "Mcu_Setup", {"a.zcfg", "ZORVA32M4"}, SS_SIMMODE_RTWGEN);
+        ztest::BlockUnderTest first(ztest::modules(), "Mcu_Setup", {"a.zcfg", "ZORVA32M4"}, SS_SIMMODE_RTWGEN);
         first.inst->S()->modelReferenceSimTarget = true;
         ASSERT_TRUE(first.inst->bind()) << c.what;
-        std::vector<std::unique_ptr<ztest::Bench>> others;
+        std::vector<std::unique_ptr<ztest::BlockUnderTest>> others;
         for (const auto& call : c.sizes) {
             std::vector<std::string> params(static_cast<std::size_t>(call.params), "ZORVA99");
-            others.push_back(std::make_unique<ztest::Bench>(ztest::modules(), "Mcu_Setup", params, call.mode));
+            others.push_back(std::make_unique<ztest::BlockUnderTest>(ztest::modules(), "Mcu_Setup", params, call.mode));
             others.back()->inst->S()->modelReferenceSimTarget = call.simTarget;
             EXPECT_EQ(others.back()->inst->bind(), call.params == 2) << c.what;
             if (call.params != 2) {
@@ -373,9 +373,9 @@ TEST(MemTransfer, SizesDeclaresAddressAndOpenSignalForms) {
         {kSrcPointer, "y", "off", "on", {{1, SS_UINT32}, {DYNAMICALLY_SIZED, DYNAMICALLY_TYPED}, {1, DYNAMICALLY_TYPED}}},
     };
     for (const auto& c : cases) {
-        ztest::Bench bench(ztest::modules(), "Mem_Transfer", {c.src, c.dst, c.offsetIn, "0", c.sizeIn, "0", "u8"});
-        ASSERT_TRUE(bench.inst->bind());
-        const auto& d = bench.decl();
+        ztest::BlockUnderTest instance(ztest::modules(), "Mem_Transfer", {c.src, c.dst, c.offsetIn, "0", c.sizeIn, "0", "u8"});
+        ASSERT_TRUE(instance.inst->bind());
+        const auto& d = instance.decl();
         EXPECT_TRUE(d.outputs.empty());
         ASSERT_EQ(d.inputs.size(), c.ports.size()) << c.src << "/" << c.dst;
         for (std::size_t p = 0; p < c.ports.size(); ++p) {
@@ -390,11 +390,11 @@ TEST(MemTransfer, SizesDeclaresAddressAndOpenSignalForms) {
         EXPECT_EQ(d.counts.integerWork, 0);
         EXPECT_EQ(d.counts.pointerWork, 0);
         EXPECT_TRUE(d.genericCalls.empty()) << "no generic call 122";
-        EXPECT_EQ(ssGetUserData(bench.inst->S()), nullptr);
-        const auto& m = bench.inst->S()->methods;
+        EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr);
+        const auto& m = instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlSetInputPortDataType && !m.mdlSetOutputPortDataType);
         EXPECT_TRUE(m.mdlSetWorkWidths && m.mdlProcessParameters && m.mdlUpdate && m.mdlOutputs);
-        EXPECT_TRUE(bench.account.faults.empty());
+        EXPECT_TRUE(instance.account.faults.empty());
     }
 }
 
@@ -416,8 +416,8 @@ TEST(MemTransfer, InstancesSizedInBetweenDoNotLeakIntoEachOther) {
          {{1, SS_UINT32}, {1, SS_UINT16}, {1, SS_UINT16}}, "1", "0"},
     };
     for (const auto& c : cases) {
-        ztest::Bench first(ztest::modules(), "Mem_Transfer", c.first, SS_SIMMODE_RTWGEN);
-        ztest::Bench between(ztest::modules(), "Mem_Transfer", c.between, SS_SIMMODE_RTWGEN);
+        ztest::BlockUnderTest first(ztest::modules(), "Mem_Transfer", c.first, SS_SIMMODE_RTWGEN);
+        ztest::BlockUnderTest between(ztest::modules(), "Mem_Transfer", c.between, SS_SIMMODE_RTWGEN);
         ASSERT_TRUE(first.inst->bind());
         ASSERT_TRUE(between.inst->bind());
         ASSERT_TRUE(first.inst->defaultDimensions());

@@ -283,25 +283,25 @@ TEST(TimerPorts, OnlyPortsLeftOpenGetDefaultTypes) {
 }
 
 TEST(TimerPorts, TheRegisteredMethodsAndTheFrameMethod) {
-    ztest::Bench bench(ztest::modules(), "Tim_Setup", dialog(kOn({"Variable_frequency"})));
-    ASSERT_TRUE(bench.inst->bind());
-    SimStruct* S = bench.inst->S();
+    ztest::BlockUnderTest instance(ztest::modules(), "Tim_Setup", dialog(kOn({"Variable_frequency"})));
+    ASSERT_TRUE(instance.inst->bind());
+    SimStruct* S = instance.inst->S();
     const auto& m = S->methods;
     EXPECT_TRUE(m.mdlInitializeSampleTimes && m.mdlSetInputPortFrameData && m.mdlSetInputPortDataType &&
                 m.mdlSetOutputPortDataType && m.mdlSetDefaultPortDataTypes && m.mdlOutputs && m.mdlUpdate &&
                 m.mdlTerminate && m.mdlRTW);
     EXPECT_FALSE(m.mdlSetInputPortDimensionInfo || m.mdlSetOutputPortDimensionInfo ||
                  m.mdlSetDefaultPortDimensionInfo || m.mdlSetWorkWidths || m.mdlProcessParameters);
-    EXPECT_TRUE(bench.inst->setInputPortDataType(0, SS_UINT8));
-    EXPECT_EQ(bench.decl().inputs[0].type, SS_UINT8) << "the plain setter takes the type proposed";
+    EXPECT_TRUE(instance.inst->setInputPortDataType(0, SS_UINT8));
+    EXPECT_EQ(instance.decl().inputs[0].type, SS_UINT8) << "the plain setter takes the type proposed";
     {
         zhost::CallScope scope(S, "mdlSetInputPortFrameData");
         m.mdlSetInputPortFrameData(S, 0, FRAME_YES);
     }
-    EXPECT_EQ(bench.decl().inputs[0].frame, FRAME_YES) << "the proposal is taken unchanged";
-    bench.inst->terminate();
+    EXPECT_EQ(instance.decl().inputs[0].frame, FRAME_YES) << "the proposal is taken unchanged";
+    instance.inst->terminate();
     EXPECT_EQ(ssGetUserData(S), nullptr);
-    EXPECT_TRUE(bench.account.faults.empty()) << bench.account.faults.front();
+    EXPECT_TRUE(instance.account.faults.empty()) << instance.account.faults.front();
 }
 
 // ---- Simulation -------------------------------------------------------------------------------
@@ -385,18 +385,18 @@ TEST(TimerRecord, AllSixtyFourTextsUnchangedInParameterOrder) {
 }
 
 TEST(TimerRecord, TheNameIsTheDialogTextAtTheTimeOfTheWrite) {
-    ztest::Bench bench(ztest::modules(), "Tim_Setup", dialog({{"TIM_Name", "TIM2"}}), SS_SIMMODE_RTWGEN);
-    ASSERT_TRUE(bench.inst->bind());
-    zhost::setParamText(bench.inst->S(), 0, "TIM15");  // the dialog changes after the sizes call
-    ASSERT_TRUE(bench.inst->rtw()) << *bench.inst->error();
-    const auto& rec = bench.inst->S()->record;
+    ztest::BlockUnderTest instance(ztest::modules(), "Tim_Setup", dialog({{"TIM_Name", "TIM2"}}), SS_SIMMODE_RTWGEN);
+    ASSERT_TRUE(instance.inst->bind());
+    zhost::setParamText(instance.inst->S(), 0, "TIM15");  // the dialog changes after the sizes call
+    ASSERT_TRUE(instance.inst->rtw()) << *instance.inst->error();
+    const auto& rec = instance.inst->S()->record;
     ASSERT_TRUE(rec);
     ASSERT_EQ(rec->size(), 64u);
     EXPECT_EQ((*rec)[0].name, "TIM_Name");
     EXPECT_EQ((*rec)[0].text, "TIM15");
-    bench.inst->terminate();
-    EXPECT_TRUE(bench.account.faults.empty()) << bench.account.faults.front();
-    EXPECT_EQ(bench.account.leaks(), 0u);
+    instance.inst->terminate();
+    EXPECT_TRUE(instance.account.faults.empty()) << instance.account.faults.front();
+    EXPECT_EQ(instance.account.leaks(), 0u);
 }
 
 TEST(TimerRecord, AFailingSettingsWriterLeaksNoBuffer) {

@@ -104,8 +104,8 @@ HostRun runHost(const std::string& args) {
     return r;
 }
 
-Bench::Bench(zrun::ModuleLibrary& lib, const std::string& sfunction,
-             const std::vector<std::string>& params, ssSimMode mode) {
+BlockUnderTest::BlockUnderTest(zrun::ModuleLibrary& lib, const std::string& sfunction,
+                               const std::vector<std::string>& params, ssSimMode mode) {
     block.name = sfunction;
     block.sfunction = sfunction;
     block.simstructName = sfunction;

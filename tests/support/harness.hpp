@@ -54,13 +54,13 @@ std::string slurp(const std::string& path);
 std::string tempPath(const std::string& stem);
 
 // A block instance with its own host, for tests that call methods one by one.
-struct Bench {
+struct BlockUnderTest {
     zhost::Host host;
     zhost::BlockAccount account;
     zrun::ModelBlock block;
     std::unique_ptr<zrun::Instance> inst;
-    Bench(zrun::ModuleLibrary& lib, const std::string& sfunction, const std::vector<std::string>& params,
-          ssSimMode mode = SS_SIMMODE_NORMAL);
+    BlockUnderTest(zrun::ModuleLibrary& lib, const std::string& sfunction, const std::vector<std::string>& params,
+                   ssSimMode mode = SS_SIMMODE_NORMAL);
     zhost::Declarations decl() { return zhost::plain(inst->S()->decl); }
 };
 

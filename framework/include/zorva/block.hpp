@@ -1,20 +1,13 @@
 // The block definition and the module skeleton built from it.
 //
 // A block definition is a struct with
-//   static constexpr auto table = ...;   // its parameter and record table (zorva/table.hpp)
-//   static constexpr zorva::Traits traits{...};  // where it differs from the common pattern
-// and, only where it has them, methods of its own, each found by name:
-//   static void declarePorts(SimStruct*, BlockState*);          // sizes: decode and declare ports
-//   static Closing closingFor(SimStruct*, BlockState*);        // a closing that depends on counts
-//   static bool beforeParamCheck(SimStruct*, BlockState*);     // before the count check; false stops
-//   static void mdlSetInputPortDataType(SimStruct*, int, DTypeId);   (and the output twin)
-//   static void mdlSetDefaultPortDataTypes(SimStruct*);
-//   static void mdlSetInputPortDimensionInfo(SimStruct*, int, const DimsInfo_T*);  (and output;
-//                                        traits.acceptDimensions registers the accepting pair)
-//   static void mdlSetDefaultPortDimensionInfo(SimStruct*);
-//   static bool deriveEntries(SimStruct*, const ParamTexts<NP>&, DerivedTexts<NE>&);  // mdlRTW
-// Everything else (count check, text check, name copy, non-tunable marking, the generic call 122,
-// the common closing, the registered methods) comes from the framework, driven by traits.
+//   static constexpr auto table = ...;            // its parameter and record table (zorva/table.hpp)
+//   static constexpr zorva::Facts facts{...};     // what else is known of it (zorva/facts.hpp)
+//   static constexpr zorva::Traits traits{...};   // where it differs from the common pattern
+//   static constexpr zorva::Hooks<State> hooks{...};  // the methods of its own, by name
+// Everything else (count check, text check, name copy, non-tunable marking, the generic request
+// SS_GENERIC_PARAMS_FIXED, the common closing, the registered methods) comes from the framework,
+// driven by traits.
 #pragma once
 
 #include <simhost/simhost.h>
@@ -28,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace zorva {
 
@@ -42,17 +36,19 @@ struct Closing {
 constexpr Closing commonClosing(std::uint32_t options) { return {1, USE_DEFAULT_SIM_STATE, options}; }
 
 enum class SampleTimes { Plain, FunctionCall, ElementWidth };
-enum class Setter { None, Plain, Checking };
+// A data-type setter of the framework: none, one that takes any type on the port proposed, or one
+// that takes only the built-in numeric types 0 to 7, on port 0 (builtInNumericInputType).
+enum class Setter { None, Plain, BuiltInNumeric };
 enum class Step { None, Empty, Counter, Calls };
 
 struct Traits {
-    bool keepsState = false;   // a BlockState holding a copy of parameter 0
-    bool generic122 = false;   // the generic call 122 right after the parameters are marked
-    Closing closing{};         // unless the block has closingFor (usually commonClosing(options))
+    bool keepsState = false;         // a private record holding a copy of parameter 0
+    bool announcesFixedParams = false;  // SS_GENERIC_PARAMS_FIXED right after the parameters are marked
+    Closing closing{};               // unless hooks.closingFor (usually commonClosing(options))
     SampleTimes sampleTimes = SampleTimes::Plain;
-    bool frame = false;        // registers the common frame method
-    Setter inputType = Setter::None;   // unless the block has its own
-    Setter outputType = Setter::None;  // unless the block has its own
+    bool frame = false;              // registers the common frame method
+    Setter inputType = Setter::None;   // unless hooks.mdlSetInputPortDataType
+    Setter outputType = Setter::None;  // unless hooks.mdlSetOutputPortDataType
     bool emptyDefaultTypes = false;    // registers a default-type method that does nothing
     bool acceptDimensions = false;     // registers dimension methods that accept the proposal
     Step outputs = Step::Empty;
@@ -60,10 +56,38 @@ struct Traits {
     bool emptyWorkWidths = false;      // registers mdlSetWorkWidths and mdlProcessParameters, empty
 };
 
+// The methods a block has of its own, each optional (nullptr: the framework's, as traits say).
+// Written with designated initialisers in this order, so a misspelt name does not compile. State
+// is the block's private record (BlockState, or a record extending it).
+template <class St = BlockState>
+struct Hooks {
+    using State = St;
+    // mdlInitializeSizes: before the count check (false stops it; st is null without a record),
+    // the ports after the parameters are marked (none declared without it), and a closing that
+    // depends on what the ports decided (traits.closing without it).
+    bool (*beforeParamCheck)(SimStruct* S, State* st) = nullptr;
+    void (*declarePorts)(SimStruct* S, State* st) = nullptr;
+    Closing (*closingFor)(SimStruct* S, State* st) = nullptr;
+    // mdlRTW: the texts of the derived entries, from the parameter texts; false stops the method.
+    bool (*deriveEntries)(SimStruct* S, const RecordTexts& texts, DerivedEntries& derived) = nullptr;
+    // Host methods registered instead of the framework's (forms and names as in ssMethodTable).
+    mdlPortDataTypeMethod mdlSetInputPortDataType = nullptr;
+    mdlPortDataTypeMethod mdlSetOutputPortDataType = nullptr;
+    mdlMethod mdlSetDefaultPortDataTypes = nullptr;
+    mdlPortDimsMethod mdlSetInputPortDimensionInfo = nullptr;
+    mdlPortDimsMethod mdlSetOutputPortDimensionInfo = nullptr;
+    mdlMethod mdlSetDefaultPortDimensionInfo = nullptr;
+    mdlTidMethod mdlOutputs = nullptr;
+    mdlTidMethod mdlUpdate = nullptr;
+    mdlMethod mdlTerminate = nullptr;
+};
+
 template <class B>
 struct Module {
     static constexpr auto& table = B::table;
     static constexpr Traits traits = B::traits;
+    static constexpr auto& hooks = B::hooks;
+    using State = typename std::remove_cvref_t<decltype(B::hooks)>::State;
     static constexpr int paramCount = static_cast<int>(B::table.paramCount);
 
     static void closeSizes(SimStruct* S, const Closing& c) {
@@ -80,29 +104,29 @@ struct Module {
     }
 
     static void mdlInitializeSizes(SimStruct* S) {
-        BlockState* st = nullptr;
+        State* st = nullptr;
         if constexpr (traits.keepsState) {
-            st = replaceState(S);
+            st = replaceState<State>(S);
             if (!st) return;
         }
-        if constexpr (requires { B::beforeParamCheck(S, st); }) {
-            if (!B::beforeParamCheck(S, st)) return;
+        if constexpr (hooks.beforeParamCheck != nullptr) {
+            if (!hooks.beforeParamCheck(S, st)) return;
         }
         ssSetNumSFcnParams(S, paramCount);
         if (ssGetSFcnParamsCount(S) != paramCount) return;  // the host reports the mismatch
         if (!requireTextParams(S)) return;
         if constexpr (traits.keepsState) st->name = copyToHeap(S, 0);
         for (int k = 0; k < paramCount; ++k) ssSetSFcnParamTunable(S, k, SS_PRM_NOT_TUNABLE);
-        if constexpr (traits.generic122) genericCall(S, 122, 1);
-        if constexpr (requires { B::declarePorts(S, st); }) {
-            B::declarePorts(S, st);
+        if constexpr (traits.announcesFixedParams) genericCall(S, SS_GENERIC_PARAMS_FIXED, 1);
+        if constexpr (hooks.declarePorts != nullptr) {
+            hooks.declarePorts(S, st);
             if (ssGetErrorStatus(S)) return;
         } else {
             ssSetNumInputPorts(S, 0);
             ssSetNumOutputPorts(S, 0);
         }
-        if constexpr (requires { B::closingFor(S, st); })
-            closeSizes(S, B::closingFor(S, st));
+        if constexpr (hooks.closingFor != nullptr)
+            closeSizes(S, hooks.closingFor(S, st));
         else
             closeSizes(S, traits.closing);
     }
@@ -125,9 +149,11 @@ struct Module {
             if (!e.derived()) values[i] = texts[static_cast<std::size_t>(e.param)];
         }
         // On failure the writer has set the error status; the buffers go on every path.
-        if constexpr (requires(DerivedTexts<NE>& d) { B::deriveEntries(S, texts, d); }) {
+        if constexpr (hooks.deriveEntries != nullptr) {
             DerivedTexts<NE> derived;  // only blocks with derived entries pay for it
-            if (!B::deriveEntries(S, texts, derived)) return;
+            const RecordTexts view(texts);
+            DerivedEntries out(derived);
+            if (!hooks.deriveEntries(S, view, out)) return;
             for (std::size_t i = 0; i < NE; ++i)
                 if (table.entries[i].derived()) values[i] = derived.text[i].c_str();
             writeTextRecord<NE>(S, names, values);
@@ -157,9 +183,15 @@ struct Module {
         switch (s) {
             case Setter::None: return nullptr;
             case Setter::Plain: return input ? &plainInputType : &plainOutputType;
-            case Setter::Checking: return input ? &checkingInputType : &checkingOutputType;
+            case Setter::BuiltInNumeric: return input ? &builtInNumericInputType : &builtInNumericOutputType;
         }
         return nullptr;
+    }
+
+    // The hook when the block has one, else the framework's method.
+    template <class M>
+    static constexpr M either(M hook, M common) {
+        return hook != nullptr ? hook : common;
     }
 
     static constexpr ssMethodTable methods() {
@@ -171,35 +203,22 @@ struct Module {
             case SampleTimes::ElementWidth: m.mdlInitializeSampleTimes = &elementWidthSampleTimes; break;
         }
         if (traits.frame) m.mdlSetInputPortFrameData = &acceptFrame;
-        if constexpr (requires { &B::mdlSetInputPortDataType; })
-            m.mdlSetInputPortDataType = &B::mdlSetInputPortDataType;
-        else
-            m.mdlSetInputPortDataType = setter(traits.inputType, true);
-        if constexpr (requires { &B::mdlSetOutputPortDataType; })
-            m.mdlSetOutputPortDataType = &B::mdlSetOutputPortDataType;
-        else
-            m.mdlSetOutputPortDataType = setter(traits.outputType, false);
-        if constexpr (requires { &B::mdlSetDefaultPortDataTypes; })
-            m.mdlSetDefaultPortDataTypes = &B::mdlSetDefaultPortDataTypes;
-        else if (traits.emptyDefaultTypes)
-            m.mdlSetDefaultPortDataTypes = &emptyMethod;
-        if (traits.acceptDimensions) {
-            m.mdlSetInputPortDimensionInfo = &acceptInputDims;
-            m.mdlSetOutputPortDimensionInfo = &acceptOutputDims;
-        }
-        if constexpr (requires { &B::mdlSetInputPortDimensionInfo; })
-            m.mdlSetInputPortDimensionInfo = &B::mdlSetInputPortDimensionInfo;
-        if constexpr (requires { &B::mdlSetOutputPortDimensionInfo; })
-            m.mdlSetOutputPortDimensionInfo = &B::mdlSetOutputPortDimensionInfo;
-        if constexpr (requires { &B::mdlSetDefaultPortDimensionInfo; })
-            m.mdlSetDefaultPortDimensionInfo = &B::mdlSetDefaultPortDimensionInfo;
+        m.mdlSetInputPortDataType = either(hooks.mdlSetInputPortDataType, setter(traits.inputType, true));
+        m.mdlSetOutputPortDataType = either(hooks.mdlSetOutputPortDataType, setter(traits.outputType, false));
+        m.mdlSetDefaultPortDataTypes =
+            either(hooks.mdlSetDefaultPortDataTypes, traits.emptyDefaultTypes ? &emptyMethod : mdlMethod{});
+        m.mdlSetInputPortDimensionInfo =
+            either(hooks.mdlSetInputPortDimensionInfo, traits.acceptDimensions ? &acceptInputDims : mdlPortDimsMethod{});
+        m.mdlSetOutputPortDimensionInfo =
+            either(hooks.mdlSetOutputPortDimensionInfo, traits.acceptDimensions ? &acceptOutputDims : mdlPortDimsMethod{});
+        m.mdlSetDefaultPortDimensionInfo = hooks.mdlSetDefaultPortDimensionInfo;
         if (traits.emptyWorkWidths) {
             m.mdlSetWorkWidths = &emptyMethod;
             m.mdlProcessParameters = &emptyMethod;
         }
-        m.mdlOutputs = step(traits.outputs);
-        m.mdlUpdate = traits.update == Step::Counter ? &countUpdate : step(traits.update);
-        m.mdlTerminate = &mdlTerminate;
+        m.mdlOutputs = either(hooks.mdlOutputs, step(traits.outputs));
+        m.mdlUpdate = either(hooks.mdlUpdate, traits.update == Step::Counter ? &countUpdate : step(traits.update));
+        m.mdlTerminate = either(hooks.mdlTerminate, &mdlTerminate);
         m.mdlRTW = &mdlRTW;
         return m;
     }
@@ -225,8 +244,8 @@ void enter(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
 
 // The interface version a module reports to its host.
 inline void requiredApiVersion(unsigned int* release, unsigned int* api) {
-    if (release) *release = 131467u;
-    if (api) *api = 0x07000000u;
+    if (release) *release = MEX_BUILT_BY_RELEASE;
+    if (api) *api = MEX_TARGET_API_VERSION;
 }
 
 }  // namespace zorva

@@ -3,18 +3,21 @@
 
 #include <simhost/simhost.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 namespace zorva {
 
 // The private record of a block that keeps state between methods. Allocated zeroed with the C
 // allocator at the start of every mdlInitializeSizes (replacing, and freeing, the one before),
-// stored as the block's user data and freed with its name copy by mdlTerminate.
+// stored as the block's user data and freed with its name copy by mdlTerminate. A block with
+// fields of its own extends it (a plain struct deriving from it, fields zero-initialised).
 struct BlockState {
     std::uint32_t fcnElements = 0;  // function-call elements the block triggers or marks
     std::int32_t inputs = 0;        // input ports declared
     std::int32_t outputs = 0;       // output ports declared
-    std::int32_t flag = 0;          // one decoded flag of the block's own (encoder, polling, ...)
     char* name = nullptr;           // C-heap copy of parameter 0, owned by the record
     std::uint32_t outputCalls = 0;  // incremented by the counting mdlOutputs
     std::uint32_t updateCalls = 0;  // incremented by the counting mdlUpdate
@@ -22,12 +25,28 @@ struct BlockState {
 
 // The block's record, or nullptr when it keeps none.
 inline BlockState* state(SimStruct* S) { return static_cast<BlockState*>(ssGetUserData(S)); }
+// The record of a block whose record is State (which extends BlockState), or nullptr.
+template <class State>
+State* stateAs(SimStruct* S) {
+    return static_cast<State*>(state(S));
+}
 
 // Frees the record of S (and its name copy) and clears the user data. Safe when there is none.
 void freeState(SimStruct* S);
-// Frees any record S holds, then allocates a zeroed one and stores it as user data. Returns
+// Frees any record S holds and allocates bytes for a new one, not yet stored. nullptr (and an
+// error status set) only when the C allocator has nothing left.
+void* replaceStateStorage(SimStruct* S, std::size_t bytes);
+// Frees any record S holds, then allocates a zeroed State and stores it as user data. Returns
 // nullptr (and sets an error status) only when the C allocator has nothing left.
-BlockState* replaceState(SimStruct* S);
+template <class State>
+State* replaceState(SimStruct* S) {
+    static_assert(std::is_base_of_v<BlockState, State> && std::is_trivially_destructible_v<State>);
+    void* storage = replaceStateStorage(S, sizeof(State));
+    if (!storage) return nullptr;
+    auto* st = new (storage) State{};  // every field starts at zero
+    ssSetUserData(S, static_cast<BlockState*>(st));
+    return st;
+}
 
 // The host's generic service with code and value and no data, only when the host offers it.
 void genericCall(SimStruct* S, int code, int value, const void* data = nullptr);
@@ -58,10 +77,10 @@ void acceptFrame(SimStruct* S, int port, Frame_T frame);
 // Plain setters: any type, on the port proposed.
 void plainInputType(SimStruct* S, int port, DTypeId id);
 void plainOutputType(SimStruct* S, int port, DTypeId id);
-// Checking setters: an id that is at most 7 taken as unsigned goes to port 0 of that direction,
-// whatever port was proposed; any other id is refused with kTypeRefused and nothing is set.
-void checkingInputType(SimStruct* S, int port, DTypeId id);
-void checkingOutputType(SimStruct* S, int port, DTypeId id);
+// Built-in numeric setters: an id that is at most 7 taken as unsigned goes to port 0 of that
+// direction, whatever port was proposed; any other id is refused with kTypeRefused and nothing is set.
+void builtInNumericInputType(SimStruct* S, int port, DTypeId id);
+void builtInNumericOutputType(SimStruct* S, int port, DTypeId id);
 // True when id is one of the built-in types 0 to 7 (taken as unsigned, so -1 is not).
 inline bool isPlainNumeric(DTypeId id) { return static_cast<unsigned>(id) <= 7u; }
 // Dimension methods that accept the host's proposal (nothing when it offers no such service).

@@ -54,4 +54,30 @@ struct DerivedTexts {
     std::string& operator[](std::size_t entry) { return text[entry]; }
 };
 
+// What a block's deriveEntries hook reads: the parameter texts by index, valid during the call.
+class RecordTexts {
+public:
+    template <std::size_t NP>
+    explicit RecordTexts(const ParamTexts<NP>& t) : text_(t.text.data()), size_(NP) {}
+    const char* operator[](std::size_t k) const { return text_[k].c_str(); }
+    std::size_t size() const { return size_; }
+
+private:
+    const HostText* text_;
+    std::size_t size_;
+};
+
+// What a block's deriveEntries hook fills in: the texts of its derived entries, by entry index.
+class DerivedEntries {
+public:
+    template <std::size_t NE>
+    explicit DerivedEntries(DerivedTexts<NE>& t) : text_(t.text.data()), size_(NE) {}
+    std::string& operator[](std::size_t entry) const { return text_[entry]; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::string* text_;
+    std::size_t size_;
+};
+
 }  // namespace zorva

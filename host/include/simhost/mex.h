@@ -30,4 +30,9 @@ SIMHOST_END_DECLS
 MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 MEX_EXPORT void mexfilerequiredapiversion(unsigned int* built_by_rel, unsigned int* target_api_ver);
 
+/* The pair mexfilerequiredapiversion yields: the host release the module is built by, and the
+ * interface version it targets. */
+#define MEX_BUILT_BY_RELEASE 131467u
+#define MEX_TARGET_API_VERSION 0x07000000u
+
 #endif

@@ -400,7 +400,7 @@ int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
         fault(S, "ssCallGenericFcn", "the host does not offer the generic service");
         return 0;
     }
-    if (data && code != 94) {
+    if (data && code != SS_GENERIC_CALL_TIMING) {
         faultf(S, "ssCallGenericFcn", "request %d takes no record, but one was passed", code);
         return 0;
     }

@@ -151,7 +151,7 @@ struct SampleTime {
 struct GenericCall {
     int code = 0;
     int value = 0;
-    std::optional<std::array<std::int32_t, 4>> data;  // request 94 passes a record of four words
+    std::optional<std::array<std::int32_t, 4>> data;  // SS_GENERIC_CALL_TIMING passes four words
 };
 
 struct Counts {
