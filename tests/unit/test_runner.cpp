@@ -6,7 +6,7 @@
 
 namespace {
 
-nlohmann::json declared(ztest::Bench& b) {
+nlohmann::json declared(ztest::BlockUnderTest& b) {
     zrun::BlockReport r;
     r.update.ran = true;
     r.update.decl = b.decl();
@@ -15,7 +15,7 @@ nlohmann::json declared(ztest::Bench& b) {
 }
 
 TEST(InstanceSizeAgain, DeclaresAfreshAndTheBlockMarksItsElementsAgain) {
-    ztest::Bench b(ztest::testModules(), "Fixture_Calls", {"Main", "3"});
+    ztest::BlockUnderTest b(ztest::testModules(), "Fixture_Calls", {"Main", "3"});
     ASSERT_TRUE(b.inst->bind()) << b.inst->error().value_or("");
     auto afterBind = declared(b);
     ASSERT_TRUE(b.inst->propagate(b.block));
@@ -42,7 +42,7 @@ TEST(InstanceSizeAgain, ReportsWhatTheSecondCallRefusesAndNeedsABoundInstance) {
         {"a text that is no number", "many", "Fixture_Calls: parameter 1 (Elements): \"many\" does not begin with a whole number"},
     };
     for (const auto& r : rows) {
-        ztest::Bench b(ztest::testModules(), "Fixture_Calls", {"Main", "3"});
+        ztest::BlockUnderTest b(ztest::testModules(), "Fixture_Calls", {"Main", "3"});
         ASSERT_TRUE(b.inst->bind());
         zhost::setParamText(b.inst->S(), 1, r.second);
         EXPECT_FALSE(b.inst->sizeAgain()) << r.what;
