@@ -50,10 +50,10 @@ Outcome moduleApiVersion(Ctx& c) {
         auto again = c.mod->requiredApiVersion();
         if (again != v) return fail("mexfilerequiredapiversion yields different values on different calls");
     }
-    if ((*v)[0] != 131467u || (*v)[1] != 0x07000000u) {
+    if ((*v)[0] != MEX_BUILT_BY_RELEASE || (*v)[1] != MEX_TARGET_API_VERSION) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "mexfilerequiredapiversion yields %u and 0x%08X; expected 131467 and 0x07000000",
-                      (*v)[0], (*v)[1]);
+        std::snprintf(buf, sizeof buf, "mexfilerequiredapiversion yields %u and 0x%08X; expected %u and 0x%08X",
+                      (*v)[0], (*v)[1], MEX_BUILT_BY_RELEASE, MEX_TARGET_API_VERSION);
         return fail(buf);
     }
     return pass("mexfilerequiredapiversion yields 131467 and 0x07000000");
