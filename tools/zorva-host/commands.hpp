@@ -5,6 +5,7 @@
 #include <zrun/model.hpp>
 #include <zval/validate.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,23 @@ bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::M
 // column) to standard error and returns false.
 bool readCodegen(const std::string& path, std::vector<zhost::ReadBlock>& blocks);
 
+// A warning of lint: its rule, its message and the blocks it names.
+struct LintWarning {
+    std::string rule;
+    std::string message;
+    std::vector<std::string> blocks;
+};
+std::vector<LintWarning> lintModel(const zrun::Model& model);
+
+// The peripheral instance a model block names (by its kind's instance parameter), or nullopt.
+std::optional<std::string> instanceOf(const zrun::ModelBlock& block);
+
 struct RunRequest {
     std::string model;
     bool json = false;
     std::string rtw;        // write the code-generation file here ("" none)
     std::string expect;     // compare the code-generation output with this saved file ("" none)
+    std::string html;       // write the report as an HTML page here ("" none)
     std::string moduleDir;  // "" for the build's
     zrun::ModelLimits limits;
 };

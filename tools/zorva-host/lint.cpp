@@ -10,13 +10,9 @@
 
 namespace zcmd {
 
-namespace {
+using Warning = LintWarning;
 
-struct Warning {
-    std::string rule;
-    std::string message;
-    std::vector<std::string> blocks;
-};
+namespace {
 
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
@@ -29,6 +25,13 @@ std::optional<std::string> instanceOf(const zrun::ModelBlock& b, const zcat::Blo
         return b.params[i].text;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> instanceOf(const zrun::ModelBlock& b) {
+    const zcat::BlockInfo* info = zcat::find(b.sfunction);
+    return info ? instanceOf(b, *info) : std::nullopt;
 }
 
 std::vector<Warning> lintModel(const zrun::Model& model) {
@@ -79,7 +82,6 @@ std::vector<Warning> lintModel(const zrun::Model& model) {
     return out;
 }
 
-}  // namespace
 
 int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool asJson) {
     zrun::Model model;

@@ -25,6 +25,7 @@ int dispatch(int argc, char** argv) {
     run->add_option("--rtw", runReq.rtw, "write the code-generation file here");
     run->add_option("--expect", runReq.expect,
                     "compare the code-generation output with this saved file; exit 1 when they differ");
+    run->add_option("--html", runReq.html, "write the report as one self-contained HTML page here");
     run->add_option("--modules", runReq.moduleDir, "module folder (default: the build's)");
 
     auto* diff = app.add_subcommand("diff", "compare two code-generation files record by record");

@@ -6,11 +6,13 @@
 #include <zrun/modules.hpp>
 #include <zrun/output.hpp>
 #include <zrun/report.hpp>
+#include <zrun/report_html.hpp>
 #include <zrun/run.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 namespace zcmd {
@@ -85,6 +87,53 @@ std::string incompleteCodegen(const zrun::RunReport& report) {
     return {};
 }
 
+// What an output file would take the place of (the model file, the file standard output goes to),
+// or nullptr when nothing.
+const char* clashOf(const std::string& output, const std::string& modelPath) {
+    if (zrun::sameFile(output, modelPath) || (modelPath == "-" && zrun::sameFileAs(output, 0))) return "the model file";
+    if (zrun::sameFileAs(output, 1)) return "the file standard output goes to";
+    return nullptr;
+}
+
+// What the page shows beyond the run: parameter names and port labels from the block catalogue,
+// lint's warnings, and the peripheral instances the blocks name.
+zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model) {
+    zrun::HtmlPage page;
+    page.title = std::filesystem::path(modelPath).filename().string();
+    for (const auto& b : model.blocks) {
+        zrun::BlockNotes notes;
+        if (const zcat::BlockInfo* info = zcat::find(b.sfunction)) {
+            for (const auto& p : info->table.params) notes.paramNames.emplace_back(p.name.view());
+            std::vector<std::string_view> texts;
+            for (const auto& p : b.params) texts.emplace_back(p.isText ? std::string_view(p.text) : std::string_view());
+            auto labels = [&](zorva::PortGroup g) {
+                std::vector<std::string> out;
+                for (auto l : zcat::portLabels(*info, g, texts)) out.emplace_back(l);
+                return out;
+            };
+            notes.labels = {labels(zorva::PortGroup::Input), labels(zorva::PortGroup::Output),
+                            labels(zorva::PortGroup::Element)};
+        }
+        page.blocks.push_back(std::move(notes));
+    }
+    std::vector<std::string> conflicting;
+    for (auto& w : lintModel(model)) {
+        if (w.rule == "duplicate-instance") conflicting.insert(conflicting.end(), w.blocks.begin(), w.blocks.end());
+        page.warnings.push_back({std::move(w.rule), std::move(w.message), std::move(w.blocks)});
+    }
+    std::map<std::string, std::size_t> at;
+    for (const auto& b : model.blocks) {
+        auto inst = instanceOf(b);
+        if (!inst) continue;
+        auto [it, fresh] = at.emplace(*inst, page.resources.size());
+        if (fresh) page.resources.push_back({*inst, {}, {}, false});
+        auto& r = page.resources[it->second];
+        r.blocks.push_back(b.name);
+        for (const auto& c : conflicting) r.conflict = r.conflict || c == b.name;
+    }
+    return page;
+}
+
 }  // namespace
 
 int run(const RunRequest& req) {
@@ -97,18 +146,22 @@ int run(const RunRequest& req) {
     if (!req.expect.empty() && !readCodegen(req.expect, golden)) return kRefused;
     if (!rtwPath.empty()) {
         // The code-generation file must not take the place of what the run reads or prints.
-        const char* clash = nullptr;
-        if (zrun::sameFile(rtwPath, modelPath) || (modelPath == "-" && zrun::sameFileAs(rtwPath, 0)))
-            clash = "the model file";
-        else if (zrun::sameFileAs(rtwPath, 1))
-            clash = "the file standard output goes to";
-        if (clash) {
+        if (const char* clash = clashOf(rtwPath, modelPath)) {
             std::cerr << "zorva-host: --rtw " << rtwPath << " names " << clash << "; choose another file\n";
             return kRefused;
         }
         if (!model.runCodegen) {
             std::cerr << "zorva-host: --rtw " << rtwPath
                       << ": the model's phases leave out codegen, so there is no code-generation file to write\n";
+            return kRefused;
+        }
+    }
+    if (!req.html.empty()) {
+        const char* clash = clashOf(req.html, modelPath);
+        if (!clash && !rtwPath.empty() && zrun::sameFile(req.html, rtwPath)) clash = "the code-generation file";
+        if (!clash && req.html == rtwPath) clash = "the code-generation file";
+        if (clash) {
+            std::cerr << "zorva-host: --html " << req.html << " names " << clash << "; choose another file\n";
             return kRefused;
         }
     }
@@ -133,6 +186,17 @@ int run(const RunRequest& req) {
                 std::cerr << "zorva-host: " << e.what() << "; the previous file is left as it was\n";
                 return kRefused;
             }
+        }
+    }
+    if (!req.html.empty()) {
+        // The page shows a failing run too: that is when it is most looked at.
+        try {
+            zrun::OutputFile out(req.html);
+            zrun::writeHtml(out.stream(), model, report, htmlPage(modelPath, model));
+            out.commit();
+        } catch (const zrun::OutputError& e) {
+            std::cerr << "zorva-host: " << e.what() << "; the previous file is left as it was\n";
+            return kRefused;
         }
     }
     if (req.json)

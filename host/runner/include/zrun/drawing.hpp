@@ -1,0 +1,61 @@
+// A block drawn as SVG: its ports with width and type, direct feedthrough marked, its function-call
+// output with the elements and the subsystems attached, and its errors and warnings. One drawing
+// code for the HTML report and the block reference.
+#pragma once
+
+#include <zrun/model.hpp>
+#include <zrun/run.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zrun {
+
+struct PortPicture {
+    std::string label;  // what the port stands for ("" when not known)
+    std::string type;   // the type's name (fcn_call, dynamic, a registered name...)
+    int width = DYNAMICALLY_SIZED;
+    bool feedthrough = false;  // inputs: direct feedthrough
+};
+
+struct ElementPicture {
+    int element = 0;
+    std::string label;     // what the element stands for ("" when not known)
+    bool marked = false;   // the block marked it with ssSetCallSystemOutput
+    std::string attached;  // the subsystem attached, by its model-file kind (ok, no-enable, ...)
+};
+
+struct BlockPicture {
+    std::string name, kind;  // kind: the S-function name
+    std::vector<PortPicture> inputs;
+    std::vector<PortPicture> outputs;  // with a function-call output, outputs[0] is that port
+    bool functionCall = false;         // outputs[0] is a function-call output
+    std::vector<ElementPicture> elements;
+    bool enabledByBlock = false;  // the block enables its subsystems itself (explicit control)
+    bool declared = true;         // false when the block never got as far as declaring its ports
+    std::vector<std::string> errors, warnings;
+};
+
+// Labels of a block's ports where the tools know what they stand for, in port order.
+struct PortLabels {
+    std::vector<std::string> inputs, outputs, elements;
+};
+
+// What the block declared in the update phase (or, without it, nothing), with the model block's
+// subsystems and the errors of every phase, the module faults and the buffers left.
+BlockPicture pictureOf(const BlockReport& block, const ModelBlock& model, const zhost::DataTypeRegistry& types,
+                       const PortLabels& labels = {});
+
+// The drawing: a standalone SVG element (its own namespace, sizes and styles, no script, nothing
+// outside it referenced), so it stands in an HTML page and in a Markdown file alike.
+std::string blockSvg(const BlockPicture& picture);
+
+// Text for HTML and SVG: & < > " ' escaped, control characters shown as their pictures (U+2400...),
+// bytes that are not UTF-8 as U+FFFD; line breaks and tabs kept.
+std::string escapeMarkup(std::string_view text);
+
+// The model-file name of a subsystem kind.
+const char* subsystemName(zhost::SubsystemKind kind);
+
+}  // namespace zrun

@@ -1,0 +1,315 @@
+// The HTML report: one page, its styles, script and drawings inline.
+#include <zrun/report_html.hpp>
+
+#include <zhost/settings.hpp>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace zrun {
+
+namespace {
+
+std::string esc(std::string_view s) { return escapeMarkup(s); }
+
+std::string number(double v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+std::string seconds(const std::optional<double>& v, bool period) {
+    if (!v) return "unset";
+    if (period && *v == INHERITED_SAMPLE_TIME) return "inherited (-1)";
+    return number(*v);
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* kStyle = R"(
+:root{--fg:#1b1f24;--muted:#5c6370;--line:#d8dee9;--bg:#ffffff;--panel:#f6f8fb;--err:#b3261e;--warn:#b26a00;--ok:#1f7a3a}
+*{box-sizing:border-box}
+[hidden]{display:none!important}
+body{margin:0;font:14px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;color:var(--fg);background:var(--bg)}
+header,#summary,.toolbar,main,footer{max-width:1200px;margin:0 auto;padding:0 20px}
+header h1{font-size:22px;margin:18px 0 2px}
+header p{margin:0 0 10px;color:var(--muted)}
+.cards{display:flex;flex-wrap:wrap;gap:10px;margin:10px 0}
+.card{border:1px solid var(--line);border-radius:6px;padding:8px 14px;min-width:130px;background:var(--panel)}
+.card b{display:block;font-size:22px}
+.card.err b{color:var(--err)}.card.warn b{color:var(--warn)}
+h2{font-size:16px;margin:16px 0 6px}
+ul.findings{margin:4px 0 10px;padding-left:20px}
+ul.findings li.error{color:var(--err)}ul.findings li.warning{color:var(--warn)}
+table{border-collapse:collapse;margin:4px 0 8px}
+th,td{border:1px solid var(--line);padding:2px 8px;text-align:left;vertical-align:top}
+th{background:var(--panel);font-weight:600}
+td.v,td.mono,pre{font-family:ui-monospace,SFMono-Regular,Menlo,Consolas,monospace;font-size:12.5px;white-space:pre-wrap;word-break:break-all}
+.toolbar{position:sticky;top:0;background:var(--bg);padding-top:8px;padding-bottom:8px;border-bottom:1px solid var(--line);z-index:1;display:flex;gap:10px;align-items:center}
+.toolbar input{flex:1;font:inherit;padding:6px 10px;border:1px solid #aab2bf;border-radius:5px}
+.toolbar button{font:inherit;padding:5px 10px;border:1px solid #aab2bf;border-radius:5px;background:var(--panel);cursor:pointer}
+#count{color:var(--muted);white-space:nowrap}
+section.block{border:1px solid var(--line);border-radius:6px;margin:12px 0;padding:6px 14px 8px;content-visibility:auto;contain-intrinsic-size:auto 260px}
+section.block.error{border-color:var(--err)}section.block.warning{border-color:var(--warn)}
+section.block h2{margin:6px 0}
+section.block h2 a{color:inherit;text-decoration:none}
+.kind{color:var(--muted);font-weight:normal;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}
+.status{font-size:12px;border-radius:10px;padding:1px 8px;margin-left:6px;color:#fff;background:var(--ok);font-weight:600}
+.status.error{background:var(--err)}
+.drawing{overflow-x:auto}
+ul.messages{margin:2px 0 6px;padding-left:20px}
+ul.messages li.error{color:var(--err)}ul.messages li.warning{color:var(--warn)}
+details{margin:2px 0}
+summary{cursor:pointer;color:#2d4f8a}
+.empty{color:var(--muted);font-style:italic}
+.conflict{color:var(--err)}
+footer{color:var(--muted);padding-top:10px;padding-bottom:30px;border-top:1px solid var(--line);margin-top:20px}
+)";
+
+// Narrows the page to the blocks whose text holds the filter's (case ignored); the texts are taken
+// once, on the first use.
+const char* kScript = R"(
+(function () {
+  var blocks = Array.prototype.slice.call(document.querySelectorAll("section.block"));
+  var input = document.getElementById("filter");
+  var count = document.getElementById("count");
+  var texts = null;
+  function apply() {
+    var q = input.value.trim().toLowerCase();
+    if (!texts) texts = blocks.map(function (b) { return b.textContent.toLowerCase(); });
+    var shown = 0;
+    for (var i = 0; i < blocks.length; i++) {
+      var show = !q || texts[i].indexOf(q) >= 0;
+      blocks[i].hidden = !show;
+      if (show) shown++;
+    }
+    count.textContent = shown + " of " + blocks.length + (blocks.length === 1 ? " block" : " blocks");
+  }
+  function openAll(open) {
+    blocks.forEach(function (b) {
+      if (b.hidden) return;
+      b.querySelectorAll("details").forEach(function (d) { d.open = open; });
+    });
+  }
+  input.addEventListener("input", apply);
+  document.getElementById("expand").addEventListener("click", function () { openAll(true); });
+  document.getElementById("collapse").addEventListener("click", function () { openAll(false); });
+  apply();
+})();
+)";
+
+void parameters(std::ostream& os, const ModelBlock& m, const BlockNotes* notes) {
+    os << "<details class=\"params\"><summary>Parameters (" << m.params.size() << ")</summary>";
+    if (m.params.empty()) {
+        os << "<p class=\"empty\">none given</p></details>";
+        return;
+    }
+    os << "<table><tr><th>#</th><th>Name</th><th>Text</th></tr>";
+    for (std::size_t i = 0; i < m.params.size(); ++i) {
+        const auto& p = m.params[i];
+        os << "<tr><td>" << i << "</td><td class=\"mono\">";
+        if (notes && i < notes->paramNames.size()) os << esc(notes->paramNames[i]);
+        os << "</td><td class=\"v\">";
+        if (p.isText)
+            os << esc(p.text);
+        else
+            os << esc(number(p.number)) << " <span class=\"empty\">(a number, not a text)</span>";
+        os << "</td></tr>";
+    }
+    os << "</table></details>";
+}
+
+void sampleTimes(std::ostream& os, const BlockReport& b) {
+    const auto& d = b.update.decl;
+    os << "<details class=\"times\"><summary>Sample times (" << d.sampleTimes.size() << ")</summary>";
+    if (!b.update.ran) {
+        os << "<p class=\"empty\">the update phase did not run</p></details>";
+        return;
+    }
+    os << "<p>" << (d.sampleTimeCount ? std::to_string(*d.sampleTimeCount) + " declared" : std::string("no count declared"));
+    if (d.options) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "0x%X", *d.options);
+        os << "; options " << buf;
+    }
+    os << "</p>";
+    if (!d.sampleTimes.empty()) {
+        os << "<table><tr><th>#</th><th>Period</th><th>Offset</th></tr>";
+        for (std::size_t i = 0; i < d.sampleTimes.size(); ++i)
+            os << "<tr><td>" << i << "</td><td class=\"v\">" << seconds(d.sampleTimes[i].period, true)
+               << "</td><td class=\"v\">" << seconds(d.sampleTimes[i].offset, false) << "</td></tr>";
+        os << "</table>";
+    }
+    os << "</details>";
+}
+
+void record(std::ostream& os, const BlockReport& b) {
+    if (!b.codegen.ran) return;
+    const auto& r = b.codegen.record;
+    os << "<details class=\"record\"><summary>Settings record ("
+       << (r ? plural(r->size(), "entry", "entries") : std::string("none written")) << ")</summary>";
+    if (!r || r->empty()) {
+        os << "<p class=\"empty\">" << (r ? "no entries" : "no record was written") << "</p></details>";
+        return;
+    }
+    os << "<table><tr><th>#</th><th>Entry</th><th>Kind</th><th>Value as the file holds it</th></tr>";
+    for (std::size_t i = 0; i < r->size(); ++i) {
+        const auto& e = (*r)[i];
+        os << "<tr><td>" << i + 1 << "</td><td class=\"mono\">" << esc(e.name) << "</td><td class=\"mono\">"
+           << zhost::kindName(e.kind) << "</td><td class=\"v\">" << esc(zhost::layoutValue(e)) << "</td></tr>";
+    }
+    os << "</table></details>";
+}
+
+void simulation(std::ostream& os, const BlockReport& b, const BlockPicture& pic) {
+    const auto& s = b.simulation;
+    if (!s.ran) return;
+    os << "<details class=\"simulation\"><summary>Simulation (" << plural(static_cast<std::size_t>(s.steps), "step", "steps")
+       << ")</summary><p>mdlOutputs " << s.outputsCalls << "&times;, mdlUpdate " << s.updateCalls << "&times;</p>";
+    if (!s.marked.empty()) {
+        os << "<table><tr><th>Element</th><th>Stands for</th><th>Attached</th><th>Enabled</th><th>Called</th></tr>";
+        for (int el : s.marked) {
+            auto it = s.elements.find(el);
+            zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
+            std::string label, attached;
+            for (const auto& e : pic.elements)
+                if (e.element == el) label = e.label, attached = e.attached;
+            os << "<tr><td>" << el << "</td><td class=\"mono\">" << esc(label) << "</td><td class=\"mono\">"
+               << esc(attached) << "</td><td>" << st.enables << "&times;</td><td>" << st.calls << "&times;</td></tr>";
+        }
+        os << "</table>";
+    }
+    os << "</details>";
+}
+
+void printed(std::ostream& os, const BlockReport& b) {
+    if (!b.account || b.account->printed.empty()) return;
+    const std::string& text = b.account->printed;
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    if (text.back() != '\n') ++lines;
+    os << "<details class=\"printed\"><summary>Printed (" << plural(lines, "line", "lines") << ")</summary><pre>"
+       << esc(text) << "</pre></details>";
+}
+
+void findingItems(std::ostream& os, const std::vector<std::string>& items, const char* cls) {
+    for (const auto& m : items) os << "<li class=\"" << cls << "\">" << esc(m) << "</li>";
+}
+
+}  // namespace
+
+void writeHtml(std::ostream& os, const Model& model, const RunReport& report, const HtmlPage& page) {
+    const auto& types = report.host->types;
+    const std::size_t n = report.blocks.size();
+    std::map<std::string, std::vector<std::size_t>> byName;
+    for (std::size_t i = 0; i < n; ++i) byName[report.blocks[i].name].push_back(i);
+    std::vector<std::vector<std::string>> blockWarnings(n);
+    for (const auto& w : page.warnings)
+        for (const auto& name : w.blocks)
+            if (auto it = byName.find(name); it != byName.end())
+                for (std::size_t i : it->second) blockWarnings[i].push_back(w.message);
+
+    std::vector<BlockPicture> pictures;
+    pictures.reserve(n);
+    std::size_t failing = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const BlockNotes* notes = i < page.blocks.size() ? &page.blocks[i] : nullptr;
+        pictures.push_back(pictureOf(report.blocks[i], model.blocks[i], types, notes ? notes->labels : PortLabels{}));
+        pictures.back().warnings = blockWarnings[i];
+        failing += !report.blocks[i].ok();
+    }
+    auto anchor = [](std::size_t i) { return "b-" + std::to_string(i); };
+
+    os << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+       << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
+          "script-src 'unsafe-inline'; img-src data:\">"
+       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+       << "<title>ZORVA model report: " << esc(page.title) << "</title><style>" << kStyle << "</style></head><body>\n";
+    os << "<header><h1>ZORVA model report</h1><p>" << esc(page.title) << " &middot; "
+       << plural(static_cast<std::size_t>(model.steps), "simulation step", "simulation steps") << " of "
+       << esc(number(model.stepSize)) << " s &middot; phases:" << (model.runUpdate ? " update" : "")
+       << (model.runSimulation ? " simulation" : "") << (model.runCodegen ? " codegen" : "") << "</p></header>\n";
+
+    os << "<section id=\"summary\"><div class=\"cards\">"
+       << "<div class=\"card\" id=\"sum-blocks\"><b>" << n << "</b>" << (n == 1 ? "block" : "blocks") << "</div>"
+       << "<div class=\"card" << (failing ? " err" : "") << "\" id=\"sum-errors\"><b>" << failing << "</b>"
+       << (failing == 1 ? "block with errors" : "blocks with errors") << "</div>"
+       << "<div class=\"card" << (page.warnings.empty() ? "" : " warn") << "\" id=\"sum-warnings\"><b>"
+       << page.warnings.size() << "</b>" << (page.warnings.size() == 1 ? "warning" : "warnings") << "</div>"
+       << "<div class=\"card\" id=\"sum-instances\"><b>" << page.resources.size() << "</b>peripheral "
+       << (page.resources.size() == 1 ? "instance" : "instances") << "</div></div>\n";
+    if (failing) {
+        os << "<h2>Errors</h2><ul class=\"findings\">";
+        for (std::size_t i = 0; i < n; ++i)
+            for (const auto& e : pictures[i].errors)
+                os << "<li class=\"error\"><a href=\"#" << anchor(i) << "\">" << esc(report.blocks[i].name) << "</a>: "
+                   << esc(e) << "</li>";
+        os << "</ul>\n";
+    }
+    if (!page.warnings.empty()) {
+        os << "<h2>Warnings</h2><ul class=\"findings\">";
+        for (const auto& w : page.warnings)
+            os << "<li class=\"warning\"><span class=\"kind\">[" << esc(w.rule) << "]</span> " << esc(w.message) << "</li>";
+        os << "</ul>\n";
+    }
+    if (!page.resources.empty()) {
+        bool notes = false;
+        for (const auto& r : page.resources) notes = notes || r.conflict || !r.detail.empty();
+        os << "<h2>Peripheral instances</h2><table id=\"instances\"><tr><th>Instance</th><th>Blocks</th>"
+           << (notes ? "<th></th>" : "") << "</tr>";
+        for (const auto& r : page.resources) {
+            os << "<tr><td class=\"mono\">" << esc(r.instance) << "</td><td>";
+            for (std::size_t k = 0; k < r.blocks.size(); ++k) {
+                auto it = byName.find(r.blocks[k]);
+                os << (k ? ", " : "");
+                if (it != byName.end())
+                    os << "<a href=\"#" << anchor(it->second.front()) << "\">" << esc(r.blocks[k]) << "</a>";
+                else
+                    os << esc(r.blocks[k]);
+            }
+            os << "</td>";
+            if (notes)
+                os << "<td>" << esc(r.detail) << (r.conflict ? " <b class=\"conflict\">conflict</b>" : "") << "</td>";
+            os << "</tr>";
+        }
+        os << "</table>\n";
+    }
+    os << "</section>\n";
+
+    os << "<div class=\"toolbar\"><input id=\"filter\" type=\"search\" placeholder=\"Filter blocks by name, kind or any "
+          "text\" aria-label=\"Filter blocks\" autocomplete=\"off\"><span id=\"count\">"
+       << n << " of " << n << (n == 1 ? " block" : " blocks")
+       << "</span><button id=\"expand\" type=\"button\">Expand all</button><button id=\"collapse\" "
+          "type=\"button\">Collapse all</button></div>\n<main id=\"blocks\">\n";
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& b = report.blocks[i];
+        const auto& pic = pictures[i];
+        const BlockNotes* notes = i < page.blocks.size() ? &page.blocks[i] : nullptr;
+        const char* state = !pic.errors.empty() ? " error" : !pic.warnings.empty() ? " warning" : "";
+        os << "<section class=\"block" << state << "\" id=\"" << anchor(i) << "\"><h2><a href=\"#" << anchor(i)
+           << "\">" << esc(b.name) << "</a> <span class=\"kind\">" << esc(b.sfunction) << "</span><span class=\"status"
+           << (b.ok() ? "" : " error") << "\">" << (b.ok() ? "ok" : "error") << "</span></h2>";
+        os << "<div class=\"drawing\">" << blockSvg(pic) << "</div>";
+        if (!pic.errors.empty() || !pic.warnings.empty()) {
+            os << "<ul class=\"messages\">";
+            findingItems(os, pic.errors, "error");
+            findingItems(os, pic.warnings, "warning");
+            os << "</ul>";
+        }
+        parameters(os, model.blocks[i], notes);
+        sampleTimes(os, b);
+        record(os, b);
+        simulation(os, b, pic);
+        printed(os, b);
+        os << "</section>\n";
+    }
+    os << "</main>\n<footer>In the drawings: inputs on the left, outputs on the right, each with its type and width "
+          "(<i>any</i>: sized by its connection); a dot marks an input with direct feedthrough; the function-call "
+          "output fans out to its elements and the subsystems attached there. Written by zorva-host.</footer>\n";
+    os << "<script>" << kScript << "</script>\n</body></html>\n";
+}
+
+}  // namespace zrun
