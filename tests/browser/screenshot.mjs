@@ -16,7 +16,7 @@ try {
   // The first block's details open, so the picture shows what a block holds.
   await page.evaluate(() => {
     const first = document.querySelector("section.block:not([hidden])");
-    if (first) first.querySelectorAll("details.record, details.simulation").forEach((d) => (d.open = true));
+    if (first) first.querySelectorAll("details.simulation").forEach((d) => (d.open = true));
   });
   await page.screenshot({ path: out, fullPage: false });
 } finally {

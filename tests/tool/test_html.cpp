@@ -1,0 +1,191 @@
+// run --html: one self-contained page, every model text escaped, errors and warnings on their
+// blocks, written whole or not at all. (How a browser shows it: tests/browser/.)
+#include "harness.hpp"
+
+#include <zrun/drawing.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+using ztest::tempPath;
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// The page of a model given as text, and the run's exit status.
+struct Page {
+    int status = -1;
+    std::string html, err;
+};
+
+Page pageOf(const std::string& model, const std::string& extra = "") {
+    std::string path = tempPath("page-model.json"), html = tempPath("page.html");
+    std::ofstream(path) << model;
+    auto r = ztest::runHost("run " + path + " --html " + html + " " + extra);
+    Page p{r.status, ztest::slurp(html), r.err};
+    std::remove(path.c_str());
+    std::remove(html.c_str());
+    return p;
+}
+
+// The section of block i (from its opening tag to the next block's).
+std::string section(const std::string& html, int i) {
+    auto from = html.find("<section class=\"block");
+    for (int k = 0; k < i && from != std::string::npos; ++k) from = html.find("<section class=\"block", from + 1);
+    if (from == std::string::npos) return {};
+    return html.substr(from, html.find("</section>", from) - from);
+}
+
+bool validUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += n;
+    }
+    return true;
+}
+
+TEST(Html, TheDemosPageStandsAloneAndHoldsEveryBlock) {
+    std::string html = tempPath("demo.html");
+    auto r = ztest::runHost("run " + std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json --json --html " + html);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = nlohmann::json::parse(r.out);
+    std::string page = ztest::slurp(html);
+    std::remove(html.c_str());
+    ASSERT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(page.find("</html>\n"), std::string::npos) << "written to its end";
+    EXPECT_NE(page.find("content=\"default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\""),
+              std::string::npos)
+        << "the browser is told to load nothing";
+    // Nothing outside the page: no links, sources, imports or addresses but the SVG namespace.
+    for (const char* outside : {"<link", " src=", "@import", "url(", "https:"})
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    EXPECT_EQ(count(page, "http://"), count(page, "xmlns=\"http://www.w3.org/2000/svg\"")) << "only the SVG namespace";
+    std::regex href("href=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator(); ++it)
+        EXPECT_EQ((*it)[1].str().rfind("#b-", 0), 0u) << "links stay in the page: " << (*it)[1];
+
+    ASSERT_EQ(count(page, "<section class=\"block"), report["blocks"].size());
+    EXPECT_EQ(count(page, "<svg "), report["blocks"].size());
+    for (std::size_t i = 0; i < report["blocks"].size(); ++i) {
+        const auto& b = report["blocks"][i];
+        std::string s = section(page, static_cast<int>(i));
+        EXPECT_NE(s.find(">" + b["name"].get<std::string>() + "</a>"), std::string::npos) << b["name"];
+        EXPECT_NE(s.find("data-inputs=\"" + std::to_string(b["update"]["inputs"].size()) + "\""), std::string::npos);
+        EXPECT_NE(s.find("data-outputs=\"" + std::to_string(b["update"]["outputs"].size()) + "\""), std::string::npos);
+        EXPECT_NE(s.find("Settings record (" + std::to_string(b["codegen"]["record"].size())), std::string::npos);
+        EXPECT_NE(s.find("Parameters (" + std::to_string(b["update"]["params_given"].get<int>()) + ")"), std::string::npos);
+    }
+    // The timer: its parameters by name, its elements by what they stand for, its subsystems.
+    std::string timer = section(page, 3);
+    EXPECT_NE(timer.find("<td class=\"mono\">TIM_Prescaler</td><td class=\"v\">83</td>"), std::string::npos);
+    EXPECT_NE(timer.find("data-element=\"0\" data-marked=\"1\" data-attached=\"ok\""), std::string::npos);
+    EXPECT_NE(timer.find(">0 TIM_UP</text>"), std::string::npos);
+    EXPECT_NE(timer.find("data-feedthrough=\"1\""), std::string::npos);
+    EXPECT_NE(page.find("<b>6</b>peripheral instances"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"mono\">I2S2</td>"), std::string::npos);
+}
+
+// A model's texts are shown as text: names, parameters, record values and printed lines.
+TEST(Html, EveryTextFromTheModelIsEscaped) {
+    Page p = pageOf(R"({"blocks": [
+        {"name": "<script>alert(1)</script>", "sfunction": "Mcu_Setup", "params": ["</td><img src=x onerror=alert(2)>", "ZORVA3\u00e9\u00e9"]},
+        {"name": "a \"quoted\" & 'single' name\u0007", "sfunction": "Watchdog_Indep", "params": ["<b>", "\u001b[31mred"]}]})");
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(count(p.html, "<script"), 1u) << "only the page's own script";
+    EXPECT_EQ(p.html.find("<img"), std::string::npos);
+    EXPECT_EQ(p.html.find("<b>&"), std::string::npos);
+    EXPECT_NE(p.html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(p.html.find("&lt;/td&gt;&lt;img src=x onerror=alert(2)&gt;"), std::string::npos);
+    EXPECT_NE(p.html.find("a &quot;quoted&quot; &amp; &#39;single&#39; name\xE2\x90\x87"), std::string::npos)
+        << "a control character shows as its picture";
+    EXPECT_NE(p.html.find("\xE2\x90\x9B[31mred"), std::string::npos) << "no escape sequence reaches the page";
+    // The configuration block cuts its name to 7 bytes, inside a character: the page stays UTF-8.
+    EXPECT_NE(p.html.find("zorva3\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_TRUE(validUtf8(p.html));
+}
+
+TEST(Html, EscapingTable) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", "plain"},
+        {"<>&\"'", "&lt;&gt;&amp;&quot;&#39;"},
+        {"line\nand\ttab", "line\nand\ttab"},
+        {std::string("nul\0x", 5), "nul\xE2\x90\x80x"},
+        {"\r\x7F", "\xE2\x90\x8D\xE2\x90\xA1"},
+        {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
+        {"\xC3", "\xEF\xBF\xBD"},                    // cut short
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+        {"\xFF<", "\xEF\xBF\xBD&lt;"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(zrun::escapeMarkup(in), out) << in;
+}
+
+// Errors and warnings stand on the blocks they concern, and in the summary.
+TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
+    Page e = pageOf(ztest::slurp(std::string(ZORVA_SOURCE_DIR) + "/examples/errors.json"));
+    EXPECT_EQ(e.status, 1) << "the run's status, the page written all the same";
+    ASSERT_FALSE(e.html.empty());
+    EXPECT_NE(e.html.find("<b>3</b>blocks with errors"), std::string::npos);
+    std::string missing = section(e.html, 1);
+    EXPECT_NE(missing.find("<section class=\"block error\""), std::string::npos);
+    EXPECT_NE(missing.find("data-errors=\"2\""), std::string::npos) << "refused in update and in code generation";
+    EXPECT_NE(missing.find("ports not declared"), std::string::npos);
+    EXPECT_NE(missing.find("expects 2 dialog parameters, 1 given"), std::string::npos);
+    std::string refusing = section(e.html, 3);
+    EXPECT_NE(refusing.find("data-attached=\"errors\""), std::string::npos) << "the subsystem attached, as the model has it";
+    EXPECT_NE(refusing.find("subsystem, enable sets an error"), std::string::npos);
+
+    Page w = pageOf(R"({"blocks": [
+        {"name": "MCU", "sfunction": "Mcu_Setup", "params": ["p", "n"]},
+        {"name": "DAC a", "sfunction": "Dac_Output", "params": {"DAC_Name": "DAC1"}},
+        {"name": "DAC b", "sfunction": "Dac_Output", "params": {"DAC_Name": "DAC1"}}]})");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_NE(w.html.find("<b>1</b>warning"), std::string::npos);
+    EXPECT_NE(w.html.find("[duplicate-instance]"), std::string::npos);
+    for (int i : {1, 2}) {
+        std::string s = section(w.html, i);
+        EXPECT_NE(s.find("<section class=\"block warning\""), std::string::npos) << i;
+        EXPECT_NE(s.find("data-warnings=\"1\""), std::string::npos) << i;
+    }
+    EXPECT_EQ(section(w.html, 0).find("data-warnings=\"0\"") != std::string::npos, true);
+    EXPECT_NE(w.html.find("<b class=\"conflict\">conflict</b>"), std::string::npos);
+}
+
+TEST(Html, ThePageIsWrittenWholeOrNotAtAll) {
+    const std::string model = R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"]}]})";
+    std::string path = tempPath("html-model.json");
+    std::ofstream(path) << model;
+    // A folder that does not exist: refused, nothing written.
+    auto r = ztest::runHost("run " + path + " --html /no/such/folder/report.html");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write /no/such/folder/report.html"), std::string::npos) << r.err;
+    // The page may not take the place of the model or of the code-generation file.
+    r = ztest::runHost("run " + path + " --html " + path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("names the model file"), std::string::npos) << r.err;
+    EXPECT_EQ(ztest::slurp(path), model) << "the model is untouched";
+    std::string rtw = tempPath("html.rtw");
+    r = ztest::runHost("run " + path + " --rtw " + rtw + " --html " + rtw);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("names the code-generation file"), std::string::npos) << r.err;
+    // A page in place of a folder is refused and the folder kept.
+    std::string folder = ztest::testModuleDir();
+    r = ztest::runHost("run " + path + " --html " + folder);
+    EXPECT_EQ(r.status, 2) << r.err;
+    std::remove(path.c_str());
+}
+
+}  // namespace
