@@ -5,6 +5,7 @@
 #include <zrun/model.hpp>
 #include <zval/validate.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ struct RunRequest {
 };
 int run(const RunRequest& request);
 int diff(const std::string& before, const std::string& after, bool json);
+// The block reference's drawings of each block's ports in its main configurations, by S-function
+// name (each a standalone SVG element). Loads the build's modules.
+std::map<std::string, std::vector<std::string>> referenceDrawings();
+
 int describe(const std::string& name, bool json, bool markdown);
 int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool json);
 int validate(zval::Options options, bool json, bool list);
