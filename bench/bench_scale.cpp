@@ -2,7 +2,9 @@
 // run through zorva-host (update, 10 steps, code generation, the code-generation file written).
 // Prints wall time and peak memory per size and the growth from each size to the next.
 //
-//   bench_scale [--runs R] [N...]      default: 5 runs of 1000 10000 100000
+//   bench_scale [--runs R] [--html] [N...]      default: 5 runs of 1000 10000 100000
+//
+// --html also writes the HTML report (run --html) in every run and prints the page's size.
 //
 // Each size runs R times. Other work on a shared machine only ever adds time, so the growth
 // figures compare the best runs; the median is printed beside it, and the largest peak.
@@ -45,13 +47,17 @@ struct Measure {
     int status = -1;
 };
 
-Measure runHost(const std::string& model, const std::string& rtw) {
+Measure runHost(const std::string& model, const std::string& rtw, const std::string& html) {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        execl(ZORVA_HOST_EXE, ZORVA_HOST_EXE, "run", model.c_str(), "--rtw", rtw.c_str(), (char*)nullptr);
+        if (html.empty())
+            execl(ZORVA_HOST_EXE, ZORVA_HOST_EXE, "run", model.c_str(), "--rtw", rtw.c_str(), (char*)nullptr);
+        else
+            execl(ZORVA_HOST_EXE, ZORVA_HOST_EXE, "run", model.c_str(), "--rtw", rtw.c_str(), "--html", html.c_str(),
+                  (char*)nullptr);
         _exit(127);
     }
     int status = 0;
@@ -69,9 +75,12 @@ Measure runHost(const std::string& model, const std::string& rtw) {
 int main(int argc, char** argv) {
     std::vector<long> sizes;
     int runs = 5;
+    bool withHtml = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--html")
+            withHtml = true;
         else
             sizes.push_back(std::atol(argv[i]));
     }
@@ -80,6 +89,7 @@ int main(int argc, char** argv) {
     json demo = json::parse(in);
     std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     std::string model = dir + "/zorva_scale_model.json", rtw = dir + "/zorva_scale.rtw";
+    std::string html = withHtml ? dir + "/zorva_scale.html" : std::string();
     std::printf("%d runs per size: best and median seconds, largest peak; growth from the best\n", runs);
     std::printf("%10s %10s %10s %12s %8s %10s %10s\n", "blocks", "best s", "median s", "peak MiB", "exit",
                 "time x", "memory x");
@@ -87,7 +97,7 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         std::ofstream(model) << generate(demo, sizes[k]).dump();
         std::vector<Measure> all;
-        for (int r = 0; r < runs; ++r) all.push_back(runHost(model, rtw));
+        for (int r = 0; r < runs; ++r) all.push_back(runHost(model, rtw, html));
         std::sort(all.begin(), all.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
         Measure m = all.front();
         double median = all[all.size() / 2].seconds;
@@ -96,6 +106,10 @@ int main(int argc, char** argv) {
             if (x.status != 0) m.status = x.status;
         }
         std::printf("%10ld %10.2f %10.2f %12.1f %8d", sizes[k], m.seconds, median, m.peakKiB / 1024.0, m.status);
+        if (withHtml) {
+            std::ifstream page(html, std::ios::binary | std::ios::ate);
+            std::printf(" page %.1f MiB", static_cast<double>(page.tellg()) / (1024.0 * 1024.0));
+        }
         if (k > 0)
             std::printf(" %10.2f %10.2f", m.seconds / previous.seconds,
                         static_cast<double>(m.peakKiB) / static_cast<double>(previous.peakKiB));
@@ -105,5 +119,6 @@ int main(int argc, char** argv) {
     }
     std::remove(model.c_str());
     std::remove(rtw.c_str());
+    if (withHtml) std::remove(html.c_str());
     return 0;
 }

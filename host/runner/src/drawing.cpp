@@ -48,8 +48,11 @@ std::size_t shownLength(std::string_view s) {
     return count;
 }
 
-// At most `most` characters of s, the last one "…" when cut; never cuts inside a character.
-std::string clip(std::string_view s, std::size_t most = kMaxLabel) {
+std::string clip(std::string_view s, std::size_t most = kMaxLabel) { return clipText(s, most); }
+
+}  // namespace
+
+std::string clipText(std::string_view s, std::size_t most) {
     if (shownLength(s) <= most) return std::string(s);
     std::size_t i = 0;
     for (std::size_t count = 0; count + 1 < most && i < s.size(); ++count) {
@@ -58,6 +61,8 @@ std::string clip(std::string_view s, std::size_t most = kMaxLabel) {
     }
     return std::string(s.substr(0, i)) + "\xE2\x80\xA6";
 }
+
+namespace {
 
 std::string num(double v) {
     char buf[32];

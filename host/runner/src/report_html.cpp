@@ -11,6 +11,8 @@ namespace zrun {
 
 namespace {
 
+constexpr std::size_t kMessageOnBlock = 300;  // characters of a model warning shown on a block
+
 std::string esc(std::string_view s) { return escapeMarkup(s); }
 
 std::string number(double v) {
@@ -210,7 +212,9 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
     for (const auto& w : page.warnings)
         for (const auto& name : w.blocks)
             if (auto it = byName.find(name); it != byName.end())
-                for (std::size_t i : it->second) blockWarnings[i].push_back(w.message);
+                // On each block a warning that names many blocks stands shortened (the summary
+                // holds it whole), so the page grows with the model, not with its square.
+                for (std::size_t i : it->second) blockWarnings[i].push_back(clipText(w.message, kMessageOnBlock));
 
     std::vector<BlockPicture> pictures;
     pictures.reserve(n);

@@ -55,6 +55,10 @@ std::string blockSvg(const BlockPicture& picture);
 // bytes that are not UTF-8 as U+FFFD; line breaks and tabs kept.
 std::string escapeMarkup(std::string_view text);
 
+// At most `most` characters of text (counted as escapeMarkup shows them), the last one "…" when
+// cut; never cuts inside a character.
+std::string clipText(std::string_view text, std::size_t most);
+
 // The model-file name of a subsystem kind.
 const char* subsystemName(zhost::SubsystemKind kind);
 
