@@ -22,6 +22,7 @@ const std::string kBase = R"(Block {
     TIM_Name TIM1
     TIM_Prescaler 16
     Output_frequency "10 kHz"
+    Gains [1, 2.5; -3, 4]
   }
 }
 Block {
@@ -66,6 +67,12 @@ TEST(Diff, ATableOfFilesAgainstTheBase) {
          "Block \"<Root>/Timer\"\n  changed  TIM_Prescaler 16 -> 32\n",
          R"([{"name": "<Root>/Timer", "fields": [], "entries": [{"name": "TIM_Prescaler", "before": "16", "after": "32"}],
               "record": null, "order": null}])"_json},
+        {"a list laid out with other blanks", replaced(kBase, "[1, 2.5; -3, 4]", "[1,2.5 ;-3 , 4]"), 0,
+         "the same records", nlohmann::json::array()},
+        {"a list changed", replaced(kBase, "[1, 2.5; -3, 4]", "[1, 2.5; -3, 5]"), 1,
+         "changed  Gains [1, 2.5; -3, 4] -> [1, 2.5; -3, 5]", nullptr},
+        {"a list shaped otherwise", replaced(kBase, "[1, 2.5; -3, 4]", "[1, 2.5, -3, 4]"), 1,
+         "changed  Gains [1, 2.5; -3, 4] -> [1, 2.5, -3, 4]", nullptr},
         {"a bare word quoted", replaced(kBase, "TIM_Name TIM1", "TIM_Name \"TIM1\""), 1,
          "changed  TIM_Name TIM1 -> \"TIM1\"", nullptr},
         {"a text with an escape", replaced(kBase, "\"10 kHz\"", "\"10\\tkHz\""), 1,
@@ -84,8 +91,8 @@ TEST(Diff, ATableOfFilesAgainstTheBase) {
          replaced(kBase, "    TIM_Name TIM1\n    TIM_Prescaler 16\n", "    TIM_Prescaler 16\n    TIM_Name TIM1\n"), 1,
          "Block \"<Root>/Timer\"\n  entries in another order\n",
          R"([{"name": "<Root>/Timer", "fields": [], "entries": [], "record": null,
-              "order": {"before": ["TIM_Name", "TIM_Prescaler", "Output_frequency"],
-                        "after": ["TIM_Prescaler", "TIM_Name", "Output_frequency"]}}])"_json},
+              "order": {"before": ["TIM_Name", "TIM_Prescaler", "Output_frequency", "Gains"],
+                        "after": ["TIM_Prescaler", "TIM_Name", "Output_frequency", "Gains"]}}])"_json},
         {"blocks reordered", wdBlock + timerBlock, 1, "Blocks in another order\n", nlohmann::json::array()},
         {"a record left out", replaced(kBase, "  SFcnParamSettings {\n    Reload 4095\n    Custom_Reload \"\"\n  }\n", ""),
          1, "removed  the SFcnParamSettings record", nullptr},
@@ -95,7 +102,7 @@ TEST(Diff, ATableOfFilesAgainstTheBase) {
         {"unreadable: not a Block", "Blok {\n}\n", 2, ":1:5: expected 'Block', found 'Blok'", nullptr},
         {"unreadable: a text never closed", replaced(kBase, "\"10 kHz\"", "\"10 kHz"), 2,
          ":8:29: line break inside a quoted text", nullptr},
-        {"unreadable: a record never closed", kBase.substr(0, kBase.size() - 4), 2, ":18:3: unterminated SFcnParamSettings record", nullptr},
+        {"unreadable: a record never closed", kBase.substr(0, kBase.size() - 4), 2, ":19:3: unterminated SFcnParamSettings record", nullptr},
     };
     std::string base = file("base.rtw", kBase);
     for (const auto& c : cases) {
@@ -164,8 +171,14 @@ TEST(Diff, RunExpectHoldsAModelAgainstItsSavedFile) {
     EXPECT_EQ(unreadable.status, 2);
     EXPECT_NE(unreadable.err.find(golden + ":2:"), std::string::npos) << unreadable.err;
     EXPECT_TRUE(unreadable.out.empty()) << "refused before the run";
-    std::remove(golden.c_str());
-    std::remove(model.c_str());
+    // Without code generation there is nothing to compare.
+    std::string noCodegen = file("nocodegen.json", R"({"phases": ["update"], "blocks": [
+        {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["4095", "x"]}]})");
+    std::ofstream(golden, std::ios::binary) << saved;
+    auto none = ztest::runHost("run " + noCodegen + " --expect " + golden);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("leave out codegen"), std::string::npos) << none.err;
+    for (const auto& p : {golden, model, noCodegen}) std::remove(p.c_str());
 }
 
 // A block that fails code generation writes no record: the comparison shows it missing, and the

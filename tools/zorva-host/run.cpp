@@ -144,6 +144,11 @@ int run(const RunRequest& req) {
     // The saved file is read first, so a golden file that cannot be read refuses the run at once.
     std::vector<zhost::ReadBlock> golden;
     if (!req.expect.empty() && !readCodegen(req.expect, golden)) return kRefused;
+    if (!req.expect.empty() && !model.runCodegen) {
+        std::cerr << "zorva-host: --expect " << req.expect
+                  << ": the model's phases leave out codegen, so there is no code-generation output to compare\n";
+        return kRefused;
+    }
     if (!rtwPath.empty()) {
         // The code-generation file must not take the place of what the run reads or prints.
         if (const char* clash = clashOf(rtwPath, modelPath)) {
