@@ -84,8 +84,8 @@ test("the filter narrows the page to one block and back", async () => {
 test("details open and close", async () => {
   await page.click("#expand");
   assert.equal(await page.$$eval("details", (d) => d.every((e) => e.open)), true);
-  const row = await page.$$eval("#b-3 details.record tr", (r) => r.length);
-  assert.equal(row, report.blocks[3].codegen.record.length + 1, "the record's entries and a header row");
+  const rows = await page.$$eval("#b-3 details.record tr:has(td)", (r) => r.map((e) => e.cells[1].textContent));
+  assert.deepEqual(rows, report.blocks[3].codegen.record.map((e) => e.name), "the record's entries in order");
   await page.click("#collapse");
   assert.equal(await page.$$eval("details", (d) => d.some((e) => e.open)), false);
 });

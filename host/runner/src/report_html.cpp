@@ -3,6 +3,7 @@
 
 #include <zhost/settings.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -47,6 +48,7 @@ h2{font-size:16px;margin:16px 0 6px}
 ul.findings{margin:4px 0 10px;padding-left:20px}
 ul.findings li.error{color:var(--err)}ul.findings li.warning{color:var(--warn)}
 table{border-collapse:collapse;margin:4px 0 8px}
+.parts{display:flex;flex-wrap:wrap;gap:0 16px;align-items:flex-start}
 th,td{border:1px solid var(--line);padding:2px 8px;text-align:left;vertical-align:top}
 th{background:var(--panel);font-weight:600}
 td.v,td.mono,pre{font-family:ui-monospace,SFMono-Regular,Menlo,Consolas,monospace;font-size:12.5px;white-space:pre-wrap;word-break:break-all}
@@ -103,14 +105,30 @@ const char* kScript = R"(
 })();
 )";
 
+// A long table (the timer's 64 parameters and entries) stands in side-by-side parts of at most
+// kRowsPerPart rows, each with its header, so it reads without scrolling far.
+constexpr std::size_t kRowsPerPart = 22;
+
+template <class Row>
+void parts(std::ostream& os, std::size_t rows, const char* header, Row row) {
+    const std::size_t count = (rows + kRowsPerPart - 1) / kRowsPerPart;
+    const std::size_t per = count ? (rows + count - 1) / count : 0;
+    os << "<div class=\"parts\">";
+    for (std::size_t from = 0; from < rows; from += per) {
+        os << "<table>" << header;
+        for (std::size_t i = from; i < std::min(rows, from + per); ++i) row(i);
+        os << "</table>";
+    }
+    os << "</div>";
+}
+
 void parameters(std::ostream& os, const ModelBlock& m, const BlockNotes* notes) {
     os << "<details class=\"params\"><summary>Parameters (" << m.params.size() << ")</summary>";
     if (m.params.empty()) {
         os << "<p class=\"empty\">none given</p></details>";
         return;
     }
-    os << "<table><tr><th>#</th><th>Name</th><th>Text</th></tr>";
-    for (std::size_t i = 0; i < m.params.size(); ++i) {
+    parts(os, m.params.size(), "<tr><th>#</th><th>Name</th><th>Text</th></tr>", [&](std::size_t i) {
         const auto& p = m.params[i];
         os << "<tr><td>" << i << "</td><td class=\"mono\">";
         if (notes && i < notes->paramNames.size()) os << esc(notes->paramNames[i]);
@@ -120,8 +138,8 @@ void parameters(std::ostream& os, const ModelBlock& m, const BlockNotes* notes) 
         else
             os << esc(number(p.number)) << " <span class=\"empty\">(a number, not a text)</span>";
         os << "</td></tr>";
-    }
-    os << "</table></details>";
+    });
+    os << "</details>";
 }
 
 void sampleTimes(std::ostream& os, const BlockReport& b) {
@@ -157,13 +175,13 @@ void record(std::ostream& os, const BlockReport& b) {
         os << "<p class=\"empty\">" << (r ? "no entries" : "no record was written") << "</p></details>";
         return;
     }
-    os << "<table><tr><th>#</th><th>Entry</th><th>Kind</th><th>Value as the file holds it</th></tr>";
-    for (std::size_t i = 0; i < r->size(); ++i) {
-        const auto& e = (*r)[i];
-        os << "<tr><td>" << i + 1 << "</td><td class=\"mono\">" << esc(e.name) << "</td><td class=\"mono\">"
-           << zhost::kindName(e.kind) << "</td><td class=\"v\">" << esc(zhost::layoutValue(e)) << "</td></tr>";
-    }
-    os << "</table></details>";
+    parts(os, r->size(), "<tr><th>#</th><th>Entry</th><th>Kind</th><th>Value as the file holds it</th></tr>",
+          [&](std::size_t i) {
+              const auto& e = (*r)[i];
+              os << "<tr><td>" << i + 1 << "</td><td class=\"mono\">" << esc(e.name) << "</td><td class=\"mono\">"
+                 << zhost::kindName(e.kind) << "</td><td class=\"v\">" << esc(zhost::layoutValue(e)) << "</td></tr>";
+          });
+    os << "</details>";
 }
 
 void simulation(std::ostream& os, const BlockReport& b, const BlockPicture& pic) {
