@@ -1,8 +1,14 @@
-# zorva_add_module(NAME SOURCE OUTPUT_DIR)
+# zorva_add_module(NAME SOURCE OUTPUT_DIR [EXPORTS VERSION_SCRIPT])
 # One block module: a shared object <NAME>.mexa64 in OUTPUT_DIR that exports only its entry points
 # (hidden visibility, and a version script for what the compiler still exports, such as template
-# instances from the standard library).
+# instances from the standard library). EXPORTS names another version script (for a test module
+# that exports more, on purpose).
 function(zorva_add_module name source output_dir)
+  cmake_parse_arguments(ARG "" "EXPORTS" "" ${ARGN})
+  set(map ${CMAKE_SOURCE_DIR}/cmake/modules.map)
+  if(ARG_EXPORTS)
+    set(map ${ARG_EXPORTS})
+  endif()
   add_library(${name} MODULE ${source})
   target_link_libraries(${name} PRIVATE zorva_blocks zorva_framework zorva_runtime)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -15,12 +21,12 @@ function(zorva_add_module name source output_dir)
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN/../lib"
     INSTALL_RPATH "$ORIGIN/../lib"
-    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/modules.map)
+    LINK_DEPENDS ${map})
   # Calls into the host go straight through the GOT (the host binds them at load time).
   target_compile_options(${name} PRIVATE -fno-plt)
   target_link_options(${name} PRIVATE
     -Wl,-z,now
-    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/modules.map
+    -Wl,--version-script=${map}
     -Wl,--exclude-libs,ALL
     -Wl,--no-undefined)
 endfunction()

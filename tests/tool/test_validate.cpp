@@ -290,6 +290,109 @@ TEST(Validate, EveryDeliverableModulePasses) {
     EXPECT_TRUE(report.ok());
 }
 
+// ---- One faulty fixture per check -----------------------------------------------------------
+
+// A test module with one deliberate fault, the check meant to catch it, and what its message says.
+struct CaughtBy {
+    const char* module;
+    const char* check;
+    const char* says;
+};
+
+// Every check of the catalogue, and the test module that it, and only it, fails.
+const std::vector<CaughtBy>& faultyFixtures() {
+    static const std::vector<CaughtBy> rows = {
+        {"Fixture_NoEntry", "module.loads", "module \"Fixture_NoEntry\" does not export mexFunction"},
+        {"Fixture_ExtraExport", "module.exports",
+         "exports fixtureLabelLength, mexFunction, mexfilerequiredapiversion; expected exactly mexFunction, "
+         "mexfilerequiredapiversion"},
+        {"Fixture_OldApiVersion", "module.api-version",
+         "mexfilerequiredapiversion yields 131467 and 0x06000000; expected 131467 and 0x07000000"},
+        {"Fixture_AnyName", "bind.name-mismatch", "instead of Simulink:SFunctions:SimStructSFunctionNameMismatch"},
+        {"Fixture_CountLate", "params.declared-count", "declares no parameter count (ssSetNumSFcnParams)"},
+        {"Fixture_LastOptional", "params.count-short", "declares input ports after a count mismatch"},
+        {"Fixture_ExtraIgnored", "params.count-over", "declares input ports after a count mismatch"},
+        {"Fixture_StrayLiteral", "params.baseline", "refuses every text tried for parameter 0"},
+        {"Fixture_OutOfPorts", "run.faults", "ssSetInputPortDirectFeedThrough: input port 1 does not exist"},
+        {"Fixture_LeakyText", "run.host-buffers", "1 host buffer (3 bytes) left unreleased by code generation"},
+        {"Fixture_KeepsName", "lifecycle.c-heap", "mdlTerminate does not free what the block allocated"},
+        {"Fixture_SizesLeak", "sizes.repeat", "a second mdlInitializeSizes does not free what the first allocated"},
+        {"Fixture_SharedTag", "instances.independent", "differs from running alone: /codegen/record/3/value"},
+        {"Fixture_SilentRecord", "record.roundtrip", "code generation wrote no settings record"},
+        {"Fixture_BareRefusal", "fuzz.random-texts", "unexplained error status in update: \"invalid character in label\""},
+        {"Fixture_AtoiElements", "fuzz.literals", "ssSetNumInputPorts: negative count"},
+        {"Fixture_LongLeak", "fuzz.long-texts", "(1048576 bytes)"},
+        {"Fixture_EmptyAll", "fuzz.empty-texts", "[\"\", \"\", \"\"]: unexplained error status in update: \"nothing configured\""},
+        {"Fixture_VagueNonText", "fuzz.non-text", "the error does not name the numeric parameter"},
+        {"Fixture_AssumesGeneric", "host.missing-services",
+         "no generic service: module fault: Fixture_AssumesGeneric: mexFunction: ssCallGenericFcn: the host does not "
+         "offer the generic service"},
+        {"Fixture_WriterIgnored", "host.failing-writer", "code generation reports success although the settings writer failed"},
+        {"Fixture_ExternalMode", "host.sim-modes", "external-mode update: module fault"},
+        {"Fixture_BareEnableError", "simulation.subsystems",
+         "every enable function refuses: unexplained error status in simulation: \"subsystem refused\""},
+        {"Fixture_TypeElsewhere", "ports.proposals", "input 0 proposed double: module fault"},
+        {"Fixture_Sound", nullptr, ""},  // the block the others differ from: nothing fails
+    };
+    return rows;
+}
+
+// The checks that need id, directly or through others.
+std::set<std::string> dependentsOf(const std::string& id) {
+    std::set<std::string> out = {id};
+    for (const auto& c : zval::catalogue())  // in run order: a check's needs come before it
+        for (auto need : c.needs)
+            if (out.count(std::string(need))) out.insert(std::string(c.id));
+    out.erase(id);
+    return out;
+}
+
+TEST(ValidateFixtures, EveryCheckHasAFixtureThatOnlyItCatches) {
+    std::set<std::string> covered;
+    for (const auto& r : faultyFixtures())
+        if (r.check) EXPECT_TRUE(covered.insert(r.check).second) << r.check << " has two rows";
+    for (const auto& c : zval::catalogue())
+        EXPECT_TRUE(covered.count(std::string(c.id))) << c.id << " has no faulty fixture";
+    EXPECT_EQ(covered.size(), zval::catalogue().size()) << "a row names a check the catalogue lacks";
+}
+
+class EachFaultyFixture : public ::testing::TestWithParam<CaughtBy> {};
+
+// The whole catalogue on the fixture: exactly its check fails, with its message; the checks that
+// need it are skipped; every other check passes or is skipped with a reason.
+TEST_P(EachFaultyFixture, FailsExactlyTheCheckMeantForIt) {
+    const CaughtBy& row = GetParam();
+    auto o = options(ztest::testModuleDir(), {row.module});
+    o.rounds = 50;  // the validator's own default
+    auto report = zval::validate(o);
+    ASSERT_EQ(report.modules.size(), 1u);
+    const auto& results = report.modules[0].results;
+    ASSERT_EQ(results.size(), zval::catalogue().size());
+    const auto after = row.check ? dependentsOf(row.check) : std::set<std::string>{};
+    std::vector<std::string> failed;
+    for (const auto& r : results) {
+        std::string where = std::string(row.module) + " " + r.id + ": " + zval::statusName(r.status) + ": " + r.message;
+        if (r.status == zval::Status::Fail || r.status == zval::Status::Crash) failed.push_back(r.id);
+        if (row.check && r.id == row.check) {
+            EXPECT_EQ(r.status, zval::Status::Fail) << where;
+            EXPECT_NE(r.message.find(row.says), std::string::npos) << where << "\nexpected to say: " << row.says;
+        } else if (after.count(r.id)) {
+            EXPECT_EQ(r.status, zval::Status::Skip) << where;
+            EXPECT_EQ(r.message.rfind("needs ", 0), 0u) << where;
+        } else {
+            EXPECT_TRUE(r.status == zval::Status::Pass || r.status == zval::Status::Skip) << where;
+            if (r.status == zval::Status::Skip) EXPECT_FALSE(r.message.empty()) << where;
+        }
+    }
+    EXPECT_EQ(failed, row.check ? std::vector<std::string>{row.check} : std::vector<std::string>{}) << row.module;
+    EXPECT_EQ(report.ok(), row.check == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Validate, EachFaultyFixture, ::testing::ValuesIn(faultyFixtures()),
+                         [](const ::testing::TestParamInfo<CaughtBy>& info) {
+                             return std::string(info.param.module).substr(std::strlen("Fixture_"));
+                         });
+
 // ---- The command line ----------------------------------------------------------------------------
 
 using Result = ztest::HostRun;
