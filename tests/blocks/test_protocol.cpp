@@ -15,6 +15,8 @@ TEST(Exports, EveryModuleExportsExactlyItsEntryPoints) {
     for (const auto& dir : {ztest::moduleDir(), ztest::testModuleDir()}) {
         zrun::ModuleLibrary lib(dir);
         for (const auto& name : lib.available()) {
+            // Test modules whose deliberate fault is their exports (the validator's tests hold them).
+            if (name == "Fixture_NoEntry" || name == "Fixture_ExtraExport" || name == "Fixture_OldApiVersion") continue;
             std::vector<std::string> expected = {"mexFunction"};
             if (name != "Mem_Transfer") expected.push_back("mexfilerequiredapiversion");
             EXPECT_EQ(zrun::exportedSymbols(lib.pathOf(name)), expected) << name;
