@@ -3,6 +3,8 @@
 #include "../check.hpp"
 #include "../judge.hpp"
 
+#include <simhost/mex.h>
+
 #include <cstdio>
 
 namespace zval {
@@ -10,6 +12,18 @@ namespace zval {
 namespace {
 
 constexpr const char* kNameMismatchId = "Simulink:SFunctions:SimStructSFunctionNameMismatch";
+
+// "131467 and 0x07000000": a version pair as messages show it.
+std::string versionPair(unsigned release, unsigned api) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%u and 0x%08X", release, api);
+    return buf;
+}
+
+// The pair of the host API headers, the one every module built against them yields.
+const std::string kRequiredPair = versionPair(MEX_BUILT_BY_RELEASE, MEX_TARGET_API_VERSION);
+const std::string kApiVersionDescription =
+    "mexfilerequiredapiversion yields " + kRequiredPair + " (or is absent where the module is built without it)";
 
 Outcome moduleLoads(Ctx& c) {
     return pass("loads from " + c.mod->path + " and exports mexFunction");
@@ -50,21 +64,13 @@ Outcome moduleApiVersion(Ctx& c) {
         auto again = c.mod->requiredApiVersion();
         if (again != v) return fail("mexfilerequiredapiversion yields different values on different calls");
     }
-    if ((*v)[0] != MEX_BUILT_BY_RELEASE || (*v)[1] != MEX_TARGET_API_VERSION) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "mexfilerequiredapiversion yields %u and 0x%08X; expected %u and 0x%08X",
-                      (*v)[0], (*v)[1], MEX_BUILT_BY_RELEASE, MEX_TARGET_API_VERSION);
-        return fail(buf);
-    }
-    return pass("mexfilerequiredapiversion yields 131467 and 0x07000000");
+    if ((*v)[0] != MEX_BUILT_BY_RELEASE || (*v)[1] != MEX_TARGET_API_VERSION)
+        return fail("mexfilerequiredapiversion yields " + versionPair((*v)[0], (*v)[1]) + "; expected " + kRequiredPair);
+    return pass("mexfilerequiredapiversion yields " + kRequiredPair);
 }
 
 const Registration apiVersion{
-    Area::Module,
-    {"module.api-version",
-     "mexfilerequiredapiversion yields 131467 and 0x07000000 (or is absent where the module is built without it)",
-     {"module.loads"}},
-    moduleApiVersion};
+    Area::Module, {"module.api-version", kApiVersionDescription, {"module.loads"}}, moduleApiVersion};
 
 Outcome bindNameMismatch(Ctx& c) {
     std::string other = c.module.size() < 60 ? c.module + "_Other" : "Other_Name";
