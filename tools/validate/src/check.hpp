@@ -59,8 +59,9 @@ struct Check {
 enum class Area { Module, Params, Lifecycle, Record, Fuzz, Host, Ports };
 
 // Adds a check to the catalogue when the program starts. Define one at namespace scope beside the
-// check; an id registered twice or a prerequisite not registered before stops the program at
-// start-up with a message (a fault of the validator's own source, not of a module).
+// check. An id registered twice, or a prerequisite not registered before the check, stops the
+// program with a message when the catalogue is first used (a fault of the validator's own source,
+// not of a module).
 struct Registration {
     Registration(Area area, CheckInfo info, CheckFn run);
 };
