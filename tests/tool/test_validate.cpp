@@ -320,7 +320,7 @@ const std::vector<CaughtBy>& faultyFixtures() {
         {"Fixture_SharedTag", "instances.independent", "differs from running alone: /codegen/record/3/value"},
         {"Fixture_SilentRecord", "record.roundtrip", "code generation wrote no settings record"},
         {"Fixture_BareRefusal", "fuzz.random-texts", "unexplained error status in update: \"invalid character in label\""},
-        {"Fixture_AtoiElements", "fuzz.literals", "ssSetNumInputPorts: negative count"},
+        {"Fixture_WrappingCount", "fuzz.literals", "ssSetNumInputPorts: negative count"},
         {"Fixture_LongLeak", "fuzz.long-texts", "(1048576 bytes)"},
         {"Fixture_EmptyAll", "fuzz.empty-texts", "[\"\", \"\", \"\"]: unexplained error status in update: \"nothing configured\""},
         {"Fixture_VagueNonText", "fuzz.non-text", "the error does not name the numeric parameter"},
