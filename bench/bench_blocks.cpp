@@ -129,7 +129,7 @@ void steps(benchmark::State& state) {
     SimStruct* S = inst.S();
     S->time = 1.0;
     auto outputs = S->methods.mdlOutputs;
-    zhost::CallScope scope(S, "mdlOutputs");
+    zhost::CallScope scope(S, zhost::Method::Outputs);
     for (auto _ : state) outputs(S, 0);
     benchmark::DoNotOptimize(S->elements.data());
     inst.terminate();

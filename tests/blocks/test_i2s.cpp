@@ -162,7 +162,7 @@ TEST(I2sSetup, AcceptsEveryTypeAndDefaultsEverySizeInputToUint16Unconditionally)
         }
         auto* S = instance.inst->S();
         {
-            zhost::CallScope scope(S, "mdlSetDefaultPortDataTypes");
+            zhost::CallScope scope(S, zhost::Method::SetDefaultPortDataTypes);
             S->methods.mdlSetDefaultPortDataTypes(S);
         }
         EXPECT_EQ(ssGetErrorStatus(S), nullptr);

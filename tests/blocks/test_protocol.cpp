@@ -177,7 +177,7 @@ TEST(BlockState, ASecondSizesCallReplacesTheRecord) {
     void* first = ssGetUserData(instance.inst->S());
     ASSERT_NE(first, nullptr);
     {
-        zhost::CallScope scope(instance.inst->S(), "mdlInitializeSizes");
+        zhost::CallScope scope(instance.inst->S(), zhost::Method::InitializeSizes);
         instance.inst->S()->methods.mdlInitializeSizes(instance.inst->S());
     }
     EXPECT_NE(ssGetUserData(instance.inst->S()), nullptr);

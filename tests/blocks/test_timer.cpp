@@ -295,7 +295,7 @@ TEST(TimerPorts, TheRegisteredMethodsAndTheFrameMethod) {
     EXPECT_TRUE(instance.inst->setInputPortDataType(0, SS_UINT8));
     EXPECT_EQ(instance.decl().inputs[0].type, SS_UINT8) << "the plain setter takes the type proposed";
     {
-        zhost::CallScope scope(S, "mdlSetInputPortFrameData");
+        zhost::CallScope scope(S, zhost::Method::SetInputPortFrameData);
         m.mdlSetInputPortFrameData(S, 0, FRAME_YES);
     }
     EXPECT_EQ(instance.decl().inputs[0].frame, FRAME_YES) << "the proposal is taken unchanged";

@@ -31,7 +31,7 @@ TEST_F(Decode, CheckBoxIsOnOnlyForExactlyOn) {
     };
     for (const auto& [text, on] : cases) {
         params({zhost::ParamValue::fromText(text)});
-        zhost::CallScope scope(S.get(), "mdlInitializeSizes");
+        zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
         EXPECT_EQ(zorva::isOn(S.get(), 0), on) << "text: " << text;
         EXPECT_EQ(zorva::equals(S.get(), 0, "Input_PWM"), false);
     }
@@ -40,7 +40,7 @@ TEST_F(Decode, CheckBoxIsOnOnlyForExactlyOn) {
 
 TEST_F(Decode, ChoicesCompareWholeTextsWithCase) {
     params(ztest::texts({"Input_PWM"}));
-    zhost::CallScope scope(S.get(), "mdlInitializeSizes");
+    zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
     EXPECT_TRUE(zorva::equals(S.get(), 0, "Input_PWM"));
     EXPECT_FALSE(zorva::equals(S.get(), 0, "Input_"));
     EXPECT_FALSE(zorva::equals(S.get(), 0, "Input_PWMx"));
@@ -50,7 +50,7 @@ TEST_F(Decode, ChoicesCompareWholeTextsWithCase) {
 TEST_F(Decode, TextsLiveInBuffersOfTwiceTheLengthPlusOne) {
     for (const std::string& text : std::vector<std::string>{"", "a", "TIM1", std::string(1000, 'x')}) {
         params(ztest::texts({text}));
-        zhost::CallScope scope(S.get(), "mdlRTW");
+        zhost::CallScope scope(S.get(), zhost::Method::RTW);
         {
             zorva::HostText t(S.get(), 0);
             ASSERT_TRUE(t.ok());
@@ -68,7 +68,7 @@ TEST_F(Decode, TextsLiveInBuffersOfTwiceTheLengthPlusOne) {
 
 TEST_F(Decode, NonTextParametersAreNamedInTheError) {
     params({zhost::ParamValue::fromText("x"), zhost::ParamValue::fromNumber(3)});
-    zhost::CallScope scope(S.get(), "mdlInitializeSizes");
+    zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
     zorva::HostText t(S.get(), 1);
     EXPECT_FALSE(t.ok());
     EXPECT_STREQ(t.c_str(), "");
@@ -108,13 +108,13 @@ TEST_F(Decode, CountsRefuseWhatIsNoWidth) {
     };
     for (const auto& [text, message] : cases) {
         params(ztest::texts({"x", text}));
-        zhost::CallScope scope(S.get(), "mdlInitializeSizes");
+        zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
         EXPECT_FALSE(zorva::readCount(S.get(), 1));
         ASSERT_NE(S->errorStatus, nullptr);
         EXPECT_EQ(std::string(S->errorStatus), message);
     }
     params(ztest::texts({"x", "8 more words"}));
-    zhost::CallScope scope(S.get(), "mdlInitializeSizes");
+    zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
     EXPECT_EQ(zorva::readCount(S.get(), 1), 8);
     EXPECT_EQ(account.leaks(), 0u);
 }

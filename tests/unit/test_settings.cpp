@@ -18,7 +18,7 @@ struct WriterFixture : ::testing::Test {
 };
 
 TEST_F(WriterFixture, EveryKindTakesItsCallingForm) {
-    zhost::CallScope scope(S.get(), "mdlRTW");
+    zhost::CallScope scope(S.get(), zhost::Method::RTW);
     const double vec[3] = {1, 2.5, -3};
     const double mat[4] = {1, 3, 2, 4};  // by column: [1 2; 3 4]
     const std::int16_t i16[2] = {-7, 9};
@@ -55,7 +55,7 @@ TEST_F(WriterFixture, EveryKindTakesItsCallingForm) {
 }
 
 TEST_F(WriterFixture, MatricesWithoutColumnsOrRowsReadBack) {
-    zhost::CallScope scope(S.get(), "mdlRTW");
+    zhost::CallScope scope(S.get(), zhost::Method::RTW);
     const double none[1] = {0};
     ASSERT_EQ(ssWriteRTWParamSettings(S.get(), 3, SSWRITE_VALUE_2DMAT, "NoCols", none, 2, 0, SSWRITE_VALUE_2DMAT,
                                       "NoRows", none, 0, 3, SSWRITE_VALUE_VECT, "NoItems", none, 0),
@@ -97,7 +97,7 @@ TEST_F(WriterFixture, RefusesMalformedEntriesWithADiagnosticAndWritesNothing) {
     };
     for (const auto& c : cases) {
         auto fresh = zhost::makeSimStruct(host, account, "B", "Writer", "Writer", {});
-        zhost::CallScope scope(fresh.get(), "mdlRTW");
+        zhost::CallScope scope(fresh.get(), zhost::Method::RTW);
         EXPECT_EQ(c.write(fresh.get()), 0) << c.what;
         ASSERT_NE(fresh->errorStatus, nullptr) << c.what;
         EXPECT_NE(std::string(fresh->errorStatus).find(c.says), std::string::npos)
@@ -108,7 +108,7 @@ TEST_F(WriterFixture, RefusesMalformedEntriesWithADiagnosticAndWritesNothing) {
 
 TEST_F(WriterFixture, AFailingHostWriterSetsTheErrorStatus) {
     host.services.writerFails = true;
-    zhost::CallScope scope(S.get(), "mdlRTW");
+    zhost::CallScope scope(S.get(), zhost::Method::RTW);
     EXPECT_EQ(ssWriteRTWParamSettings(S.get(), 1, SSWRITE_VALUE_STR, "A", "x"), 0);
     EXPECT_NE(S->errorStatus, nullptr);
     EXPECT_FALSE(S->record);

@@ -9,61 +9,75 @@
 
 namespace {
 
+using M = zhost::Method;
+
 struct Misuse {
     const char* what;
-    const char* method;
+    zhost::Method method;
     std::function<void(SimStruct*)> act;
     const char* call;
 };
 
 TEST(StrictHost, ReportsMisuseAsModuleFaults) {
     const std::vector<Misuse> cases = {
-        {"input port out of range", "mdlInitializeSizes",
+        {"input port out of range", M::InitializeSizes,
          [](SimStruct* S) { ssSetNumInputPorts(S, 2); ssSetInputPortWidth(S, 2, 1); }, "ssSetInputPortWidth"},
-        {"output property without outputs", "mdlInitializeSizes",
+        {"output property without outputs", M::InitializeSizes,
          [](SimStruct* S) { ssSetOutputPortDataType(S, 0, SS_UINT8); }, "ssSetOutputPortDataType"},
-        {"negative port index", "mdlSetDefaultPortDataTypes",
+        {"negative port index", M::InitializeSizes,
          [](SimStruct* S) { ssSetNumInputPorts(S, 1); ssSetInputPortDataType(S, -1, SS_UINT8); }, "ssSetInputPortDataType"},
-        {"width below DYNAMICALLY_SIZED", "mdlInitializeSizes",
+        {"width below DYNAMICALLY_SIZED", M::InitializeSizes,
          [](SimStruct* S) { ssSetNumOutputPorts(S, 1); ssSetOutputPortVectorDimension(S, 0, -5); }, "ssSetOutputPortVectorDimension"},
-        {"unknown type id", "mdlInitializeSizes",
+        {"unknown type id", M::InitializeSizes,
          [](SimStruct* S) { ssSetNumInputPorts(S, 1); ssSetInputPortDataType(S, 0, 77); }, "ssSetInputPortDataType"},
-        {"function-call type on an input", "mdlInitializeSizes",
+        {"function-call type on an input", M::InitializeSizes,
          [](SimStruct* S) { ssSetNumInputPorts(S, 1); ssSetInputPortDataType(S, 0, SS_FCN_CALL); }, "ssSetInputPortDataType"},
-        {"parameter out of range", "mdlInitializeSizes",
+        {"parameter out of range", M::InitializeSizes,
          [](SimStruct* S) { ssGetSFcnParam(S, 3); }, "ssGetSFcnParam"},
-        {"foreign pointer freed", "mdlRTW",
+        {"foreign pointer freed", M::RTW,
          [](SimStruct*) { int x = 0; mxFree(&x); }, "mxFree"},
-        {"buffer freed twice", "mdlRTW",
+        {"buffer freed twice", M::RTW,
          [](SimStruct*) { void* p = mxMalloc(4); mxFree(p); mxFree(p); }, "mxFree"},
-        {"second settings record", "mdlRTW",
+        {"second settings record", M::RTW,
          [](SimStruct* S) {
              ssWriteRTWParamSettings(S, 1, SSWRITE_VALUE_STR, "A", "1");
              ssWriteRTWParamSettings(S, 1, SSWRITE_VALUE_STR, "A", "2");
          }, "ssWriteRTWParamSettings"},
-        {"record outside mdlRTW", "mdlOutputs",
+        {"record outside mdlRTW", M::Outputs,
          [](SimStruct* S) { ssWriteRTWParamSettings(S, 1, SSWRITE_VALUE_STR, "A", "1"); }, "ssWriteRTWParamSettings"},
-        {"type registered outside sizes", "mdlSetDefaultPortDataTypes",
+        {"type registered outside sizes", M::SetDefaultPortDataTypes,
          [](SimStruct* S) { ssRegisterDataType(S, "LATE_TYPE"); }, "ssRegisterDataType"},
-        {"element never marked", "mdlOutputs",
+        {"element never marked", M::Outputs,
          [](SimStruct* S) { ssCallSystemWithTid(S, 0, 0); }, "ssCallSystemWithTid"},
-        {"element outside the function-call output", "mdlInitializeSampleTimes",
+        {"element outside the function-call output", M::InitializeSampleTimes,
          [](SimStruct* S) {
-             ssSetNumOutputPorts(S, 1);
-             ssSetOutputPortWidth(S, 0, 2);
-             ssSetOutputPortDataType(S, 0, SS_FCN_CALL);
+             {
+                 zhost::CallScope sizes(S, M::InitializeSizes);
+                 ssSetNumOutputPorts(S, 1);
+                 ssSetOutputPortWidth(S, 0, 2);
+                 ssSetOutputPortDataType(S, 0, SS_FCN_CALL);
+             }
              ssSetCallSystemOutput(S, 2);
          }, "ssSetCallSystemOutput"},
-        {"marking without a function-call output", "mdlInitializeSampleTimes",
+        {"marking without a function-call output", M::InitializeSampleTimes,
          [](SimStruct* S) { ssSetCallSystemOutput(S, 0); }, "ssSetCallSystemOutput"},
-        {"sample time beyond the count", "mdlInitializeSampleTimes",
-         [](SimStruct* S) { ssSetNumSampleTimes(S, 1); ssSetSampleTime(S, 1, 0.1); }, "ssSetSampleTime"},
-        {"generic service not offered", "mdlInitializeSizes",
+        {"sample time beyond the count", M::InitializeSampleTimes,
+         [](SimStruct* S) {
+             {
+                 zhost::CallScope sizes(S, M::InitializeSizes);
+                 ssSetNumSampleTimes(S, 1);
+             }
+             ssSetSampleTime(S, 1, 0.1);
+         }, "ssSetSampleTime"},
+        {"generic service not offered", M::InitializeSizes,
          [](SimStruct* S) { S->host->services.generic = false; ssCallGenericFcn(S, 122, 1, nullptr); }, "ssCallGenericFcn"},
-        {"dimension service not offered", "mdlSetOutputPortDimensionInfo",
+        {"dimension service not offered", M::SetOutputPortDimensionInfo,
          [](SimStruct* S) {
              S->host->services.dimensionInfo = false;
-             ssSetNumOutputPorts(S, 1);
+             {
+                 zhost::CallScope sizes(S, M::InitializeSizes);
+                 ssSetNumOutputPorts(S, 1);
+             }
              int d[1] = {4};
              DimsInfo_T info{4, 1, d};
              ssSetOutputPortDimensionInfo(S, 0, &info);
@@ -79,9 +93,138 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
         }
         ASSERT_EQ(account.faults.size(), 1u) << c.what;
         const std::string& f = account.faults[0];
-        EXPECT_EQ(f.rfind(std::string("Mod_X: ") + c.method + ": " + c.call + ": ", 0), 0u)
+        EXPECT_EQ(f.rfind(std::string("Mod_X: ") + zhost::methodName(c.method) + ": " + c.call + ": ", 0), 0u)
             << c.what << ": " << f;
     }
+}
+
+// Each host call is allowed in some methods only; made in another, it is a fault that says where
+// it belongs, and it changes nothing.
+TEST(StrictHost, ReportsACallMadeInAMethodItDoesNotBelongTo) {
+    struct Row {
+        const char* what;
+        zhost::Method method;
+        std::function<void(SimStruct*)> act;
+        const char* call;
+        const char* allowed;                        // what the fault names as the allowed methods
+        std::function<bool(SimStruct*)> unchanged;  // the call left S as it was
+    };
+    static const ssMethodTable table{};
+    const std::vector<Row> rows = {
+        {"methods registered from mdlOutputs", M::Outputs, [](SimStruct* S) { ssRegisterMethods(S, &table); },
+         "ssRegisterMethods", "mexFunction", [](SimStruct* S) { return !S->methodsRegistered; }},
+        {"methods registered outside any method", M::None, [](SimStruct* S) { ssRegisterMethods(S, &table); },
+         "ssRegisterMethods", "mexFunction", [](SimStruct* S) { return !S->methodsRegistered; }},
+        {"ports declared in mdlOutputs", M::Outputs, [](SimStruct* S) { ssSetNumInputPorts(S, 3); }, "ssSetNumInputPorts",
+         "mdlInitializeSizes", [](SimStruct* S) { return S->decl.inputs.empty(); }},
+        {"a parameter count in mdlRTW", M::RTW, [](SimStruct* S) { ssSetNumSFcnParams(S, 3); }, "ssSetNumSFcnParams",
+         "mdlInitializeSizes", [](SimStruct* S) { return !S->decl.paramsExpected; }},
+        {"a data type before the entry registered its methods", M::MexFunction,
+         [](SimStruct* S) { ssRegisterDataType(S, "EARLY"); }, "ssRegisterDataType", "mdlInitializeSizes",
+         [](SimStruct* S) { return S->decl.registeredTypes.empty() && !S->host->types.idOf("EARLY"); }},
+        {"a sample time in mdlInitializeSizes", M::InitializeSizes, [](SimStruct* S) { ssSetSampleTime(S, 0, 0.1); },
+         "ssSetSampleTime", "mdlInitializeSampleTimes", [](SimStruct* S) { return S->decl.sampleTimes.empty(); }},
+        {"an element marked in mdlOutputs", M::Outputs, [](SimStruct* S) { ssSetCallSystemOutput(S, 0); },
+         "ssSetCallSystemOutput", "mdlInitializeSampleTimes",
+         [](SimStruct* S) { return S->decl.callSystemOutputs.empty(); }},
+        {"a subsystem run in mdlRTW", M::RTW, [](SimStruct* S) { ssCallSystemWithTid(S, 0, 0); }, "ssCallSystemWithTid",
+         "mdlOutputs, mdlUpdate", [](SimStruct* S) { return S->elements.empty(); }},
+        {"an enable function run in mdlTerminate", M::Terminate, [](SimStruct* S) { ssEnableSystemWithTid(S, 0, 0); },
+         "ssEnableSystemWithTid", "mdlOutputs, mdlUpdate", [](SimStruct* S) { return S->elements.empty(); }},
+        {"a generic request in mdlTerminate", M::Terminate, [](SimStruct* S) { ssCallGenericFcn(S, 122, 1, nullptr); },
+         "ssCallGenericFcn", "mdlInitializeSizes", [](SimStruct* S) { return S->decl.genericCalls.empty(); }},
+        {"a port width in mdlUpdate", M::Update, [](SimStruct* S) { ssSetInputPortWidth(S, 0, 4); }, "ssSetInputPortWidth",
+         "mdlInitializeSizes, mdlSetInputPortFrameData", [](SimStruct*) { return true; }},
+        {"a work count in mdlOutputs", M::Outputs, [](SimStruct* S) { ssSetNumIWork(S, 2); }, "ssSetNumIWork",
+         "mdlInitializeSizes, mdlSetWorkWidths", [](SimStruct* S) { return !S->decl.counts.integerWork; }},
+        {"options outside any method", M::None, [](SimStruct* S) { ssSetOptions(S, 1); }, "ssSetOptions",
+         "mdlInitializeSizes", [](SimStruct* S) { return !S->decl.options; }},
+        {"a record in mdlTerminate", M::Terminate,
+         [](SimStruct* S) { ssWriteRTWParamSettings(S, 1, SSWRITE_VALUE_STR, "A", "1"); }, "ssWriteRTWParamSettings",
+         "mdlRTW", [](SimStruct* S) { return !S->record; }},
+        {"a type size in mdlRTW", M::RTW, [](SimStruct* S) { ssSetDataTypeSize(S, 16, 4); }, "ssSetDataTypeSize",
+         "mdlInitializeSizes", [](SimStruct*) { return true; }},
+    };
+    for (const auto& r : rows) {
+        zhost::Host host;
+        zhost::BlockAccount account;
+        auto S = zhost::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", ztest::texts({"a"}));
+        {
+            zhost::CallScope scope(S.get(), r.method);
+            r.act(S.get());
+            EXPECT_EQ(S->method, r.method) << r.what << ": the method is the scope's";
+        }
+        EXPECT_EQ(S->method, M::None) << r.what;
+        ASSERT_EQ(account.faults.size(), 1u) << r.what;
+        EXPECT_EQ(account.faults[0].rfind(std::string("Mod_X: ") + zhost::methodName(r.method) + ": " + r.call +
+                                              ": may be called only in " + r.allowed,
+                                          0),
+                  0u)
+            << r.what << ": " << account.faults[0];
+        EXPECT_TRUE(r.unchanged(S.get())) << r.what << ": the refused call changed the SimStruct";
+    }
+}
+
+// Corners of the host API a block relies on: mxGetString's answer when the text does not fit, and
+// a data type registered twice by one instance, listed once.
+TEST(StrictHost, CornersOfTheHostApi) {
+    struct Copy {
+        const char* what;
+        bool text;              // a character array (or a number)
+        std::string chars;
+        std::size_t buflen;
+        int result;
+        std::string copied;     // the buffer afterwards
+    };
+    const std::vector<Copy> copies = {
+        {"fits with room", true, "abcdef", 13, 0, "abcdef"},
+        {"fits exactly (the terminator in the last byte)", true, "abcdef", 7, 0, "abcdef"},
+        {"one character too many", true, "abcdef", 6, 1, "abcde"},
+        {"room for the terminator only", true, "abcdef", 1, 1, ""},
+        {"the empty text", true, "", 1, 0, ""},
+        {"not text", false, "", 8, 1, ""},
+    };
+    for (const auto& c : copies) {
+        zhost::Host host;
+        zhost::BlockAccount account;
+        std::vector<zhost::ParamValue> params = {c.text ? zhost::ParamValue::fromText(c.chars)
+                                                        : zhost::ParamValue::fromNumber(3.0)};
+        auto S = zhost::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", params);
+        zhost::CallScope scope(S.get(), M::InitializeSizes);
+        std::string buf(16, '#');
+        EXPECT_EQ(mxGetString(ssGetSFcnParam(S.get(), 0), buf.data(), c.buflen), c.result) << c.what;
+        EXPECT_EQ(std::string(buf.c_str()), c.copied) << c.what;
+        EXPECT_EQ(buf[c.buflen], '#') << c.what << ": written past the buffer";
+    }
+    {
+        char keep[2] = {'#', '#'};
+        EXPECT_EQ(mxGetString(nullptr, keep, 2), 1);
+        EXPECT_EQ(keep[0], '\0');
+        EXPECT_EQ(mxGetString(nullptr, keep, 0), 1);  // no room at all: nothing written
+    }
+
+    zhost::Host host;
+    zhost::BlockAccount account;
+    auto A = zhost::makeSimStruct(host, account, "A", "Mod_X", "Mod_X", {});
+    auto B = zhost::makeSimStruct(host, account, "B", "Mod_X", "Mod_X", {});
+    DTypeId first, second, other;
+    {
+        zhost::CallScope scope(A.get(), M::InitializeSizes);
+        first = ssRegisterDataType(A.get(), "CAN_MESSAGE");
+        second = ssRegisterDataType(A.get(), "CAN_MESSAGE");
+    }
+    {
+        zhost::CallScope scope(B.get(), M::InitializeSizes);
+        other = ssRegisterDataType(B.get(), "CAN_MESSAGE");
+    }
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, other);
+    EXPECT_EQ(std::vector<DTypeId>(A->decl.registeredTypes.begin(), A->decl.registeredTypes.end()),
+              std::vector<DTypeId>{first})
+        << "registered twice by one instance, listed once";
+    EXPECT_EQ(std::vector<DTypeId>(B->decl.registeredTypes.begin(), B->decl.registeredTypes.end()),
+              std::vector<DTypeId>{first});
+    EXPECT_TRUE(account.faults.empty());
 }
 
 TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
@@ -89,7 +232,7 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
     zhost::BlockAccount account;
     auto S = zhost::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", ztest::texts({"a"}));
     {
-        zhost::CallScope scope(S.get(), "mdlInitializeSizes");
+        zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
         ssSetNumSampleTimes(S.get(), 0);
         ssSetNumOutputPorts(S.get(), 1);
         ssSetOutputPortVectorDimension(S.get(), 0, DYNAMICALLY_SIZED);
@@ -99,13 +242,16 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
         EXPECT_EQ(ssRegisterDataType(S.get(), "CAN_MESSAGE"), ssRegisterDataType(S.get(), "CAN_MESSAGE"));
     }
     {
-        zhost::CallScope scope(S.get(), "mdlInitializeSampleTimes");
+        zhost::CallScope scope(S.get(), zhost::Method::InitializeSampleTimes);
         ssSetSampleTime(S.get(), 0, INHERITED_SAMPLE_TIME);  // count 0, index 0: accepted
     }
     {
-        // The entry binds and runs mdlInitializeSizes within its own call.
-        zhost::CallScope scope(S.get(), "mexFunction");
+        // The entry registers the methods, then runs mdlInitializeSizes within its own call.
+        zhost::CallScope scope(S.get(), zhost::Method::MexFunction);
+        static const ssMethodTable table{};
+        ssRegisterMethods(S.get(), &table);
         EXPECT_NE(ssRegisterDataType(S.get(), "CAN_MESSAGE"), INVALID_DTYPE_ID);
+        ssSetNumInputPorts(S.get(), 1);
     }
     EXPECT_TRUE(account.faults.empty()) << account.faults.front();
     EXPECT_EQ(account.leaks(), 0u);
@@ -118,12 +264,12 @@ TEST(StrictHost, CountsUnreleasedBuffersPerBlock) {
     auto Sb = zhost::makeSimStruct(host, b, "B", "M", "M", {});
     void* kept;
     {
-        zhost::CallScope scope(Sa.get(), "mdlRTW");
+        zhost::CallScope scope(Sa.get(), zhost::Method::RTW);
         kept = mxMalloc(16);
         mxFree(mxMalloc(8));
     }
     {
-        zhost::CallScope scope(Sb.get(), "mdlRTW");
+        zhost::CallScope scope(Sb.get(), zhost::Method::RTW);
         mxFree(kept);  // another block's buffer
     }
     EXPECT_EQ(a.leaks(), 1u);

@@ -18,31 +18,37 @@ Instance::~Instance() {
 }
 
 template <class F>
-bool Instance::call(const char* method, F&& f) {
+bool Instance::call(zhost::Method method, F&& f) {
     if (error_) return false;
+    return enter(method, f);
+}
+
+// Every entry into the module goes through here: what it throws, and the error status it leaves,
+// become the instance's error (when it has none yet).
+template <class F>
+bool Instance::enter(zhost::Method method, F& f) {
     zhost::CallScope scope(&S_, method);
     try {
         f();
     } catch (const zhost::HostError& e) {
-        error_ = e.what();
-        return false;
+        return fail(e.what());
     } catch (const std::exception& e) {  // a module must not throw into its host; report it
-        error_ = "module \"" + module_.name + "\" threw from " + method + ": " + e.what();
-        return false;
+        return fail("module \"" + module_.name + "\" threw from " + zhost::methodName(method) + ": " + e.what());
     } catch (...) {
-        error_ = "module \"" + module_.name + "\" threw from " + method;
-        return false;
+        return fail("module \"" + module_.name + "\" threw from " + zhost::methodName(method));
     }
-    if (const char* status = S_.errorStatus) {  // read as the host holds it
-        error_ = status;
-        return false;
-    }
+    if (const char* status = S_.errorStatus) return fail(status);  // read as the host holds it
     return true;
+}
+
+bool Instance::fail(std::string text) {
+    if (!error_) error_ = std::move(text);
+    return false;
 }
 
 bool Instance::bind() {
     const mxArray* rhs[1] = {&S_.handle};
-    bool ok = call("mexFunction", [&] { module_.entry(0, nullptr, 1, rhs); });
+    bool ok = call(zhost::Method::MexFunction, [&] { module_.entry(0, nullptr, 1, rhs); });
     bound_ = S_.methodsRegistered;
     if (!ok) return false;
     if (!S_.methodsRegistered) {
@@ -80,7 +86,7 @@ bool Instance::sizeAgain() {
     S_.decl = zhost::LiveDeclarations{&S_.arena};
     S_.decl.tunable.assign(S_.params.size(), std::nullopt);
     for (auto& e : S_.elements) e.marked = false;
-    return call("mdlInitializeSizes", [&] { fn(&S_); }) && checkParamCount();
+    return call(zhost::Method::InitializeSizes, [&] { fn(&S_); }) && checkParamCount();
 }
 
 bool Instance::frameData() {
@@ -88,7 +94,7 @@ bool Instance::frameData() {
     for (std::size_t p = 0; p < S_.decl.inputs.size(); ++p) {
         int port = static_cast<int>(p);
         if (m.mdlSetInputPortFrameData) {
-            if (!call("mdlSetInputPortFrameData", [&] { m.mdlSetInputPortFrameData(&S_, port, FRAME_NO); }))
+            if (!call(zhost::Method::SetInputPortFrameData, [&] { m.mdlSetInputPortFrameData(&S_, port, FRAME_NO); }))
                 return false;
         } else {
             S_.decl.inputs[p].frame = FRAME_NO;
@@ -102,7 +108,7 @@ bool Instance::setInputPortDimensionInfo(int port, int width) {
     if (!fn) return false;
     int dims[1] = {width};
     DimsInfo_T info{width, 1, dims};
-    return call("mdlSetInputPortDimensionInfo", [&] { fn(&S_, port, &info); });
+    return call(zhost::Method::SetInputPortDimensionInfo, [&] { fn(&S_, port, &info); });
 }
 
 bool Instance::setOutputPortDimensionInfo(int port, int width) {
@@ -110,7 +116,7 @@ bool Instance::setOutputPortDimensionInfo(int port, int width) {
     if (!fn) return false;
     int dims[1] = {width};
     DimsInfo_T info{width, 1, dims};
-    return call("mdlSetOutputPortDimensionInfo", [&] { fn(&S_, port, &info); });
+    return call(zhost::Method::SetOutputPortDimensionInfo, [&] { fn(&S_, port, &info); });
 }
 
 bool Instance::proposeWidths(const ModelBlock& block) {
@@ -158,19 +164,19 @@ bool Instance::anyOpenType() const {
 bool Instance::defaultDimensions() {
     auto fn = S_.methods.mdlSetDefaultPortDimensionInfo;
     if (!fn || !anyOpenWidth()) return true;
-    return call("mdlSetDefaultPortDimensionInfo", [&] { fn(&S_); });
+    return call(zhost::Method::SetDefaultPortDimensionInfo, [&] { fn(&S_); });
 }
 
 bool Instance::setInputPortDataType(int port, DTypeId id) {
     auto fn = S_.methods.mdlSetInputPortDataType;
     if (!fn) return false;
-    return call("mdlSetInputPortDataType", [&] { fn(&S_, port, id); });
+    return call(zhost::Method::SetInputPortDataType, [&] { fn(&S_, port, id); });
 }
 
 bool Instance::setOutputPortDataType(int port, DTypeId id) {
     auto fn = S_.methods.mdlSetOutputPortDataType;
     if (!fn) return false;
-    return call("mdlSetOutputPortDataType", [&] { fn(&S_, port, id); });
+    return call(zhost::Method::SetOutputPortDataType, [&] { fn(&S_, port, id); });
 }
 
 bool Instance::proposeTypes(const ModelBlock& block) {
@@ -209,13 +215,13 @@ bool Instance::proposeTypes(const ModelBlock& block) {
 bool Instance::defaultTypes() {
     auto fn = S_.methods.mdlSetDefaultPortDataTypes;
     if (!fn || !anyOpenType()) return true;
-    return call("mdlSetDefaultPortDataTypes", [&] { fn(&S_); });
+    return call(zhost::Method::SetDefaultPortDataTypes, [&] { fn(&S_); });
 }
 
 bool Instance::sampleTimes() {
     auto fn = S_.methods.mdlInitializeSampleTimes;
     if (!fn) return true;
-    return call("mdlInitializeSampleTimes", [&] { fn(&S_); });
+    return call(zhost::Method::InitializeSampleTimes, [&] { fn(&S_); });
 }
 
 bool Instance::propagate(const ModelBlock& block) {
@@ -228,21 +234,21 @@ bool Instance::outputs(double t, int tid) {
     if (!fn) return !error_;
     S_.time = t;
     ++outputsCalls_;
-    return call("mdlOutputs", [&] { fn(&S_, tid); });
+    return call(zhost::Method::Outputs, [&] { fn(&S_, tid); });
 }
 
 bool Instance::update(int tid) {
     auto fn = S_.methods.mdlUpdate;
     if (!fn) return !error_;
     ++updateCalls_;
-    return call("mdlUpdate", [&] { fn(&S_, tid); });
+    return call(zhost::Method::Update, [&] { fn(&S_, tid); });
 }
 
 bool Instance::rtw() {
     auto fn = S_.methods.mdlRTW;
     if (!fn) return !error_;
     S_.recordWritten = false;
-    return call("mdlRTW", [&] { fn(&S_); });
+    return call(zhost::Method::RTW, [&] { fn(&S_); });
 }
 
 void Instance::terminate() {
@@ -251,12 +257,8 @@ void Instance::terminate() {
     auto fn = S_.methods.mdlTerminate;
     if (!fn) return;
     // terminate runs whatever happened before; its own error is kept when there was none.
-    zhost::CallScope scope(&S_, "mdlTerminate");
-    try {
-        fn(&S_);
-    } catch (const zhost::HostError& e) {
-        if (!error_) error_ = e.what();
-    }
+    auto f = [&] { fn(&S_); };
+    enter(zhost::Method::Terminate, f);
 }
 
 bool BlockReport::ok() const {
@@ -292,8 +294,12 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
         auto& r = report.blocks[i];
         r.name = model.blocks[i].name;
         r.sfunction = model.blocks[i].sfunction;
-        r.apiVersion = loaded[i]->requiredApiVersion();
         r.account = std::make_unique<zhost::BlockAccount>();
+        try {  // an entry into the module like any other
+            r.apiVersion = loaded[i]->requiredApiVersion();
+        } catch (...) {
+            r.account->faults.push_back(loaded[i]->name + ": mexfilerequiredapiversion: threw");
+        }
         r.update.paramsGiven = static_cast<int>(model.blocks[i].params.size());
     }
 
@@ -337,7 +343,13 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
                 sim.error = inst[i]->error();
             }
         }
-        for (auto& in : inst) in->terminate();
+        // What mdlTerminate itself reports belongs to the last phase the block ran in.
+        for (std::size_t i = 0; i < n; ++i) {
+            inst[i]->terminate();
+            auto& r = report.blocks[i];
+            auto& last = r.simulation.ran ? r.simulation.error : r.update.error;
+            if (!last) last = inst[i]->error();
+        }
     }
 
     if (model.runCodegen) {
@@ -361,7 +373,10 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
                 for (const auto& e : *record) r.codegen.record->push_back(zhost::plain(e));
             }
         }
-        for (auto& in : inst) in->terminate();
+        for (std::size_t i = 0; i < n; ++i) {
+            inst[i]->terminate();
+            if (!report.blocks[i].codegen.error) report.blocks[i].codegen.error = inst[i]->error();
+        }
     }
     return report;
 }

@@ -100,7 +100,7 @@ void fault(SimStruct* S, std::string_view call, std::string_view what) {
     if (S) {
         text = S->moduleName.empty() ? S->sfunctionName : S->moduleName;
         text += ": ";
-        text += S->currentMethod ? S->currentMethod : "(outside any method)";
+        text += methodName(S->method);
         account = S->account;
     } else {
         text = "(no block): (outside any method)";
@@ -110,6 +110,40 @@ void fault(SimStruct* S, std::string_view call, std::string_view what) {
     text += ": ";
     text += what;
     if (account) account->faults.push_back(std::move(text));
+}
+
+const char* methodName(Method m) {
+    switch (m) {
+        case Method::None: return "(outside any method)";
+        case Method::MexFunction: return "mexFunction";
+        case Method::InitializeSizes: return "mdlInitializeSizes";
+        case Method::InitializeSampleTimes: return "mdlInitializeSampleTimes";
+        case Method::SetInputPortFrameData: return "mdlSetInputPortFrameData";
+        case Method::SetInputPortDataType: return "mdlSetInputPortDataType";
+        case Method::SetOutputPortDataType: return "mdlSetOutputPortDataType";
+        case Method::SetDefaultPortDataTypes: return "mdlSetDefaultPortDataTypes";
+        case Method::SetInputPortDimensionInfo: return "mdlSetInputPortDimensionInfo";
+        case Method::SetOutputPortDimensionInfo: return "mdlSetOutputPortDimensionInfo";
+        case Method::SetDefaultPortDimensionInfo: return "mdlSetDefaultPortDimensionInfo";
+        case Method::SetWorkWidths: return "mdlSetWorkWidths";
+        case Method::ProcessParameters: return "mdlProcessParameters";
+        case Method::Outputs: return "mdlOutputs";
+        case Method::Update: return "mdlUpdate";
+        case Method::Terminate: return "mdlTerminate";
+        case Method::RTW: return "mdlRTW";
+    }
+    return "(an unknown method)";
+}
+
+void notAllowed(SimStruct* S, const char* call, MethodSet allowed) {
+    std::string where;
+    int named = 0;
+    for (unsigned m = 0; m < 32; ++m) {
+        if (!(allowed & (MethodSet{1} << m))) continue;
+        where += named++ ? ", " : "";
+        where += methodName(static_cast<Method>(m));
+    }
+    fault(S, call, "may be called only in " + where);
 }
 
 void faultf(SimStruct* S, const char* call, const char* format, ...) {

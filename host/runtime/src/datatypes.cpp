@@ -1,6 +1,8 @@
 // The data-type registry and the registration services.
 #include <zhost/runtime.hpp>
 
+#include "allowed.hpp"
+
 #include <cctype>
 #include <cstring>
 
@@ -69,13 +71,7 @@ DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
         zhost::fault(S, call, "the host does not offer data-type registration");
         return INVALID_DTYPE_ID;
     }
-    // The entry runs mdlInitializeSizes itself when it binds, so a registration under the entry's
-    // call is one made in mdlInitializeSizes.
-    const char* m = S->currentMethod;
-    if (!m || (std::strcmp(m, "mdlInitializeSizes") != 0 && std::strcmp(m, "mexFunction") != 0)) {
-        zhost::fault(S, call, "data types may be registered only in mdlInitializeSizes");
-        return INVALID_DTYPE_ID;
-    }
+    if (!zhost::allowedIn(S, zhost::allowed::sizes, call)) return INVALID_DTYPE_ID;
     if (!name || S->host->services.registerDataTypeRefuses) return INVALID_DTYPE_ID;
     DTypeId id = S->host->types.registerType(name);
     if (id != INVALID_DTYPE_ID) {
@@ -91,6 +87,7 @@ int ssSetDataTypeSize(SimStruct* S, DTypeId id, int size) {
         zhost::fault(S, "ssSetDataTypeSize", "the host does not offer the data-type size service");
         return 0;
     }
+    if (!zhost::allowedIn(S, zhost::allowed::sizes, "ssSetDataTypeSize")) return 0;
     if (S->host->services.setDataTypeSizeRefuses) return 0;
     auto* t = S->host->types.find(id);
     if (!t || size <= 0) return 0;
@@ -104,6 +101,7 @@ int ssSetDataTypeZero(SimStruct* S, DTypeId id, const void* zero) {
         zhost::fault(S, "ssSetDataTypeZero", "the host does not offer the data-type zero service");
         return 0;
     }
+    if (!zhost::allowedIn(S, zhost::allowed::sizes, "ssSetDataTypeZero")) return 0;
     auto* t = S->host->types.find(id);
     if (!t || !t->size || !zero) return 0;
     const auto* bytes = static_cast<const unsigned char*>(zero);

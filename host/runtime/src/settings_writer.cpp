@@ -1,6 +1,8 @@
 // ssWriteRTWParamSettings and the layout of a settings record in the code-generation file.
 #include <zhost/runtime.hpp>
 
+#include "allowed.hpp"
+
 #include "copy.hpp"
 
 #include <algorithm>
@@ -489,10 +491,7 @@ int refuse(SimStruct* S, std::string why) {
 
 extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
     const char* call = "ssWriteRTWParamSettings";
-    if (!S->currentMethod || std::strcmp(S->currentMethod, "mdlRTW") != 0) {
-        zhost::fault(S, call, "the settings record may be written only in mdlRTW");
-        return 0;
-    }
+    if (!zhost::allowedIn(S, zhost::allowed::rtw, call)) return 0;
     if (S->recordWritten) {
         zhost::fault(S, call, "a second settings record in one mdlRTW");
         return 0;

@@ -1,12 +1,16 @@
 // The SimStruct operations of the host API, with the strict host's checks.
 #include <zhost/runtime.hpp>
 
+#include "allowed.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 using zhost::fault;
 using zhost::faultf;
+using zhost::allowedIn;
+namespace allowed = zhost::allowed;
 
 namespace {
 
@@ -80,17 +84,22 @@ extern "C" {
 const char* ssGetSFunctionName(SimStruct* S) { return S->sfunctionName.data(); }  // terminated
 
 void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods) {
+    if (!allowedIn(S, allowed::entry, "ssRegisterMethods")) return;
     if (!methods) {
         fault(S, "ssRegisterMethods", "null method table");
         return;
     }
     S->methods = *methods;
     S->methodsRegistered = true;
+    // The entry runs mdlInitializeSizes itself once it has registered: from here on its calls are
+    // that method's (the call scope restores the entry's at its end).
+    S->method = zhost::Method::InitializeSizes;
 }
 
 // ---- Dialog parameters ------------------------------------------------------------------------
 
 void ssSetNumSFcnParams(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::sizes, "ssSetNumSFcnParams")) return;
     if (validCount(S, n, "ssSetNumSFcnParams")) S->decl.paramsExpected = n;
 }
 
@@ -105,6 +114,7 @@ const mxArray* ssGetSFcnParam(SimStruct* S, int k) {
 }
 
 void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
+    if (!allowedIn(S, allowed::sizes, "ssSetSFcnParamTunable")) return;
     if (k < 0 || static_cast<std::size_t>(k) >= S->params.size()) {
         faultf(S, "ssSetSFcnParamTunable", "parameter %d does not exist (%zu given)", k,
                S->params.size());
@@ -116,6 +126,7 @@ void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
 // ---- Ports --------------------------------------------------------------------------------------
 
 int ssSetNumInputPorts(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::sizes, "ssSetNumInputPorts")) return 0;
     if (!validCount(S, n, "ssSetNumInputPorts")) return 0;
     S->decl.inputs.clear();
     S->decl.inputs.resize(static_cast<std::size_t>(n));
@@ -123,6 +134,7 @@ int ssSetNumInputPorts(SimStruct* S, int n) {
 }
 
 int ssSetNumOutputPorts(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::sizes, "ssSetNumOutputPorts")) return 0;
     if (!validCount(S, n, "ssSetNumOutputPorts")) return 0;
     S->decl.outputs.clear();
     S->decl.outputs.resize(static_cast<std::size_t>(n));
@@ -133,6 +145,7 @@ int ssGetNumInputPorts(SimStruct* S) { return static_cast<int>(S->decl.inputs.si
 int ssGetNumOutputPorts(SimStruct* S) { return static_cast<int>(S->decl.outputs.size()); }
 
 void ssSetInputPortWidth(SimStruct* S, int port, int width) {
+    if (!allowedIn(S, allowed::ports, "ssSetInputPortWidth")) return;
     auto* p = input(S, port, "ssSetInputPortWidth");
     if (p && validWidth(S, width, "ssSetInputPortWidth")) {
         p->width = width;
@@ -141,6 +154,7 @@ void ssSetInputPortWidth(SimStruct* S, int port, int width) {
 }
 
 void ssSetOutputPortWidth(SimStruct* S, int port, int width) {
+    if (!allowedIn(S, allowed::ports, "ssSetOutputPortWidth")) return;
     auto* p = output(S, port, "ssSetOutputPortWidth");
     if (p && validWidth(S, width, "ssSetOutputPortWidth")) {
         p->width = width;
@@ -159,6 +173,7 @@ int ssGetOutputPortWidth(SimStruct* S, int port) {
 }
 
 int ssSetInputPortVectorDimension(SimStruct* S, int port, int width) {
+    if (!allowedIn(S, allowed::ports, "ssSetInputPortVectorDimension")) return 0;
     auto* p = input(S, port, "ssSetInputPortVectorDimension");
     if (!p || !validWidth(S, width, "ssSetInputPortVectorDimension")) return 0;
     p->width = width;
@@ -167,6 +182,7 @@ int ssSetInputPortVectorDimension(SimStruct* S, int port, int width) {
 }
 
 int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width) {
+    if (!allowedIn(S, allowed::ports, "ssSetOutputPortVectorDimension")) return 0;
     auto* p = output(S, port, "ssSetOutputPortVectorDimension");
     if (!p || !validWidth(S, width, "ssSetOutputPortVectorDimension")) return 0;
     p->width = width;
@@ -198,21 +214,25 @@ int acceptDims(SimStruct* S, Port* p, const DimsInfo_T* dims, const char* call) 
 extern "C" {
 
 int ssSetInputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
+    if (!allowedIn(S, allowed::ports, "ssSetInputPortDimensionInfo")) return 0;
     return acceptDims(S, input(S, port, "ssSetInputPortDimensionInfo"), dims,
                       "ssSetInputPortDimensionInfo");
 }
 
 int ssSetOutputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
+    if (!allowedIn(S, allowed::ports, "ssSetOutputPortDimensionInfo")) return 0;
     return acceptDims(S, output(S, port, "ssSetOutputPortDimensionInfo"), dims,
                       "ssSetOutputPortDimensionInfo");
 }
 
 void ssSetInputPortDataType(SimStruct* S, int port, DTypeId id) {
+    if (!allowedIn(S, allowed::ports, "ssSetInputPortDataType")) return;
     auto* p = input(S, port, "ssSetInputPortDataType");
     if (p && validType(S, id, false, "ssSetInputPortDataType")) p->type = id;
 }
 
 void ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id) {
+    if (!allowedIn(S, allowed::ports, "ssSetOutputPortDataType")) return;
     auto* p = output(S, port, "ssSetOutputPortDataType");
     if (p && validType(S, id, true, "ssSetOutputPortDataType")) p->type = id;
 }
@@ -228,11 +248,13 @@ DTypeId ssGetOutputPortDataType(SimStruct* S, int port) {
 }
 
 void ssSetInputPortDirectFeedThrough(SimStruct* S, int port, int directFeedthrough) {
+    if (!allowedIn(S, allowed::ports, "ssSetInputPortDirectFeedThrough")) return;
     if (auto* p = input(S, port, "ssSetInputPortDirectFeedThrough"))
         p->directFeedthrough = directFeedthrough != 0;
 }
 
 void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame) {
+    if (!allowedIn(S, allowed::ports, "ssSetInputPortFrameData")) return;
     auto* p = input(S, port, "ssSetInputPortFrameData");
     if (!p) return;
     if (frame != FRAME_NO && frame != FRAME_YES && frame != FRAME_INHERITED) {
@@ -243,47 +265,67 @@ void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame) {
 }
 
 void ssSetInputPortOverWritable(SimStruct* S, int port, int overwritable) {
+    if (!allowedIn(S, allowed::ports, "ssSetInputPortOverWritable")) return;
     if (auto* p = input(S, port, "ssSetInputPortOverWritable")) p->overwritable = overwritable != 0;
 }
 
 void ssSetInputPortOptimOpts(SimStruct* S, int port, unsigned int opts) {
+    if (!allowedIn(S, allowed::ports, "ssSetInputPortOptimOpts")) return;
     if (auto* p = input(S, port, "ssSetInputPortOptimOpts")) p->optimOpts = opts;
 }
 
 void ssSetOutputPortSampleTime(SimStruct* S, int port, double period) {
+    if (!allowedIn(S, allowed::ports, "ssSetOutputPortSampleTime")) return;
     if (auto* p = output(S, port, "ssSetOutputPortSampleTime")) p->sampleTime = period;
 }
 
 void ssSetOutputPortOffsetTime(SimStruct* S, int port, double offset) {
+    if (!allowedIn(S, allowed::ports, "ssSetOutputPortOffsetTime")) return;
     if (auto* p = output(S, port, "ssSetOutputPortOffsetTime")) p->offset = offset;
 }
 
 // ---- Counts, options and sample times ---------------------------------------------------------
 
 void ssSetNumContStates(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::sizes, "ssSetNumContStates")) return;
     setCount(S, S->decl.counts.continuousStates, n, "ssSetNumContStates");
 }
 void ssSetNumDiscStates(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::sizes, "ssSetNumDiscStates")) return;
     setCount(S, S->decl.counts.discreteStates, n, "ssSetNumDiscStates");
 }
 void ssSetNumSampleTimes(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::sizes, "ssSetNumSampleTimes")) return;
     setCount(S, S->decl.sampleTimeCount, n, "ssSetNumSampleTimes");
 }
-void ssSetNumRWork(SimStruct* S, int n) { setCount(S, S->decl.counts.realWork, n, "ssSetNumRWork"); }
+void ssSetNumRWork(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::workCounts, "ssSetNumRWork")) return;
+    setCount(S, S->decl.counts.realWork, n, "ssSetNumRWork");
+}
 void ssSetNumIWork(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::workCounts, "ssSetNumIWork")) return;
     setCount(S, S->decl.counts.integerWork, n, "ssSetNumIWork");
 }
 void ssSetNumPWork(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::workCounts, "ssSetNumPWork")) return;
     setCount(S, S->decl.counts.pointerWork, n, "ssSetNumPWork");
 }
-void ssSetNumModes(SimStruct* S, int n) { setCount(S, S->decl.counts.modes, n, "ssSetNumModes"); }
+void ssSetNumModes(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::sizes, "ssSetNumModes")) return;
+    setCount(S, S->decl.counts.modes, n, "ssSetNumModes");
+}
 void ssSetNumNonsampledZCs(SimStruct* S, int n) {
+    if (!allowedIn(S, allowed::sizes, "ssSetNumNonsampledZCs")) return;
     setCount(S, S->decl.counts.nonsampledZcs, n, "ssSetNumNonsampledZCs");
 }
 
-void ssSetOptions(SimStruct* S, uint32_t options) { S->decl.options = options; }
+void ssSetOptions(SimStruct* S, uint32_t options) {
+    if (!allowedIn(S, allowed::sizes, "ssSetOptions")) return;
+    S->decl.options = options;
+}
 
 void ssSetSimStateCompliance(SimStruct* S, int compliance) {
+    if (!allowedIn(S, allowed::sizes, "ssSetSimStateCompliance")) return;
     if (compliance != USE_DEFAULT_SIM_STATE && compliance != HAS_NO_SIM_STATE) {
         faultf(S, "ssSetSimStateCompliance", "unknown compliance %d", compliance);
         return;
@@ -316,14 +358,17 @@ zhost::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
 extern "C" {
 
 void ssSetSampleTime(SimStruct* S, int idx, double period) {
+    if (!allowedIn(S, allowed::sampleTimes, "ssSetSampleTime")) return;
     if (auto* t = sampleTime(S, idx, "ssSetSampleTime")) t->period = period;
 }
 
 void ssSetOffsetTime(SimStruct* S, int idx, double offset) {
+    if (!allowedIn(S, allowed::sampleTimes, "ssSetOffsetTime")) return;
     if (auto* t = sampleTime(S, idx, "ssSetOffsetTime")) t->offset = offset;
 }
 
 void ssSetModelReferenceSampleTimeDefaultInheritance(SimStruct* S) {
+    if (!allowedIn(S, allowed::sampleTimeRules, "ssSetModelReferenceSampleTimeDefaultInheritance")) return;
     S->decl.modelReferenceDefaultInheritance = true;
 }
 
@@ -341,6 +386,7 @@ int ssRTWGenIsModelReferenceSimTarget(SimStruct* S) { return S->modelReferenceSi
 // ---- Function-call outputs ----------------------------------------------------------------------
 
 void ssSetCallSystemOutput(SimStruct* S, int el) {
+    if (!allowedIn(S, allowed::sampleTimes, "ssSetCallSystemOutput")) return;
     const char* call = "ssSetCallSystemOutput";
     if (S->decl.outputs.empty() || S->decl.outputs[0].type != SS_FCN_CALL) {
         faultf(S, call, "element %d: output port 0 is not a function-call output", el);
@@ -357,11 +403,15 @@ void ssSetCallSystemOutput(SimStruct* S, int el) {
     }
 }
 
-void ssSetExplicitFCSSCtrl(SimStruct* S, int on) { S->decl.explicitFcssCtrl = on != 0; }
+void ssSetExplicitFCSSCtrl(SimStruct* S, int on) {
+    if (!allowedIn(S, allowed::sampleTimeRules, "ssSetExplicitFCSSCtrl")) return;
+    S->decl.explicitFcssCtrl = on != 0;
+}
 
 double ssGetT(SimStruct* S) { return S->time; }
 
 int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
+    if (!allowedIn(S, allowed::step, "ssEnableSystemWithTid")) return 0;
     if (!isMarked(S, el)) {
         faultf(S, "ssEnableSystemWithTid", "element %d was never marked", el);
         return 0;
@@ -382,6 +432,7 @@ int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
 }
 
 int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
+    if (!allowedIn(S, allowed::step, "ssCallSystemWithTid")) return 0;
     if (!isMarked(S, el)) {
         faultf(S, "ssCallSystemWithTid", "element %d was never marked", el);
         return 0;
@@ -396,6 +447,7 @@ int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
 int ssHostOffers(SimStruct* S, ssHostService service) { return offers(S, service) ? 1 : 0; }
 
 int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
+    if (!allowedIn(S, allowed::sizes, "ssCallGenericFcn")) return 0;
     if (!offers(S, SS_SERVICE_GENERIC)) {
         fault(S, "ssCallGenericFcn", "the host does not offer the generic service");
         return 0;

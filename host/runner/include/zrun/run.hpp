@@ -64,7 +64,10 @@ public:
 
 private:
     template <class F>
-    bool call(const char* method, F&& f);
+    bool call(zhost::Method method, F&& f);
+    template <class F>
+    bool enter(zhost::Method method, F& f);
+    [[gnu::cold]] bool fail(std::string text);
     bool checkParamCount();
     bool anyOpenWidth() const;
     bool anyOpenType() const;

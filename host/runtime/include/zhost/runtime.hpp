@@ -39,6 +39,39 @@ struct HostServices {
     bool setDataTypeSizeRefuses = false;
 };
 
+// The method of a block the host is running: what decides which host calls a block may make.
+// None outside any method.
+enum class Method : std::uint8_t {
+    None,
+    MexFunction,  // the module entry until it registers its methods; mdlInitializeSizes after
+    InitializeSizes,
+    InitializeSampleTimes,
+    SetInputPortFrameData,
+    SetInputPortDataType,
+    SetOutputPortDataType,
+    SetDefaultPortDataTypes,
+    SetInputPortDimensionInfo,
+    SetOutputPortDimensionInfo,
+    SetDefaultPortDimensionInfo,
+    SetWorkWidths,
+    ProcessParameters,
+    Outputs,
+    Update,
+    Terminate,
+    RTW,
+};
+
+// The method's name as the block's source names it ("mdlOutputs"), or "(outside any method)".
+const char* methodName(Method m);
+
+// A set of methods, one bit each.
+using MethodSet = std::uint32_t;
+constexpr MethodSet methodBit(Method m) { return MethodSet{1} << static_cast<unsigned>(m); }
+template <class... M>
+constexpr MethodSet methods(M... m) {
+    return (methodBit(m) | ...);
+}
+
 struct RegisteredType {
     std::string name;
     DTypeId id = INVALID_DTYPE_ID;
@@ -241,7 +274,7 @@ struct SimStruct_tag {
     zhost::BlockAccount* account = nullptr;
     void* userData = nullptr;
     const char* errorStatus = nullptr;
-    const char* currentMethod = nullptr;  // set by CallScope
+    zhost::Method method = zhost::Method::None;  // set by CallScope
     double time = 0.0;
     ssSimMode simMode = SS_SIMMODE_NORMAL;
     bool modelReferenceSimTarget = false;
@@ -282,17 +315,18 @@ namespace detail {
 extern __thread SimStruct* currentBlock __attribute__((tls_model("initial-exec")));
 }  // namespace detail
 
-// Makes S the calling block while it lives: host allocations, console text and faults are
-// attributed to it, and faults name method. Nests.
+// Makes S the calling block, running method, while it lives: host allocations, console text and
+// faults are attributed to it, each host call is checked against the methods it is allowed in,
+// and faults name the method. Nests (the previous block and method come back at its end).
 class CallScope {
 public:
-    CallScope(SimStruct* S, const char* method)
-        : previous_(detail::currentBlock), previousMethod_(S ? S->currentMethod : nullptr), S_(S) {
+    CallScope(SimStruct* S, Method method)
+        : previous_(detail::currentBlock), previousMethod_(S ? S->method : Method::None), S_(S) {
         detail::currentBlock = S;
-        if (S) S->currentMethod = method;
+        if (S) S->method = method;
     }
     ~CallScope() {
-        if (S_) S_->currentMethod = previousMethod_;
+        if (S_) S_->method = previousMethod_;
         detail::currentBlock = previous_;
     }
     CallScope(const CallScope&) = delete;
@@ -300,9 +334,19 @@ public:
 
 private:
     SimStruct* previous_;
-    const char* previousMethod_;
+    Method previousMethod_;
     SimStruct* S_;
 };
+
+// Whether S is running one of allowed; when not, records the module fault that call may be made
+// only there. The check is inline (one bit test); the fault is formatted out of line.
+[[gnu::cold, gnu::noinline]] void notAllowed(SimStruct* S, const char* call, MethodSet allowed);
+inline bool allowedIn(SimStruct* S, MethodSet allowed, const char* call) {
+    if (allowed & methodBit(S->method)) [[likely]]
+        return true;
+    notAllowed(S, call, allowed);
+    return false;
+}
 
 // The block whose call is running, or nullptr.
 inline SimStruct* currentBlock() { return detail::currentBlock; }
