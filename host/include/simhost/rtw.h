@@ -1,4 +1,5 @@
-/* The settings record a block writes for the target's code generator.
+/* The settings record: the named entries a block writes for the target's code generator, laid out
+ * by the host in the code-generation file.
  *
  * ssWriteRTWParamSettings(S, n, kind, name, value..., kind, name, value..., ...) writes the
  * block's one SFcnParamSettings record of n entries, in argument order. The arguments after each
@@ -21,7 +22,9 @@
  * dtInfo is DTINFO(id, complex) for a built-in id; a complex DTYPE_NUM/VECT/2DMAT value holds real
  * and imaginary parts interleaved.
  *
- * Only from mdlRTW, at most once per call of it. Returns 1 when the record was written. On an
+ * In: mdlRTW only, at most once per call of it (one thread drives a model). Every text and array
+ * is copied: the arguments stay the caller's and may be freed once the call returns. Returns 1
+ * when the record was written. On an
  * empty or NULL name, a NULL value, a negative count or dimension, or a kind outside 0 to 10 it
  * writes nothing, sets the error status to a host diagnostic and returns 0. */
 #ifndef SIMHOST_RTW_H

@@ -1,10 +1,16 @@
-/* The SimStruct: the host's per-instance structure and the operations a block uses on it.
+/* The SimStruct: the host's structure for one block instance, and the operations a block uses on it
+ * to say what it is (parameters, ports, sample times, function-call outputs) and to act while the
+ * model runs.
  *
- * Every operation takes the SimStruct the host handed to the method being run. The host is strict:
- * a port index out of range, a property set on a port that does not exist, a service used that the
- * host does not offer, and similar misuse are reported as module faults (naming the module, the
- * method and the call) and otherwise ignored. Unless said otherwise an operation may be called from
- * any method. */
+ * Every operation takes the SimStruct the host handed to the method being run. One thread drives a
+ * model: the host calls one method of one block at a time and never two at once, so a module needs
+ * no lock (its module-wide records included). The host is strict: an operation made outside the
+ * methods its line names, a port index out of range, a property set on a port that does not exist,
+ * a service used that the host does not offer, and similar misuse are reported as module faults
+ * (naming the module, the method and the call) and otherwise ignored.
+ *
+ * Each line says where an operation may be called ("In: ..."; "any method" includes mexFunction)
+ * and who owns what it returns. What the host returns stays the host's: a block never frees it. */
 #ifndef SIMHOST_SIMSTRUCT_H
 #define SIMHOST_SIMSTRUCT_H
 
@@ -20,7 +26,10 @@ typedef void (*mdlPortDataTypeMethod)(SimStruct* S, int port, DTypeId id);
 typedef void (*mdlPortFrameMethod)(SimStruct* S, int port, Frame_T frame);
 typedef void (*mdlPortDimsMethod)(SimStruct* S, int port, const DimsInfo_T* dims);
 
-/* The methods a block registers; a NULL entry is a method the block does not have. */
+/* The methods a block registers; a NULL entry is a method the block does not have. The host calls
+ * them in this order: mdlInitializeSizes (from mexFunction), the propagation methods (frame data,
+ * dimensions, data types, defaults), mdlInitializeSampleTimes, per step mdlOutputs and mdlUpdate,
+ * mdlRTW while code is generated, and mdlTerminate last. */
 typedef struct {
     mdlMethod mdlInitializeSizes;
     mdlMethod mdlInitializeSampleTimes;
@@ -39,110 +48,134 @@ typedef struct {
     mdlMethod mdlRTW;
 } ssMethodTable;
 
-/* The S-function name the host expects of the module bound to S (the binding check). */
+/* The S-function name the host expects of the module bound to S (the binding check). In: any
+ * method. The text is the host's and lives as long as S. */
 SIMHOST_API const char* ssGetSFunctionName(SimStruct* S);
 
-/* Stores the block's methods in S (copied). Only from mexFunction, before mdlInitializeSizes. */
+/* Stores the block's methods in S (the table is copied: the caller keeps its own). In: mexFunction
+ * only, once, before it runs mdlInitializeSizes; the rest of mexFunction counts as
+ * mdlInitializeSizes. */
 SIMHOST_API void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods);
 
 /* ---- Dialog parameters ---------------------------------------------------------------------- */
 
-/* Declares the number of dialog parameters the block expects. */
+/* Declares the number of dialog parameters the block expects. In: mdlInitializeSizes. */
 SIMHOST_API void ssSetNumSFcnParams(SimStruct* S, int n);
-/* The number of dialog parameters the host passed. */
+/* The number of dialog parameters the host passed. In: any method. */
 SIMHOST_API int ssGetSFcnParamsCount(SimStruct* S);
-/* Parameter k (0 <= k < count), owned by the host; NULL (and a fault) when k is out of range. */
+/* Parameter k (0 <= k < count); NULL (and a fault) when k is out of range. In: any method. The
+ * array is the host's and lives as long as S (a dialog edit between calls may replace it). */
 SIMHOST_API const mxArray* ssGetSFcnParam(SimStruct* S, int k);
-/* Marks parameter k tunable or not (SS_PRM_NOT_TUNABLE, SS_PRM_TUNABLE). */
+/* Marks parameter k tunable or not (SS_PRM_NOT_TUNABLE, SS_PRM_TUNABLE). In: mdlInitializeSizes. */
 SIMHOST_API void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable);
 
 /* ---- Ports ---------------------------------------------------------------------------------- */
 
-/* Declares n ports (ports 0..n-1 then exist, with open width and type). Returns 1; 0 when n < 0. */
+/* Declares n ports (ports 0..n-1 then exist, with open width and type). Returns 1; 0 when n < 0
+ * or on fault. In: mdlInitializeSizes. */
 SIMHOST_API int ssSetNumInputPorts(SimStruct* S, int n);
 SIMHOST_API int ssSetNumOutputPorts(SimStruct* S, int n);
+/* The number of ports declared. In: any method. */
 SIMHOST_API int ssGetNumInputPorts(SimStruct* S);
 SIMHOST_API int ssGetNumOutputPorts(SimStruct* S);
 
-/* Width (element count) of a port: DYNAMICALLY_SIZED or a count >= 0. */
+/* The port operations below that set a property may be called in mdlInitializeSizes and in the
+ * propagation methods (mdlSetInputPortFrameData, mdlSetInputPortDataType, mdlSetOutputPortDataType,
+ * mdlSetDefaultPortDataTypes, the three dimension methods): "In: port methods". Those that read one
+ * may be called in any method. */
+
+/* Width (element count) of a port: DYNAMICALLY_SIZED or a count >= 0. Set: in port methods; get:
+ * any method. */
 SIMHOST_API void ssSetInputPortWidth(SimStruct* S, int port, int width);
 SIMHOST_API void ssSetOutputPortWidth(SimStruct* S, int port, int width);
 SIMHOST_API int ssGetInputPortWidth(SimStruct* S, int port);
 SIMHOST_API int ssGetOutputPortWidth(SimStruct* S, int port);
-/* Declares the port a vector of width elements (DYNAMICALLY_SIZED allowed). Returns 1, 0 on fault. */
+/* Declares the port a vector of width elements (DYNAMICALLY_SIZED allowed). Returns 1, 0 on fault.
+ * In: port methods. */
 SIMHOST_API int ssSetInputPortVectorDimension(SimStruct* S, int port, int width);
 SIMHOST_API int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width);
-/* Accepts dimensions proposed to a dimension method. Only when the host offers
- * SS_SERVICE_DIMENSION_INFO. Returns 1, 0 on fault. */
+/* Accepts dimensions proposed to a dimension method (copied: dims stays the caller's). Only when the
+ * host offers SS_SERVICE_DIMENSION_INFO. Returns 1, 0 on fault. In: port methods. */
 SIMHOST_API int ssSetInputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims);
 SIMHOST_API int ssSetOutputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims);
 
-/* Data type of a port: DYNAMICALLY_TYPED, a built-in id, SS_FCN_CALL (outputs) or a registered id. */
+/* Data type of a port: DYNAMICALLY_TYPED, a built-in id, SS_FCN_CALL (outputs) or a registered id.
+ * Set: in port methods; get: any method. */
 SIMHOST_API void ssSetInputPortDataType(SimStruct* S, int port, DTypeId id);
 SIMHOST_API void ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id);
 SIMHOST_API DTypeId ssGetInputPortDataType(SimStruct* S, int port);
 SIMHOST_API DTypeId ssGetOutputPortDataType(SimStruct* S, int port);
 
-/* Further input-port properties. */
+/* Further input-port properties. In: port methods. */
 SIMHOST_API void ssSetInputPortDirectFeedThrough(SimStruct* S, int port, int directFeedthrough);
 SIMHOST_API void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame);
 SIMHOST_API void ssSetInputPortOverWritable(SimStruct* S, int port, int overwritable);
 SIMHOST_API void ssSetInputPortOptimOpts(SimStruct* S, int port, unsigned int opts);
 
-/* Sample time of an output port of its own (seconds). */
+/* Sample time of an output port of its own (seconds). In: port methods. */
 SIMHOST_API void ssSetOutputPortSampleTime(SimStruct* S, int port, double period);
 SIMHOST_API void ssSetOutputPortOffsetTime(SimStruct* S, int port, double offset);
 
 /* ---- Counts, options and sample times -------------------------------------------------------- */
 
+/* States, sample times, modes and zero crossings the block has (n >= 0). In: mdlInitializeSizes. */
 SIMHOST_API void ssSetNumContStates(SimStruct* S, int n);
 SIMHOST_API void ssSetNumDiscStates(SimStruct* S, int n);
 SIMHOST_API void ssSetNumSampleTimes(SimStruct* S, int n);
+SIMHOST_API void ssSetNumModes(SimStruct* S, int n);
+SIMHOST_API void ssSetNumNonsampledZCs(SimStruct* S, int n);
+/* Work vectors the block needs (n >= 0). In: mdlInitializeSizes, mdlSetWorkWidths. */
 SIMHOST_API void ssSetNumRWork(SimStruct* S, int n);
 SIMHOST_API void ssSetNumIWork(SimStruct* S, int n);
 SIMHOST_API void ssSetNumPWork(SimStruct* S, int n);
-SIMHOST_API void ssSetNumModes(SimStruct* S, int n);
-SIMHOST_API void ssSetNumNonsampledZCs(SimStruct* S, int n);
-/* The block's 32-bit option word. */
+/* The block's 32-bit option word (SS_OPTIONS_...). In: mdlInitializeSizes. */
 SIMHOST_API void ssSetOptions(SimStruct* S, uint32_t options);
-/* USE_DEFAULT_SIM_STATE or HAS_NO_SIM_STATE. */
+/* USE_DEFAULT_SIM_STATE or HAS_NO_SIM_STATE. In: mdlInitializeSizes. */
 SIMHOST_API void ssSetSimStateCompliance(SimStruct* S, int compliance);
 
-/* Sample time idx (idx < the declared count; index 0 is always accepted). */
+/* Sample time idx (idx < the declared count; index 0 is always accepted). In:
+ * mdlInitializeSampleTimes. */
 SIMHOST_API void ssSetSampleTime(SimStruct* S, int idx, double period);
 SIMHOST_API void ssSetOffsetTime(SimStruct* S, int idx, double offset);
-/* The default model-reference sample-time inheritance rule. */
+/* The default model-reference sample-time inheritance rule. In: mdlInitializeSizes,
+ * mdlInitializeSampleTimes. */
 SIMHOST_API void ssSetModelReferenceSampleTimeDefaultInheritance(SimStruct* S);
 
 /* ---- User data, errors, modes ---------------------------------------------------------------- */
 
-/* The block's private record; the host never looks inside it. */
+/* The block's private record: the block owns it (allocates and frees it); the host only keeps the
+ * pointer and never looks inside. In: any method. */
 SIMHOST_API void ssSetUserData(SimStruct* S, void* data);
 SIMHOST_API void* ssGetUserData(SimStruct* S);
 
 /* Sets the error status. The host keeps the pointer and reads the text after the method returns,
- * so the text must outlive the call (a static text or storage that lives as long as the module).
- * NULL clears it. */
+ * so the text stays the block's and must outlive the call (a static text or storage that lives as
+ * long as the module). NULL clears it. In: any method. */
 SIMHOST_API void ssSetErrorStatus(SimStruct* S, const char* msg);
+/* The error status as set (the setter's text), or NULL. In: any method. */
 SIMHOST_API const char* ssGetErrorStatus(SimStruct* S);
 
+/* What the host is doing with the model (SS_SIMMODE_...). In: any method. */
 SIMHOST_API ssSimMode ssGetSimMode(SimStruct* S);
-/* Nonzero while code is generated for the model-reference simulation target. */
+/* Nonzero while code is generated for the model-reference simulation target. In: any method. */
 SIMHOST_API int ssRTWGenIsModelReferenceSimTarget(SimStruct* S);
 
 /* ---- Function-call outputs ------------------------------------------------------------------- */
 
-/* Marks element el of output port 0, which must be a function-call output of width > el. */
+/* Marks element el of output port 0, which must be a function-call output of width > el. In:
+ * mdlInitializeSampleTimes. */
 SIMHOST_API void ssSetCallSystemOutput(SimStruct* S, int el);
-/* Declares that the block controls enabling its function-call subsystems itself. */
+/* Declares that the block controls enabling its function-call subsystems itself. In:
+ * mdlInitializeSizes, mdlInitializeSampleTimes. */
 SIMHOST_API void ssSetExplicitFCSSCtrl(SimStruct* S, int on);
-/* The current simulation time. */
+/* The current simulation time. In: any method (0 outside the simulation steps). */
 SIMHOST_API double ssGetT(SimStruct* S);
 /* Runs the enable function of the subsystem at marked element el. Returns 0 when that function
  * reports failure; 1 when it succeeds or when no enable function (or no subsystem) is attached.
- * The function may set the error status; check it afterwards. */
+ * The function may set the error status; check it afterwards. In: mdlOutputs, mdlUpdate. */
 SIMHOST_API int ssEnableSystemWithTid(SimStruct* S, int el, int tid);
-/* Runs the subsystem at marked element el (nothing when none is attached). Returns 1, 0 on fault. */
+/* Runs the subsystem at marked element el (nothing when none is attached). Returns 1, 0 on fault.
+ * In: mdlOutputs, mdlUpdate. */
 SIMHOST_API int ssCallSystemWithTid(SimStruct* S, int el, int tid);
 
 /* ---- Optional host services ------------------------------------------------------------------ */
@@ -155,12 +188,14 @@ typedef enum {
     SS_SERVICE_DIMENSION_INFO = 4
 } ssHostService;
 
-/* Nonzero when the host offers the service. Using a service that is not offered is a fault. */
+/* Nonzero when the host offers the service. Using a service that is not offered is a fault. In: any
+ * method. */
 SIMHOST_API int ssHostOffers(SimStruct* S, ssHostService service);
 
 /* The host's generic service: request code, an integer value and no data (NULL) or a record whose
- * layout the code fixes (code 94: four 32-bit words). The host records every call. Returns 1 when
- * the request was taken, 0 otherwise; callers may ignore it. */
+ * layout the code fixes (code 94: four 32-bit words, copied; data stays the caller's). The host
+ * records every call. Returns 1 when the request was taken, 0 otherwise; callers may ignore it.
+ * In: mdlInitializeSizes. */
 SIMHOST_API int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data);
 
 /* The generic-service requests blocks make, by code. */

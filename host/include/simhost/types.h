@@ -1,4 +1,5 @@
-/* Basic types and constants shared by every host API header.
+/* Basic types and constants shared by every host API header: the two handles a block is given
+ * (SimStruct, mxArray, both owned by the host), data type ids, widths, sample times and modes.
  *
  * Everything a block module may use of the host is declared under host/include/simhost and nowhere
  * else. The host runtime implements these operations as C functions; a module links against it. */
