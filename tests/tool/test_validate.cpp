@@ -325,7 +325,7 @@ const std::vector<CaughtBy>& faultyFixtures() {
         {"Fixture_EmptyAll", "fuzz.empty-texts", "[\"\", \"\", \"\"]: unexplained error status in update: \"nothing configured\""},
         {"Fixture_VagueNonText", "fuzz.non-text", "the error does not name the numeric parameter"},
         {"Fixture_AssumesGeneric", "host.missing-services",
-         "no generic service: module fault: Fixture_AssumesGeneric: mexFunction: ssCallGenericFcn: the host does not "
+         "no generic service: module fault: Fixture_AssumesGeneric: mdlInitializeSizes: ssCallGenericFcn: the host does not "
          "offer the generic service"},
         {"Fixture_WriterIgnored", "host.failing-writer", "code generation reports success although the settings writer failed"},
         {"Fixture_ExternalMode", "host.sim-modes", "external-mode update: module fault"},

@@ -225,9 +225,11 @@ struct Module {
 };
 
 // The S-function entry of a module: checks the host's name against the compiled-in one, registers
-// the block's methods and runs mdlInitializeSizes.
+// methods (the host copies the table) and runs mdlInitializeSizes. The host allows the
+// registration only there, before mdlInitializeSizes: a module with a table of its own (a test
+// fixture's) passes it here rather than registering it afterwards.
 template <class B>
-void enter(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
+void enterWith(const ssMethodTable& methods, int nrhs, const mxArray* prhs[]) {
     SimStruct* S = nrhs == 1 && prhs ? mxGetSimStruct(prhs[0]) : nullptr;
     if (!S)
         mexErrMsgIdAndTxt("Simulink:SFunctions:InvalidEntryArguments",
@@ -237,9 +239,15 @@ void enter(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
         mexErrMsgIdAndTxt("Simulink:SFunctions:SimStructSFunctionNameMismatch",
                           "the module is built as S-function '%s' but the host asked for '%s'",
                           thisModule.name, hostName);
-    static constexpr ssMethodTable methods = Module<B>::methods();
     ssRegisterMethods(S, &methods);
     Module<B>::mdlInitializeSizes(S);
+}
+
+// The entry with the block's own method table.
+template <class B>
+void enter(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
+    static constexpr ssMethodTable methods = Module<B>::methods();
+    enterWith<B>(methods, nrhs, prhs);
 }
 
 // The interface version a module reports to its host.
