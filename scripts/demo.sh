@@ -3,5 +3,7 @@
 # Usage: scripts/demo.sh [zorva-host run options, e.g. --json or --rtw demo.rtw]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build
+# Build output goes to standard error, so standard output holds only the report
+# (scripts/demo.sh --json | python3 -m json.tool).
+scripts/setup.sh build >&2
 exec build/bin/zorva-host run examples/demo.json "$@"

@@ -28,7 +28,7 @@ struct CanFetch {
     static constexpr auto table = passThrough(
         "CAN reception: peripheral, mode and receive FIFO for the generated set-up",
         {kName, kMode, kEvents, text("CAN_Fifo")});
-    static constexpr Facts facts{.sfunction = "Can_Fetch", .ports = kNoPorts};
+    static constexpr Facts facts{.sfunction = "Can_Fetch", .ports = kNoPorts, .instanceParam = "CAN_name"};
     static constexpr Traits traits = kCommandTraits;
     static constexpr Hooks<> hooks{};
 };
@@ -36,7 +36,7 @@ struct CanFetch {
 struct CanStandby {
     static constexpr auto table = passThrough(
         "CAN sleep: puts the named peripheral to sleep in generated code", {kName, kMode, kEvents});
-    static constexpr Facts facts{.sfunction = "Can_Standby", .ports = kNoPorts};
+    static constexpr Facts facts{.sfunction = "Can_Standby", .ports = kNoPorts, .instanceParam = "CAN_name"};
     static constexpr Traits traits = kCommandTraits;
     static constexpr Hooks<> hooks{};
 };
@@ -44,7 +44,7 @@ struct CanStandby {
 struct CanRestart {
     static constexpr auto table =
         passThrough("CAN reset: resets the named peripheral in generated code", {kName});
-    static constexpr Facts facts{.sfunction = "Can_Restart", .ports = kNoPorts};
+    static constexpr Facts facts{.sfunction = "Can_Restart", .ports = kNoPorts, .instanceParam = "CAN_name"};
     static constexpr Traits traits = kCommandTraits;
     static constexpr Hooks<> hooks{};
 };

@@ -31,6 +31,7 @@ struct CanTransmit {
         .ports = "one CAN_MESSAGE input when CAN_MsgType is \"on\", otherwise five inputs: four "
                  "fields (uint8, uint32, uint8, uint16 unless connected otherwise) and eight uint8 data "
                  "bytes; no outputs. Registers the 24-byte CAN_MESSAGE type",
+        .instanceParam = "CAN_name",
     };
     static constexpr Traits traits{
         .keepsState = true,

@@ -60,6 +60,14 @@ constexpr std::array<PortLabel, kPins> inputLabels() {
 }
 inline constexpr auto kLabels = inputLabels();
 
+// The check box of each pin, pin 0 first: "on" writes or toggles that pin of the port.
+constexpr std::array<int, kPins> pinParams() {
+    std::array<int, kPins> p{};
+    for (int k = 0; k < kPins; ++k) p[static_cast<std::size_t>(k)] = pinParam(k);
+    return p;
+}
+inline constexpr auto kPinParams = pinParams();
+
 }  // namespace pin_output
 
 struct PinOutput {
@@ -70,6 +78,8 @@ struct PinOutput {
         .sfunction = "Pin_Output",
         .ports = "one input per written pin (Pin<k> \"on\" and Toggle_Pin<k> \"off\"), width 1, "
                  "boolean unless connected otherwise; no outputs",
+        .instanceParam = "Port_name",
+        .pinParams = pin_output::kPinParams,
         .labels = pin_output::kLabels,
     };
 

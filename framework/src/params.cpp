@@ -145,8 +145,20 @@ std::optional<int> readCount(SimStruct* S, int k) {
             return std::nullopt;
         case Decimal::Status::Ok: break;
     }
-    if (d.value < 0) {
-        paramError(S, k, excerpt(t.c_str()) + " is negative; a width must be 0 or more");
+    // The accepted range is the table's, which lint reads too.
+    const auto& params = thisModule.table.params;
+    std::int32_t lo = 0, hi = INT32_MAX;
+    if (k >= 0 && static_cast<std::size_t>(k) < params.size()) {
+        lo = params[static_cast<std::size_t>(k)].min;
+        hi = params[static_cast<std::size_t>(k)].max;
+    }
+    if (d.value < lo) {
+        paramError(S, k, excerpt(t.c_str()) + (lo == 0 ? " is negative; a width must be 0 or more"
+                                                       : " is below " + std::to_string(lo)));
+        return std::nullopt;
+    }
+    if (d.value > hi) {
+        paramError(S, k, excerpt(t.c_str()) + " is above " + std::to_string(hi));
         return std::nullopt;
     }
     return d.value;

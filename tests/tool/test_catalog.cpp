@@ -162,10 +162,10 @@ TEST(Catalog, AnUnknownNameIsRefusedWithTheClosestKnownNames) {
     auto lookup = [](const std::string& sf) { return zcat::paramNames(sf); };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"blocks": [{"name": "WWDG", "sfunction": "Watchdog_Window", "params": {"Custom_Countr": "1"}}]})",
-         "blocks[0].params: block \"WWDG\" (Watchdog_Window) has no parameter \"Custom_Countr\"; closest: "
-         "Custom_Counter, Custom_Window, Counter"},
+         "blocks[0].params.Custom_Countr (block \"WWDG\"): Watchdog_Window has no parameter \"Custom_Countr\"; "
+         "closest: Custom_Counter, Custom_Window, Counter"},
         {R"({"blocks": [{"sfunction": "Not_A_Block", "params": {"A": "1"}}]})",
-         "blocks[0].params: named parameters need a block kind whose parameters are known"},
+         "blocks[0].params (block \"Not_A_Block_1\"): named parameters need a block kind whose parameters are known"},
     };
     for (const auto& [text, says] : cases) {
         try {

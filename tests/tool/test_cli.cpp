@@ -87,12 +87,17 @@ TEST(Cli, TheReportForPeopleSaysWhatWentWrong) {
     Result r = host("run " + std::string(ZORVA_SOURCE_DIR) + "/examples/errors.json");
     ASSERT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Watchdog with a missing text (Watchdog_Indep): ERROR\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("while updating the model: block \"Watchdog with a missing text\" (Watchdog_Indep) "
-                         "expects 2 dialog parameters, 1 given"),
+    // A module error met in several phases is printed once, with the phases it was met in.
+    const std::string count = "while updating the model and generating code: block \"Watchdog with a missing text\" "
+                              "(Watchdog_Indep) expects 2 dialog parameters, 1 given";
+    EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(count), r.out.rfind(count)) << "printed once";
+    EXPECT_NE(r.out.find("while simulating: the enable function of the subsystem at element 0 reported an error"),
               std::string::npos);
-    EXPECT_NE(r.out.find("during simulation: the enable function of the subsystem at element 0 reported an error"),
-              std::string::npos);
-    EXPECT_NE(r.out.find("3 with errors"), std::string::npos);
+    EXPECT_NE(r.out.find("3 with errors\nblocks with errors:\n  Watchdog with a missing text (Watchdog_Indep)\n"
+                         "  I2S read given boolean (I2s_Fetch)\n  Timer whose subsystem refuses its enable (Tim_Setup)\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(Cli, EveryExampleRunsAsItsReadmeLineSays) {
@@ -154,7 +159,7 @@ TEST(Cli, RefusesBadModelsWithExitStatusTwoAndSaysWhere) {
         {R"({"update_mode": "fast", "blocks": []})", "update_mode"},
         {R"({"host": {"settings_writer": "maybe"}, "blocks": []})", "host.settings_writer"},
         {R"({"blocks": [{"params": []}]})", "blocks[0]: lacks \"sfunction\""},
-        {R"({"blocks": [{"sfunction": "Watchdog_Indep"}]})", "blocks[0]: lacks \"params\""},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep"}]})", "blocks[0] (block \"Watchdog_Indep_1\"): lacks \"params\""},
         {R"({"blocks": [{"sfunction": "../modules/Watchdog_Indep", "params": []}]})", "not a valid S-function name"},
         {R"({"blocks": [{"sfunction": "No_Such_Block", "params": []}]})", "blocks[0].sfunction: no module \"No_Such_Block\""},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [true]}]})", "blocks[0].params[0]"},
@@ -183,6 +188,93 @@ TEST(Cli, RefusesABadCommandLine) {
     EXPECT_EQ(host("frobnicate x").status, 2);
     EXPECT_EQ(host("run /no/such/model.json").status, 2);
     EXPECT_EQ(host("--help").status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A model file of the test's own (kept until the program ends, each under a name of its own).
+std::string file(const std::string& text) {
+    static int n = 0;
+    std::string path = tempPath("stdin" + std::to_string(++n) + ".json");
+    std::ofstream(path) << text;
+    return path;
+}
+
+// What a person types, and what the command line answers.
+TEST(Cli, FitsItsEcosystem) {
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    struct Row {
+        const char* what;
+        std::string args;
+        int status;
+        std::string out, err;  // expected in standard output / standard error ("" no check)
+    };
+    const std::vector<Row> rows = {
+        {"version", "--version", 0, "zorva-host ", ""},
+        {"a misspelt command", "runn " + demo, 2, "", "unknown command \"runn\"; did you mean run?"},
+        {"a misspelt command", "describ", 2, "", "unknown command \"describ\"; did you mean describe?"},
+        {"the model from standard input", "run - < " + demo, 0, "24 blocks, 0 with errors", ""},
+        {"lint from standard input", "lint - < " + demo, 0, "standard input: 0 warnings", ""},
+        {"the code-generation file to standard output", "run " + demo + " --rtw -", 0,
+         "Block {\n  Type \"S-Function\"\n  Name \"<Root>/Microcontroller\"", "24 blocks, 0 with errors"},
+        {"describe ignores letter case", "describe tim_setup", 0, "Tim_Setup: General-purpose timer", ""},
+        {"describe one block in Markdown", "describe spi --markdown", 0, "\n## SPI\n", ""},
+        {"describe an unknown block", "describe Tim_Stup", 2, "", "closest: Tim_Setup"},
+        {"a template to edit", "describe Watchdog_Window --template", 0,
+         "{\n  \"name\": \"Watchdog_Window\",\n  \"sfunction\": \"Watchdog_Window\",\n  \"params\": {\n    \"Window\": \"\",", ""},
+        {"a template's check box is off", "describe Can_Transmit --template", 0, "\"CAN_MsgType\": \"off\"", ""},
+        {"validate an unknown module", "validate Watchdog_Indp", 2, "", "closest: Watchdog_Indep"},
+        {"run an unknown module", "run - < " + file(R"({"blocks": [{"name": "Dog", "sfunction": "Watchdog_Indp", "params": []}]})"),
+         2, "", "block \"Dog\" at blocks[0].sfunction: no module \"Watchdog_Indp\""},
+        {"run an unknown module: the closest", "run - < " + file(R"({"blocks": [{"sfunction": "Watchdog_Indp", "params": []}]})"),
+         2, "", "; closest: Watchdog_Indep"},
+    };
+    for (const auto& r : rows) {
+        Result h = host(r.args);
+        EXPECT_EQ(h.status, r.status) << r.what << "\n" << h.out << h.err;
+        if (!r.out.empty()) EXPECT_NE(h.out.find(r.out), std::string::npos) << r.what << "\n" << h.out;
+        if (!r.err.empty()) EXPECT_NE(h.err.find(r.err), std::string::npos) << r.what << "\n" << h.err;
+    }
+    // A template is a block a model can hold as it is.
+    std::string tmpl = host("describe Tim_Setup --template").out;
+    Result r = host("run --json - < " + file("{\"blocks\": [" + tmpl + "]}"));
+    ASSERT_NE(r.status, 2) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["blocks"][0]["update"]["params_given"], 64);
+}
+
+// Every mistake of a model in one pass, each with its place and the block's name.
+TEST(Cli, AModelsMistakesAreReportedTogether) {
+    Result r = hostWithModel(R"({"stpes": 2, "blocks": [
+        {"name": "Dog", "sfunction": "Watchdog_Indep", "params": {"Relaod": "1", "Custom_Reload": 5}},
+        {"name": "Timer", "sfunction": "Tim_Setup", "params": {}, "input_type": {}},
+        {"name": "Dog", "sfunction": "Watchdog_Window", "params": [true]}]})");
+    EXPECT_EQ(r.status, 2);
+    for (const char* says : {
+             "model: unknown field \"stpes\"; closest: steps",
+             "blocks[0].params.Relaod (block \"Dog\"): Watchdog_Indep has no parameter \"Relaod\"; closest: Reload",
+             "blocks[1] (block \"Timer\"): unknown field \"input_type\"; closest: input_types",
+             "blocks[2].params[0] (block \"Dog\"): must be a text or a number (a dialog text is written in quotes, as \"on\")",
+             "blocks[2].name: \"Dog\" is also the name of blocks[0]",
+             "5 mistakes; nothing ran"})
+        EXPECT_NE(r.err.find(says), std::string::npos) << says << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty());
+}
+
+// run --json is written block by block and ends with a summary.
+TEST(Cli, TheJsonReportEndsWithASummary) {
+    Result r = host("run " + std::string(ZORVA_SOURCE_DIR) + "/examples/errors.json --json");
+    ASSERT_EQ(r.status, 1) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["summary"]["blocks"], 4);
+    EXPECT_EQ(j["summary"]["errors"], 3);
+    EXPECT_EQ(j["summary"]["warnings"], j["lint"].size());
+    EXPECT_EQ(j["summary"]["exit_status"], 1);
+    EXPECT_FALSE(j["summary"]["version"].get<std::string>().empty());
+    // Laid out as a whole document would be.
+    auto again = nlohmann::ordered_json::parse(r.out);
+    EXPECT_EQ(again.dump(2) + "\n", r.out);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(Html, TheDemosPageStandsAloneAndHoldsEveryBlock) {
     EXPECT_NE(timer.find("data-element=\"0\" data-marked=\"1\" data-attached=\"ok\""), std::string::npos);
     EXPECT_NE(timer.find(">0 TIM_UP</text>"), std::string::npos);
     EXPECT_NE(timer.find("data-feedthrough=\"1\""), std::string::npos);
-    EXPECT_NE(page.find("<b>6</b>peripheral instances"), std::string::npos);
+    EXPECT_NE(page.find("<b>7</b>peripheral instances"), std::string::npos) << "GPIOA among them";
     EXPECT_NE(page.find("<td class=\"mono\">I2S2</td>"), std::string::npos);
 }
 
@@ -150,8 +150,8 @@ TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
 
     Page w = pageOf(R"({"blocks": [
         {"name": "MCU", "sfunction": "Mcu_Setup", "params": ["p", "n"]},
-        {"name": "DAC a", "sfunction": "Dac_Output", "params": {"DAC_Name": "DAC1"}},
-        {"name": "DAC b", "sfunction": "Dac_Output", "params": {"DAC_Name": "DAC1"}}]})");
+        {"name": "DAC a", "sfunction": "Dac_Output", "params": ["DAC1", "on", "off", "R", "off", "", "", "off", "off", "off", "off", "1"]},
+        {"name": "DAC b", "sfunction": "Dac_Output", "params": ["DAC1", "off", "on", "R", "off", "", "", "off", "off", "off", "off", "1"]}]})");
     ASSERT_EQ(w.status, 0) << w.err;
     EXPECT_NE(w.html.find("<b>1</b>warning"), std::string::npos);
     EXPECT_NE(w.html.find("[duplicate-instance]"), std::string::npos);

@@ -1,97 +1,275 @@
-// zorva-host lint: the warnings a person wants before code generation, each rule with a model that
-// trips it and one that does not.
+// Model checks: every lint rule, every wiring warning of run and the refusal of two blocks with one
+// name, each with a model that trips it and one that does not.
 #include "harness.hpp"
+
+#include "catalog/catalog.hpp"
+
+#include <zlint/lint.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <map>
 
 namespace {
 
-struct Lint {
-    int status = -1;
-    nlohmann::json warnings;
-};
+using json = nlohmann::json;
 
-Lint lint(const std::string& blocks) {
-    std::string model = ztest::tempPath("lint.json");
-    std::ofstream(model) << "{\"blocks\": [" << blocks << "]}";
-    ztest::HostRun r = ztest::runHost("lint " + model + " --json");
-    std::remove(model.c_str());
-    Lint l;
-    l.status = r.status;
-    if (l.status != 2) l.warnings = nlohmann::json::parse(r.out)["warnings"];
-    return l;
+// A block in the named form with every parameter named: its unset text, or the text given.
+std::string block(const std::string& name, const std::string& sfunction,
+                  const std::map<std::string, std::string>& texts = {}, const std::string& wiring = "") {
+    const zcat::BlockInfo* info = zcat::find(sfunction);
+    json params = json::object();
+    if (info)
+        for (const auto& p : info->table.params) params[std::string(p.name.view())] = zcat::unsetText(p);
+    for (const auto& [k, v] : texts) params[k] = v;
+    json b = {{"name", name}, {"sfunction", sfunction}, {"params", params}};
+    std::string s = b.dump();
+    if (!wiring.empty()) s.insert(s.size() - 1, ", " + wiring);
+    return s;
 }
 
-const std::string kMcu = R"({"name": "MCU", "sfunction": "Mcu_Setup", "params": ["board.zcfg", "ZORVA32M4"]})";
+// A block that names only some parameters.
+std::string sparse(const std::string& name, const std::string& sfunction, const json& params) {
+    return json{{"name", name}, {"sfunction", sfunction}, {"params", params}}.dump();
+}
 
-std::string timer(const std::string& name, const std::string& instance) {
-    return R"({"name": ")" + name + R"(", "sfunction": "Tim_Setup", "params": {"TIM_Name": ")" + instance + "\"}}";
+const std::string kMcu = block("MCU", "Mcu_Setup", {{"Ioc_Path", "board.zcfg"}, {"MCU_Name", "ZORVA32M4"}});
+
+std::string timer(const std::string& name, const std::string& instance, std::map<std::string, std::string> t = {},
+                  const std::string& wiring = "") {
+    t.emplace("TIM_Name", instance);
+    return block(name, "Tim_Setup", t, wiring);
 }
 
 std::string i2s(const std::string& name, const std::string& kind, const std::string& instance) {
-    return R"({"name": ")" + name + R"(", "sfunction": ")" + kind + R"(", "params": {"I2Sx": ")" + instance + "\"}}";
+    return block(name, kind, {{"I2Sx", instance}});
+}
+
+std::string usart(const std::string& buffer, const std::string& wiring = "") {
+    return block("Console", "Usart_Input", {{"USART_name", "USART2"}, {"Buff_size", buffer}}, wiring);
+}
+
+std::string pins(const std::string& name, const std::string& port, const std::vector<int>& written) {
+    std::map<std::string, std::string> t{{"Port_name", port}};
+    for (int k = 0; k < 16; ++k) t["Toggle_Pin" + std::to_string(k)] = "off";
+    for (int k : written) t["Pin" + std::to_string(k)] = "on";
+    return block(name, "Pin_Output", t);
+}
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+    json warnings;  // lint: its warnings; run: the lint findings, then each block's wiring warnings
+};
+
+Result check(const std::string& command, const std::string& blocks) {
+    std::string model = ztest::tempPath("lint.json");
+    std::ofstream(model) << "{\"blocks\": [" << blocks << "]}";
+    ztest::HostRun r = ztest::runHost(command + " " + model + " --json");
+    std::remove(model.c_str());
+    Result out{r.status, r.out, r.err, json::array()};
+    if (r.status == 2) return out;
+    json j = json::parse(r.out);
+    if (command == "lint") {
+        out.warnings = j["warnings"];
+    } else {
+        out.warnings = j["lint"];
+        for (const auto& b : j["blocks"])
+            for (const auto& w : b["warnings"]) out.warnings.push_back({{"rule", "wiring"}, {"message", w}});
+    }
+    return out;
 }
 
 struct Case {
-    const char* what;
-    std::string blocks;
-    std::vector<std::string> rules;  // expected warnings, in order
-    std::vector<std::string> named;  // blocks the first warning names
+    const char* rule;
+    std::string command;  // lint, run or run --strict
+    std::string trips, clean;
+    int status;                     // of the tripping model (the clean one exits 0)
+    std::vector<std::string> says;  // in the tripping model's warnings (or on standard error)
 };
 
-TEST(Lint, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
+TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
+    const std::string base = kMcu + "," + timer("T1", "TIM1", {{"TIM_UP", "on"}});
+    const std::string spi = R"("sfunction": "SPI", "params": {"SPIx": "SPI1", "Type_SPI": "Full_Duplex"})";
     const std::vector<Case> cases = {
-        {"clean", kMcu + "," + timer("T1", "TIM1") + "," + timer("T2", "TIM2") + "," + i2s("Audio", "I2s_Setup", "I2S2") +
-                      "," + i2s("Read", "I2s_Fetch", "I2S2") + "," + i2s("Hold", "I2s_Hold", "I2S2"),
-         {}, {}},
-        {"two timers on one instance", kMcu + "," + timer("T1", "TIM1") + "," + timer("T2", "TIM1"),
-         {"duplicate-instance"}, {"T1", "T2"}},
-        {"two I2S configurations on one instance",
-         kMcu + "," + i2s("A", "I2s_Setup", "I2S2") + "," + i2s("B", "I2s_Setup", "I2S2"), {"duplicate-instance"}, {"A", "B"}},
-        {"a read block without its configuration",
-         kMcu + "," + i2s("Audio", "I2s_Setup", "I2S2") + "," + i2s("Read", "I2s_Fetch", "I2S3"),
-         {"unconfigured-instance"}, {"Read"}},
-        {"a stream control without its configuration", kMcu + "," + i2s("Halt", "I2s_Halt", "I2S1"),
-         {"unconfigured-instance"}, {"Halt"}},
-        {"no configuration block", timer("T1", "TIM1"), {"mcu-count"}, {}},
-        {"two configuration blocks", kMcu + "," + kMcu, {"mcu-count"}, {"MCU", "MCU"}},
-        {"a wrong parameter count", kMcu + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1"]})",
-         {"param-count"}, {"W"}},
-        {"an unknown block", kMcu + R"(,{"name": "X", "sfunction": "Not_A_Block", "params": []})", {"unknown-block"}, {"X"}},
+        {"unknown-block", "lint", base + R"(,{"name": "X", "sfunction": "Not_A_Block", "params": []})", base, 1,
+         {"block \"X\": \"Not_A_Block\" is not a ZORVA block"}},
+        {"param-count", "lint", base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1"]})",
+         base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1", "2"]})", 1,
+         {"block \"W\" (Watchdog_Indep) has 1 parameters; the block takes 2"}},
+        {"check-box", "lint", kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", "ON"}}), base, 1,
+         {"block \"PWM\" (Tim_Setup): TIM_UP: \"ON\" is read as off; a check box is on only as \"on\""}},
+        {"check-box (empty)", "lint", kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", ""}}), base, 1,
+         {"TIM_UP: \"\" is read as off"}},
+        {"choice", "lint", base + "," + timer("T2", "TIM2", {{"CH1_type", "OutputPWM"}}),
+         base + "," + timer("T2", "TIM2", {{"CH1_type", "Output_PWM"}}), 1,
+         {"block \"T2\" (Tim_Setup): CH1_type: \"OutputPWM\" is none of the texts the block knows (Input_PWM, "
+          "Input_Capture, Output_PWM, Output_Comp, Input_Encoder); closest: \"Output_PWM\""}},
+        {"choice (letter case)", "lint", base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"Type_SPI", "full_duplex"}}),
+         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"Type_SPI", "Full_Duplex"}}), 1,
+         {"Type_SPI: \"full_duplex\" is none of the texts the block knows", "closest: \"Full_Duplex\""}},
+        {"choice (searched)", "lint", base + "," + block("Audio", "I2s_Setup", {{"I2Sx", "I2S2"}, {"I2S_Mode", "DMA_RXTX"}}),
+         base + "," + block("Audio", "I2s_Setup", {{"I2Sx", "I2S2"}, {"I2S_Mode", "DMA_RX_TX"}}), 1,
+         {"I2S_Mode: \"DMA_RXTX\" is none of the texts", "closest: \"DMA_RX_TX\""}},
+        // A choice of one literal against any other text: only a near miss of it is a mistake.
+        {"choice (one literal)", "lint", base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"SPI_Mode", "Polling"}}),
+         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"SPI_Mode", "Interrupt"}}), 1,
+         {"SPI_Mode: \"Polling\" is not \"POLLING\"; only that exact text counts as it"}},
+        {"count (trailing characters)", "lint", base + "," + usart("12abc"), base + "," + usart("12"), 1,
+         {"block \"Console\" (Usart_Input): Buff_size: \"12abc\" is read as 12; the characters after the digits "
+          "are ignored"}},
+        {"count (exponent)", "lint", base + "," + usart("1e9"), base + "," + usart("1000000000"), 1,
+         {"Buff_size: \"1e9\" is read as 1: an exponent is not read"}},
+        {"count (sign)", "lint", base + "," + usart("+16"), base + "," + usart("16"), 1,
+         {"Buff_size: \"+16\" has a sign"}},
+        {"count (range)", "lint", base + "," + usart("2147483648"), base + "," + usart("2147483647"), 1,
+         {"Buff_size: \"2147483648\" lies outside 0 to 2147483647"}},
+        {"unset-params", "lint", base + "," + sparse("WWDG", "Watchdog_Window", {{"Window", "80"}}),
+         base + "," + sparse("WWDG", "Watchdog_Window",
+                             {{"Window", "80"}, {"Counter", "127"}, {"Custom_Window", "w"}, {"Custom_Counter", "c"}}),
+         1, {"block \"WWDG\" (Watchdog_Window): 3 parameters left out are empty texts in the record: Counter, "
+             "Custom_Window, Custom_Counter"}},
+        // A check box left out is "off", which is what an unticked box holds: not worth a word.
+        {"unset-params (check boxes)", "lint", base + "," + sparse("Read", "I2s_Fetch", {{"I2Sx", "I2S2"}}) + "," +
+                                                   i2s("Audio", "I2s_Setup", "I2S2"),
+         base + "," + sparse("Read", "I2s_Fetch", {{"I2Sx", "I2S2"}, {"OffsetVal", "0"}}) + "," +
+             i2s("Audio", "I2s_Setup", "I2S2"),
+         1, {"block \"Read\" (I2s_Fetch): 1 parameter left out is an empty text in the record: OffsetVal"}},
+        {"duplicate-instance", "lint", base + "," + timer("T2", "TIM1"), base + "," + timer("T2", "TIM2"), 1,
+         {"blocks \"T1\" and \"T2\" (Tim_Setup) all configure instance \"TIM1\""}},
+        {"duplicate-instance (I2S)", "lint", base + "," + i2s("A", "I2s_Setup", "I2S2") + "," + i2s("B", "I2s_Setup", "I2S2"),
+         base + "," + i2s("A", "I2s_Setup", "I2S2") + "," + i2s("B", "I2s_Setup", "I2S3"), 1,
+         {"blocks \"A\" and \"B\" (I2s_Setup) all configure instance \"I2S2\""}},
+        {"duplicate-instance (a long list)", "lint",
+         base + "," + timer("T2", "TIM1") + "," + timer("T3", "TIM1") + "," + timer("T4", "TIM1") + "," +
+             timer("T5", "TIM1") + "," + timer("T6", "TIM1"),
+         base + "," + timer("T2", "TIM2") + "," + timer("T3", "TIM3") + "," + timer("T4", "TIM4") + "," +
+             timer("T5", "TIM5") + "," + timer("T6", "TIM6"),
+         1, {"blocks \"T1\", \"T2\", \"T3\", \"T4\" and 2 more (Tim_Setup) all configure instance \"TIM1\""}},
+        {"unconfigured-instance", "lint", base + "," + i2s("Audio", "I2s_Setup", "I2S2") + "," + i2s("Read", "I2s_Fetch", "I2S3"),
+         base + "," + i2s("Audio", "I2s_Setup", "I2S3") + "," + i2s("Read", "I2s_Fetch", "I2S3"), 1,
+         {"block \"Read\" (I2s_Fetch) acts on instance \"I2S3\", which no I2s_Setup block configures"}},
+        {"unconfigured-instance (stream control)", "lint", base + "," + i2s("Halt", "I2s_Halt", "I2S1"),
+         base + "," + i2s("Halt", "I2s_Halt", "I2S1") + "," + i2s("Audio", "I2s_Setup", "I2S1"), 1,
+         {"block \"Halt\" (I2s_Halt) acts on instance \"I2S1\""}},
+        {"gpio-pin", "lint", base + "," + pins("LED", "GPIOA", {1, 4}) + "," + pins("Relay", "GPIOA", {1}),
+         base + "," + pins("LED", "GPIOA", {1, 4}) + "," + pins("Relay", "GPIOA", {2}) + "," + pins("Fan", "GPIOB", {1}),
+         1, {"blocks \"LED\" and \"Relay\" all write pin 1 of port \"GPIOA\""}},
+        // A toggled pin is driven by the block too.
+        {"gpio-pin (toggled)", "lint",
+         base + "," + pins("LED", "GPIOA", {3}) + "," +
+             block("Blink", "Pin_Output", {{"Port_name", "GPIOA"}, {"Pin3", "on"}, {"Toggle_Pin3", "on"}}),
+         base + "," + pins("LED", "GPIOA", {3}) + "," +
+             block("Blink", "Pin_Output", {{"Port_name", "GPIOA"}, {"Pin3", "off"}, {"Toggle_Pin3", "on"}}),
+         1, {"all write pin 3 of port \"GPIOA\""}},
+        {"mcu-count (none)", "lint", timer("T1", "TIM1", {{"TIM_UP", "on"}}), base, 1,
+         {"the model has no Mcu_Setup block; it needs exactly one"}},
+        {"mcu-count (two)", "lint", base + "," + block("MCU2", "Mcu_Setup"), base, 1,
+         {"the model has 2 Mcu_Setup blocks (\"MCU\" and \"MCU2\"); it needs exactly one"}},
+        // run: entries of the wiring a block did not declare, and types it fixed.
+        {"wiring: input_types on a missing port", "run", base + "," + usart("8", R"("input_types": {"1": "int8"})"),
+         base + "," + usart("8", R"("input_types": {"0": "int8"})"), 0,
+         {"input_types.1: the block has no input 1 (it declared 1 input); ignored"}},
+        {"wiring: a type the block fixed", "run", base + "," + usart("8", R"("output_types": {"2": "int16"})"),
+         base + "," + usart("8", R"("output_types": {"2": "uint8", "0": "int16"})"), 0,
+         {"output_types.2: the block fixed output 2 as uint8; \"int16\" is not proposed"}},
+        {"wiring: widths on a missing port", "run", base + "," + usart("8", R"("output_widths": {"3": 4})"),
+         base + "," + usart("8", R"("output_widths": {"0": 1})"), 0,
+         {"output_widths.3: the block has no output 3 (it declared 3 outputs); ignored"}},
+        {"wiring: input_widths on a missing port", "run", base + "," + usart("8", R"("input_widths": {"2": 4})"),
+         base + "," + usart("8", R"("input_widths": {"0": 1})"), 0, {"input_widths.2: the block has no input 2"}},
+        {"wiring: a subsystem on an element not declared", "run",
+         kMcu + "," + timer("T1", "TIM1", {{"TIM_UP", "on"}}, R"("subsystems": {"1": "ok"})"),
+         kMcu + "," + timer("T1", "TIM1", {{"TIM_UP", "on"}}, R"("subsystems": {"0": "no-enable"})"), 0,
+         {"subsystems.1: the block marked no function-call element 1 (it marked 0); ignored"}},
+        {"wiring: --strict", "run --strict", base + "," + usart("8", R"("input_types": {"1": "int8"})"), base, 1,
+         {"input_types.1: the block has no input 1"}},
+        {"lint in run: --strict", "run --strict", kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", "ON"}}), base, 1,
+         {"TIM_UP: \"ON\" is read as off"}},
+        {"two blocks with one name", "run", base + "," + block("T1", "Watchdog_Indep", {{"Reload", "1"}}),
+         base + "," + block("WD", "Watchdog_Indep", {{"Reload", "1"}}), 2,
+         {"blocks[2].name: \"T1\" is also the name of blocks[1]"}},
     };
     for (const auto& c : cases) {
-        Lint l = lint(c.blocks);
-        EXPECT_EQ(l.status, c.rules.empty() ? 0 : 1) << c.what;
-        ASSERT_EQ(l.warnings.size(), c.rules.size()) << c.what << ": " << l.warnings.dump();
-        for (std::size_t i = 0; i < c.rules.size(); ++i) EXPECT_EQ(l.warnings[i]["rule"], c.rules[i]) << c.what;
-        if (!c.named.empty()) {
-            EXPECT_EQ(l.warnings[0]["blocks"], c.named) << c.what;
+        Result t = check(c.command, c.trips);
+        EXPECT_EQ(t.status, c.status) << c.rule << "\n" << t.out << t.err;
+        std::string said;
+        for (const auto& w : t.warnings) said += w["message"].get<std::string>() + "\n";
+        said += t.err;
+        for (const auto& s : c.says) EXPECT_NE(said.find(s), std::string::npos) << c.rule << ": " << s << "\n" << said;
+        if (c.status != 2) {
+            ASSERT_FALSE(t.warnings.empty()) << c.rule;
+            std::string rule = c.rule;
+            rule = rule.substr(0, rule.find(' '));
+            if (c.command == "lint")
+                for (const auto& w : t.warnings) EXPECT_EQ(w["rule"], rule) << c.rule << ": " << w.dump();
         }
+        Result ok = check(c.command, c.clean);
+        EXPECT_EQ(ok.status, 0) << c.rule << " (clean)\n" << ok.out << ok.err;
+        EXPECT_TRUE(ok.warnings.empty()) << c.rule << " (clean): " << ok.warnings.dump(2);
     }
 }
 
-TEST(Lint, MessagesNameTheBlocksAndTheInstance) {
-    Lint l = lint(kMcu + "," + timer("Motor PWM", "TIM1") + "," + timer("Fan PWM", "TIM1"));
-    ASSERT_EQ(l.warnings.size(), 1u);
-    EXPECT_EQ(l.warnings[0]["message"],
-              "blocks \"Motor PWM\" and \"Fan PWM\" (Tim_Setup) all configure instance \"TIM1\"");
-    l = lint(kMcu + "," + i2s("Read", "I2s_Fetch", "I2S3"));
-    ASSERT_EQ(l.warnings.size(), 1u);
-    EXPECT_EQ(l.warnings[0]["message"],
-              "block \"Read\" (I2s_Fetch) acts on instance \"I2S3\", which no I2s_Setup block configures");
+TEST(ModelChecks, AFindingCarriesItsBlocksInstanceAndParameter) {
+    Result l = check("lint", kMcu + "," + timer("Motor PWM", "TIM1") + "," + timer("Fan PWM", "TIM1", {{"TIM_UP", "ON"}}));
+    ASSERT_EQ(l.warnings.size(), 2u) << l.warnings.dump(2);
+    EXPECT_EQ(l.warnings[0]["rule"], "check-box");
+    EXPECT_EQ(l.warnings[0]["blocks"], json::array({"Fan PWM"}));
+    EXPECT_EQ(l.warnings[0]["param"], "TIM_UP");
+    EXPECT_EQ(l.warnings[1]["rule"], "duplicate-instance");
+    EXPECT_EQ(l.warnings[1]["blocks"], json::array({"Motor PWM", "Fan PWM"}));
+    EXPECT_EQ(l.warnings[1]["instance"], "TIM1");
+    EXPECT_EQ(l.warnings[1]["param"], "TIM_Name");
 }
 
-TEST(Lint, TheDemoIsClean) {
-    auto demo = nlohmann::json::parse(ztest::slurp(std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json"));
-    std::string blocks;
-    for (const auto& b : demo["blocks"]) blocks += (blocks.empty() ? "" : ",") + b.dump();
-    Lint l = lint(blocks);
-    EXPECT_EQ(l.status, 0) << l.warnings.dump(2);
+TEST(ModelChecks, TheDemoIsCleanUnderStrict) {
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    ztest::HostRun r = ztest::runHost("run " + demo + " --strict");
+    EXPECT_EQ(r.status, 0) << r.out.substr(r.out.rfind("blocks,") == std::string::npos ? 0 : r.out.rfind("blocks,"));
+    EXPECT_EQ(r.out.find("WARNING"), std::string::npos);
+    EXPECT_EQ(r.out.find("lint:"), std::string::npos);
+    EXPECT_EQ(ztest::runHost("lint " + demo).status, 0);
+}
+
+TEST(ModelChecks, LintListsItsRules) {
+    ztest::HostRun r = ztest::runHost("lint --list");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& rule : zlint::rules()) {
+        EXPECT_NE(r.out.find(std::string(rule.id) + " "), std::string::npos) << rule.id;
+        EXPECT_NE(r.out.find(std::string(rule.description)), std::string::npos) << rule.id;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// resources: every instance with the blocks on it, pins per GPIO port, conflicts marked.
+TEST(ModelChecks, ResourcesListTheInstancesAndMarkConflicts) {
+    std::string model = ztest::tempPath("resources.json");
+    std::ofstream(model) << "{\"blocks\": [" << kMcu << "," << timer("PWM", "TIM1") << "," << pins("LED", "GPIOA", {1, 4})
+                         << "," << pins("Relay", "GPIOA", {1}) << "," << i2s("Audio", "I2s_Setup", "I2S2") << ","
+                         << i2s("Read", "I2s_Fetch", "I2S2") << "]}";
+    ztest::HostRun text = ztest::runHost("resources " + model);
+    ztest::HostRun js = ztest::runHost("resources " + model + " --json");
+    std::remove(model.c_str());
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_NE(text.out.find("TIM1      configures        PWM (Tim_Setup)\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("GPIOA     writes pins 1, 4  LED (Pin_Output)\n          writes pin 1      Relay (Pin_Output)\n"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("CONFLICT: blocks \"LED\" and \"Relay\" all write pin 1 of port \"GPIOA\""), std::string::npos);
+    EXPECT_NE(text.out.find("3 instances, 1 with a conflict"), std::string::npos) << text.out;
+    ASSERT_EQ(js.status, 1) << js.err;
+    auto r = json::parse(js.out)["resources"];
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0]["instance"], "TIM1");
+    EXPECT_FALSE(r[0]["conflict"].get<bool>());
+    EXPECT_EQ(r[1]["instance"], "GPIOA");
+    EXPECT_TRUE(r[1]["conflict"].get<bool>());
+    EXPECT_EQ(r[1]["users"][0]["pins"], json::array({1, 4}));
+    EXPECT_EQ(r[2]["users"][1], (json{{"block", "Read"}, {"sfunction", "I2s_Fetch"}, {"role", "uses"}, {"pins", json::array()}}));
+    EXPECT_EQ(ztest::runHost("resources " + std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json").status, 0);
 }
 
 }  // namespace

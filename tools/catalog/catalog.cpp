@@ -19,6 +19,7 @@
 #include "blocks/timer/timer.hpp"
 
 #include <array>
+#include <cctype>
 
 namespace zcat {
 
@@ -68,12 +69,25 @@ const BlockInfo* find(std::string_view sfunction) {
     return nullptr;
 }
 
-std::optional<std::vector<std::string>> paramNames(std::string_view sfunction) {
+const BlockInfo* findIgnoringCase(std::string_view sfunction) {
+    for (const auto& b : kBlocks) {
+        bool same = b.sfunction.size() == sfunction.size();
+        for (std::size_t i = 0; same && i < sfunction.size(); ++i)
+            same = std::tolower(static_cast<unsigned char>(b.sfunction[i])) ==
+                   std::tolower(static_cast<unsigned char>(sfunction[i]));
+        if (same) return &b;
+    }
+    return nullptr;
+}
+
+std::string unsetText(const zorva::Param& p) { return p.decoding == zorva::Decoding::CheckBox ? "off" : ""; }
+
+std::optional<std::vector<zrun::ParamSlot>> paramNames(std::string_view sfunction) {
     const BlockInfo* b = find(sfunction);
     if (!b) return std::nullopt;
-    std::vector<std::string> names;
-    for (const auto& p : b->table.params) names.emplace_back(p.name.view());
-    return names;
+    std::vector<zrun::ParamSlot> slots;
+    for (const auto& p : b->table.params) slots.push_back({std::string(p.name.view()), unsetText(p)});
+    return slots;
 }
 
 const char* decodingName(zorva::Decoding d) {

@@ -5,6 +5,7 @@
 
 #include <zorva/facts.hpp>
 #include <zorva/table.hpp>
+#include <zrun/model.hpp>
 
 #include <optional>
 #include <span>
@@ -24,9 +25,16 @@ struct BlockInfo {
 // Every block, in the order of the reference documentation.
 std::span<const BlockInfo> blocks();
 const BlockInfo* find(std::string_view sfunction);
+// The same, letter case ignored (for people typing a name).
+const BlockInfo* findIgnoringCase(std::string_view sfunction);
 
-// The parameter names of a block, in index order; nullopt for a name the catalogue lacks.
-std::optional<std::vector<std::string>> paramNames(std::string_view sfunction);
+// The parameters of a block for the named form, in index order: a check box left out is "off"
+// (what the record holds for an unticked box), any other parameter the empty text. nullopt for a
+// name the catalogue lacks.
+std::optional<std::vector<zrun::ParamSlot>> paramNames(std::string_view sfunction);
+
+// The text a parameter left out of the named form gets.
+std::string unsetText(const zorva::Param& p);
 
 const char* decodingName(zorva::Decoding d);
 

@@ -2,17 +2,20 @@
 #pragma once
 
 #include <zhost/settings.hpp>
+#include <zlint/lint.hpp>
 #include <zrun/model.hpp>
 #include <zval/validate.hpp>
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace zcmd {
 
 constexpr int kRefused = 2;
+extern const char* const kVersion;
 
 // Reads and parses a model file, a regular file or standard input ("-"), within limits (named
 // parameters resolved through the block catalogue); on failure prints the reason to standard
@@ -23,25 +26,15 @@ bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::M
 // column) to standard error and returns false.
 bool readCodegen(const std::string& path, std::vector<zhost::ReadBlock>& blocks);
 
-// A warning of lint: its rule, its message and the blocks it names.
-struct LintWarning {
-    std::string rule;
-    std::string message;
-    std::vector<std::string> blocks;
-};
-std::vector<LintWarning> lintModel(const zrun::Model& model);
-
-// The peripheral instance a model block names (by its kind's instance parameter), or nullopt.
-std::optional<std::string> instanceOf(const zrun::ModelBlock& block);
-
 struct RunRequest {
     std::string model;
     bool json = false;
-    std::string rtw;        // write the code-generation file here ("" none)
+    std::string rtw;        // write the code-generation file here ("" none, "-" standard output)
     std::string expect;     // compare the code-generation output with this saved file ("" none)
     std::string html;       // write the report as an HTML page here ("" none)
     std::string moduleDir;  // "" for the build's
     zrun::ModelLimits limits;
+    bool strict = false;    // exit 1 on any warning
 };
 int run(const RunRequest& request);
 int diff(const std::string& before, const std::string& after, bool json);
@@ -49,8 +42,19 @@ int diff(const std::string& before, const std::string& after, bool json);
 // name (each a standalone SVG element). Loads the build's modules.
 std::map<std::string, std::vector<std::string>> referenceDrawings();
 
-int describe(const std::string& name, bool json, bool markdown);
-int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool json);
+struct DescribeOptions {
+    std::string name;
+    bool json = false;
+    bool markdown = false;
+    bool templ = false;  // a model-file block with every parameter at its default
+};
+int describe(const DescribeOptions& options);
+
+// "warning [rule]: message" per line.
+void printFindings(std::ostream& out, const std::vector<zlint::Finding>& findings);
+int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool json, bool list);
+// The peripheral instances a model uses and the blocks on each; exit 1 when one has a conflict.
+int resources(const std::string& modelPath, const zrun::ModelLimits& limits, bool json);
 int validate(zval::Options options, bool json, bool list);
 
 }  // namespace zcmd

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <iostream>
 #include <sstream>
 
@@ -80,6 +81,35 @@ std::string blockText(const zcat::BlockInfo& b) {
     return os.str();
 }
 
+using Drawings = std::map<std::string, std::vector<std::string>>;
+
+void markdownBlock(std::ostream& os, const zcat::BlockInfo& b, const Drawings& drawings) {
+    os << "\n## " << b.sfunction << "\n\n" << b.purpose() << ".\n\n";
+    if (!b.facts.ports.empty()) os << "**Ports.** " << b.facts.ports << "\n\n";
+    if (auto it = drawings.find(std::string(b.sfunction)); it != drawings.end()) {
+        // Inputs left, outputs right, each with its type and width; a dot marks direct feedthrough.
+        os << "**Ports as the module declares them** (in the example model's configuration, with every check box "
+              "on and off, with each choice; configurations that draw alike shown once)\n\n<p>\n";
+        for (const auto& svg : it->second) os << svg << "\n";
+        os << "</p>\n\n";
+    }
+    os << "**Parameters** (" << b.table.params.size() << ", in dialog order)\n\n| # | Name | Decoding |\n|---|---|---|\n";
+    for (std::size_t i = 0; i < b.table.params.size(); ++i)
+        os << "| " << i << " | `" << b.table.params[i].name.view() << "` | " << decoding(b.table.params[i]) << " |\n";
+    os << "\n**Settings record** (" << b.table.entries.size()
+       << " entries, all `SSWRITE_VALUE_STR`, in this order)\n\n| # | Entry | Value |\n|---|---|---|\n";
+    for (std::size_t i = 0; i < b.table.entries.size(); ++i)
+        os << "| " << i + 1 << " | `" << b.table.entries[i].name.view() << "` | " << source(b, b.table.entries[i])
+           << " |\n";
+}
+
+// A model-file block with every parameter named and set to what the named form gives it.
+json templateBlock(const zcat::BlockInfo& b) {
+    json params = json::object();
+    for (const auto& p : b.table.params) params[std::string(p.name.view())] = zcat::unsetText(p);
+    return {{"name", std::string(b.sfunction)}, {"sfunction", std::string(b.sfunction)}, {"params", params}};
+}
+
 std::string markdown() {
     const auto drawings = referenceDrawings();
     std::ostringstream os;
@@ -92,32 +122,19 @@ std::string markdown() {
             std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::tolower(c); });
             return a;
         }() << "): " << b.purpose() << "\n";
-    for (const auto& b : zcat::blocks()) {
-        os << "\n## " << b.sfunction << "\n\n" << b.purpose() << ".\n\n";
-        if (!b.facts.ports.empty()) os << "**Ports.** " << b.facts.ports << "\n\n";
-        if (auto it = drawings.find(std::string(b.sfunction)); it != drawings.end()) {
-            // Inputs left, outputs right, each with its type and width; a dot marks direct feedthrough.
-            os << "**Ports as the module declares them** (in the example model's configuration, with every check box "
-                  "on and off, with each choice; configurations that draw alike shown once)\n\n<p>\n";
-            for (const auto& svg : it->second) os << svg << "\n";
-            os << "</p>\n\n";
-        }
-        os << "**Parameters** (" << b.table.params.size() << ", in dialog order)\n\n| # | Name | Decoding |\n|---|---|---|\n";
-        for (std::size_t i = 0; i < b.table.params.size(); ++i)
-            os << "| " << i << " | `" << b.table.params[i].name.view() << "` | " << decoding(b.table.params[i]) << " |\n";
-        os << "\n**Settings record** (" << b.table.entries.size()
-           << " entries, all `SSWRITE_VALUE_STR`, in this order)\n\n| # | Entry | Value |\n|---|---|---|\n";
-        for (std::size_t i = 0; i < b.table.entries.size(); ++i)
-            os << "| " << i + 1 << " | `" << b.table.entries[i].name.view() << "` | " << source(b, b.table.entries[i])
-               << " |\n";
-    }
+    for (const auto& b : zcat::blocks()) markdownBlock(os, b, drawings);
     return os.str();
 }
 
 }  // namespace
 
-int describe(const std::string& name, bool asJson, bool asMarkdown) {
-    if (asMarkdown) {
+int describe(const DescribeOptions& o) {
+    const std::string& name = o.name;
+    if (name.empty() && o.templ) {
+        std::cerr << "zorva-host describe: --template needs a block NAME\n";
+        return kRefused;
+    }
+    if (name.empty() && o.markdown) {
         try {
             std::cout << markdown();
         } catch (const zrun::LoadError& e) {
@@ -127,7 +144,7 @@ int describe(const std::string& name, bool asJson, bool asMarkdown) {
         return 0;
     }
     if (name.empty()) {
-        if (asJson) {
+        if (o.json) {
             json all = json::array();
             for (const auto& b : zcat::blocks()) all.push_back(blockJson(b));
             std::cout << json{{"blocks", all}}.dump(2) << "\n";
@@ -138,7 +155,7 @@ int describe(const std::string& name, bool asJson, bool asMarkdown) {
         for (const auto& b : zcat::blocks()) std::cout << pad(std::string(b.sfunction), w) << "  " << b.purpose() << "\n";
         return 0;
     }
-    const zcat::BlockInfo* b = zcat::find(name);
+    const zcat::BlockInfo* b = zcat::findIgnoringCase(name);
     if (!b) {
         std::vector<std::string> known;
         for (const auto& k : zcat::blocks()) known.emplace_back(k.sfunction);
@@ -147,7 +164,17 @@ int describe(const std::string& name, bool asJson, bool asMarkdown) {
         std::cerr << "zorva-host: no block \"" << name << "\"; closest: " << hint << "\n";
         return kRefused;
     }
-    if (asJson)
+    if (o.templ)
+        std::cout << templateBlock(*b).dump(2) << "\n";
+    else if (o.markdown) {
+        try {
+            markdownBlock(std::cout, *b, referenceDrawings());
+        } catch (const zrun::LoadError& e) {
+            std::cerr << "zorva-host: the block reference draws what the modules declare: " << e.what() << "\n";
+            return kRefused;
+        }
+    }
+    else if (o.json)
         std::cout << blockJson(*b).dump(2) << "\n";
     else
         std::cout << blockText(*b);

@@ -6,27 +6,40 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
+
+#ifndef ZORVA_VERSION
+#define ZORVA_VERSION "unknown"
+#endif
+
+namespace zcmd {
+const char* const kVersion = ZORVA_VERSION;
+}
 
 namespace {
 
 int dispatch(int argc, char** argv) {
     CLI::App app{"zorva-host: the host stand-in for ZORVA block modules"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("zorva-host ") + zcmd::kVersion);
 
-    std::string model, name, before, after;
+    std::string before, after;
     zcmd::RunRequest runReq;
-    bool json = false, markdown = false;
+    zcmd::DescribeOptions dopt;
+    std::string lintModel;
+    bool json = false, llist = false;
 
     auto* run = app.add_subcommand("run", "run a model: update, simulation, code generation");
-    run->add_option("MODEL", runReq.model, "model file (JSON)")->required();
+    run->add_option("MODEL", runReq.model, "model file (JSON; - for standard input)")->required();
     run->add_flag("--json", runReq.json, "print the report as JSON");
-    run->add_option("--rtw", runReq.rtw, "write the code-generation file here");
+    run->add_option("--rtw", runReq.rtw, "write the code-generation file here (- for standard output)");
     run->add_option("--expect", runReq.expect,
                     "compare the code-generation output with this saved file; exit 1 when they differ");
     run->add_option("--html", runReq.html, "write the report as one self-contained HTML page here");
     run->add_option("--modules", runReq.moduleDir, "module folder (default: the build's)");
+    run->add_flag("--strict", runReq.strict, "exit 1 when the model has any warning");
 
     auto* diff = app.add_subcommand("diff", "compare two code-generation files record by record");
     diff->add_option("A", before, "the first code-generation file")->required();
@@ -48,14 +61,23 @@ int dispatch(int argc, char** argv) {
     addLimits(run);
 
     auto* describe = app.add_subcommand("describe", "list the blocks, or describe one block's parameters and record");
-    describe->add_option("NAME", name, "S-function name of a block");
-    describe->add_flag("--json", json, "print as JSON");
-    describe->add_flag("--markdown", markdown, "print the whole block reference as Markdown");
+    describe->add_option("NAME", dopt.name, "S-function name of a block (letter case ignored)");
+    describe->add_flag("--json", dopt.json, "print as JSON");
+    describe->add_flag("--markdown", dopt.markdown, "print as Markdown (the whole block reference without NAME)");
+    describe->add_flag("--template", dopt.templ, "print a model-file block with every parameter at its default");
 
     auto* lint = app.add_subcommand("lint", "warn about model mistakes before code generation");
-    lint->add_option("MODEL", model, "model file (JSON)")->required();
+    lint->add_option("MODEL", lintModel, "model file (JSON; - for standard input)");
     lint->add_flag("--json", json, "print the warnings as JSON");
     addLimits(lint);
+    lint->add_flag("--list", llist, "list the rules and exit");
+
+    std::string resourcesModel;
+    auto* resources = app.add_subcommand(
+        "resources", "the peripheral instances a model uses, with the blocks that configure, use or write each");
+    resources->add_option("MODEL", resourcesModel, "model file (JSON; - for standard input)")->required();
+    resources->add_flag("--json", json, "print as JSON");
+    addLimits(resources);
 
     zval::Options vopt;
     bool vlist = false;
@@ -74,9 +96,22 @@ int dispatch(int argc, char** argv) {
     validate->add_flag("--in-process", vopt.inProcess,
                        "run the checks in this process, not each in a child (to debug a check; a crash ends the run)");
 
+    // A first word that is no command and no option is most often a misspelt command.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::vector<std::string> commands;
+        for (const auto* sub : app.get_subcommands([](CLI::App*) { return true; })) commands.push_back(sub->get_name());
+        if (std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
+            std::cerr << "zorva-host: unknown command \"" << argv[1] << "\"; did you mean "
+                      << zrun::closestNames(argv[1], commands, 1).front() << "? (zorva-host --help lists them)\n";
+            return zcmd::kRefused;
+        }
+    }
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
@@ -85,8 +120,9 @@ int dispatch(int argc, char** argv) {
     runReq.limits = limits;
     if (*run) return zcmd::run(runReq);
     if (*diff) return zcmd::diff(before, after, json);
-    if (*describe) return zcmd::describe(name, json, markdown);
-    if (*lint) return zcmd::lint(model, limits, json);
+    if (*describe) return zcmd::describe(dopt);
+    if (*resources) return zcmd::resources(resourcesModel, limits, json);
+    if (*lint) return zcmd::lint(lintModel, limits, json, llist);
     if (*validate) {
         if (seedText.empty()) {
             vopt.seed = zval::freshSeed();

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.hpp"
 
+#include <zlint/lint.hpp>
 #include <zrun/diff.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/output.hpp>
@@ -70,7 +71,10 @@ bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::M
         model = zrun::parseModel(text, [](const std::string& sfunction) { return zcat::paramNames(sfunction); },
                                  limits);
     } catch (const zrun::ModelError& e) {
-        std::cerr << "zorva-host: " << (path == "-" ? "standard input" : path) << ": " << e.what() << "\n";
+        const std::string shown = path == "-" ? "standard input" : path;
+        for (const auto& p : e.problems()) std::cerr << "zorva-host: " << shown << ": " << p << "\n";
+        if (e.problems().size() > 1)
+            std::cerr << "zorva-host: " << shown << ": " << e.problems().size() << " mistakes; nothing ran\n";
         return false;
     }
     return true;
@@ -97,9 +101,10 @@ const char* clashOf(const std::string& output, const std::string& modelPath) {
 
 // What the page shows beyond the run: parameter names and port labels from the block catalogue,
 // lint's warnings, and the peripheral instances the blocks name.
-zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model) {
+zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model, const zrun::RunReport& report,
+                        const std::vector<zlint::Finding>& findings) {
     zrun::HtmlPage page;
-    page.title = std::filesystem::path(modelPath).filename().string();
+    page.title = modelPath == "-" ? "standard input" : std::filesystem::path(modelPath).filename().string();
     for (const auto& b : model.blocks) {
         zrun::BlockNotes notes;
         if (const zcat::BlockInfo* info = zcat::find(b.sfunction)) {
@@ -116,20 +121,17 @@ zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model) 
         }
         page.blocks.push_back(std::move(notes));
     }
-    std::vector<std::string> conflicting;
-    for (auto& w : lintModel(model)) {
-        if (w.rule == "duplicate-instance") conflicting.insert(conflicting.end(), w.blocks.begin(), w.blocks.end());
-        page.warnings.push_back({std::move(w.rule), std::move(w.message), std::move(w.blocks)});
-    }
-    std::map<std::string, std::size_t> at;
-    for (const auto& b : model.blocks) {
-        auto inst = instanceOf(b);
-        if (!inst) continue;
-        auto [it, fresh] = at.emplace(*inst, page.resources.size());
-        if (fresh) page.resources.push_back({*inst, {}, {}, false});
-        auto& r = page.resources[it->second];
-        r.blocks.push_back(b.name);
-        for (const auto& c : conflicting) r.conflict = r.conflict || c == b.name;
+    for (const auto& w : findings) page.warnings.push_back({w.rule, w.message, w.blocks});
+    for (const auto& b : report.blocks)
+        for (const auto& w : b.warnings) page.warnings.push_back({"wiring", w, {b.name}});
+    for (const auto& r : zlint::resources(model)) {
+        std::vector<std::string> blocks;
+        std::string detail;
+        for (const auto& u : r.users) {
+            blocks.push_back(u.block);
+            if (!u.pins.empty()) detail += (detail.empty() ? "" : "; ") + u.block + ": " + u.role;
+        }
+        page.resources.push_back({r.instance, blocks, detail, r.conflict});
     }
     return page;
 }
@@ -149,7 +151,8 @@ int run(const RunRequest& req) {
                   << ": the model's phases leave out codegen, so there is no code-generation output to compare\n";
         return kRefused;
     }
-    if (!rtwPath.empty()) {
+    const bool rtwToStdout = rtwPath == "-";
+    if (!rtwPath.empty() && !rtwToStdout) {
         // The code-generation file must not take the place of what the run reads or prints.
         if (const char* clash = clashOf(rtwPath, modelPath)) {
             std::cerr << "zorva-host: --rtw " << rtwPath << " names " << clash << "; choose another file\n";
@@ -175,10 +178,19 @@ int run(const RunRequest& req) {
     try {
         report = zrun::runModel(model, modules);
     } catch (const zrun::LoadError& e) {
-        std::cerr << "zorva-host: " << modelPath << ": " << e.what() << "\n";
+        std::cerr << "zorva-host: " << (modelPath == "-" ? "standard input" : modelPath) << ": " << e.what() << "\n";
         return kRefused;
     }
-    if (!rtwPath.empty()) {
+    // With "--rtw -" standard output carries the code-generation file and the report goes to
+    // standard error.
+    std::ostream& out = rtwToStdout ? std::cerr : std::cout;
+    if (rtwToStdout) {
+        if (std::string why = incompleteCodegen(report); !why.empty()) {
+            std::cerr << "zorva-host: no code-generation file written: " << why << "\n";
+        } else {
+            zrun::writeCodegenFile(std::cout, report);
+        }
+    } else if (!rtwPath.empty()) {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
             // A partial file would read as the whole model's: keep the previous one.
             std::cerr << "zorva-host: " << rtwPath << " left as it was: " << why << "\n";
@@ -193,22 +205,41 @@ int run(const RunRequest& req) {
             }
         }
     }
+    const auto findings = zlint::lintModel(model);
     if (!req.html.empty()) {
         // The page shows a failing run too: that is when it is most looked at.
         try {
             zrun::OutputFile out(req.html);
-            zrun::writeHtml(out.stream(), model, report, htmlPage(modelPath, model));
+            zrun::writeHtml(out.stream(), model, report, htmlPage(modelPath, model, report, findings));
             out.commit();
         } catch (const zrun::OutputError& e) {
             std::cerr << "zorva-host: " << e.what() << "; the previous file is left as it was\n";
             return kRefused;
         }
     }
-    if (req.json)
-        std::cout << zrun::toJson(report).dump(2) << "\n";
-    else
-        zrun::writeText(std::cout, report);
-    int status = report.ok() ? 0 : 1;
+    std::size_t warnings = findings.size();
+    int errors = 0;
+    for (const auto& b : report.blocks) {
+        warnings += b.warnings.size();
+        errors += b.ok() ? 0 : 1;
+    }
+    // Warnings change the status only when asked to (--strict).
+    int status = !report.ok() ? 1 : (req.strict && warnings > 0) ? 1 : 0;
+    if (req.json) {
+        nlohmann::ordered_json tail;
+        tail["lint"] = zlint::toJson(findings);
+        tail["summary"] = {{"blocks", report.blocks.size()}, {"errors", errors},     {"warnings", warnings},
+                           {"exit_status", status},          {"strict", req.strict}, {"version", kVersion}};
+        zrun::writeJson(out, report, tail);
+    } else {
+        zrun::writeText(out, report);
+        if (!findings.empty()) {
+            out << "\nlint: " << findings.size() << (findings.size() == 1 ? " warning\n" : " warnings\n");
+            printFindings(out, findings);
+        }
+        if (req.strict && warnings > 0 && report.ok())
+            out << "--strict: " << warnings << (warnings == 1 ? " warning" : " warnings") << ", exit status 1\n";
+    }
     if (!req.expect.empty()) {
         // This run's output read back by the same reader, so both sides compare as the file holds them.
         zrun::CodegenDiff diff = zrun::diffCodegen(golden, zhost::readCodegenFile(zrun::codegenFile(report)));

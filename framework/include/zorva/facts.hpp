@@ -86,6 +86,8 @@ struct Facts {
     bool onePerInstance = false;
     // The S-function name of the block that must configure this block's instance ("" none).
     std::string_view configuredBy{};
+    // Check boxes that each claim one pin of the instance when "on": pin k is pinParams[k].
+    std::span<const int> pinParams{};
     // Built against the host's older interface: the module exports only mexFunction.
     bool olderInterface = false;
     // Labels of the ports, by group. A group with labels is described whole: every port of it

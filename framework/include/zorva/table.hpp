@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -48,12 +49,18 @@ enum class Decoding {
 struct Param {
     Name name;
     Decoding decoding = Decoding::Text;
-    std::span<const std::string_view> literals{};  // Choice: the literals the block knows
+    // Choice: the literals the block knows. With several, a text that is none of them is one the
+    // block does not recognise; with one, the block tells that literal from any other text.
+    std::span<const std::string_view> literals{};
+    // Number: the values the block accepts.
+    std::int32_t min = 0;
+    std::int32_t max = INT32_MAX;
 };
 
 constexpr Param text(Name n) { return {n, Decoding::Text, {}}; }
 constexpr Param checkBox(Name n) { return {n, Decoding::CheckBox, {}}; }
-constexpr Param number(Name n) { return {n, Decoding::Number, {}}; }
+// A count: a whole number from 0 up.
+constexpr Param number(Name n) { return {n, Decoding::Number, {}, 0, INT32_MAX}; }
 constexpr Param choice(Name n, std::span<const std::string_view> literals) {
     return {n, Decoding::Choice, literals};
 }

@@ -19,6 +19,47 @@ namespace {
     throw ModelError(where.empty() ? what : where + ": " + what);
 }
 
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += (s.empty() ? "" : "\n") + l;
+    return s;
+}
+
+// The mistakes of one model, collected so that one pass reports them all. Each attempt is a part
+// of the model read on its own: a refusal inside it is kept and the reading goes on.
+class Problems {
+public:
+    static constexpr std::size_t kMost = 100;  // beyond this, only a count
+
+    template <class F>
+    void attempt(F&& f, const std::string& who = {}) {
+        try {
+            f();
+        } catch (const ModelError& e) {
+            for (const auto& p : e.problems()) add(p, who);
+        }
+    }
+    // Adds what; who (" (block \"X\")") goes after its place, before the first ": ".
+    void add(std::string what, const std::string& who = {}) {
+        if (!who.empty()) {
+            auto colon = what.find(": ");
+            what.insert(colon == std::string::npos ? what.size() : colon, who);
+        }
+        if (list_.size() < kMost) list_.push_back(std::move(what));
+        ++count_;
+    }
+    bool empty() const { return count_ == 0; }
+    [[noreturn]] void raise() {
+        if (count_ > list_.size())
+            list_.push_back("... and " + std::to_string(count_ - list_.size()) + " more mistakes");
+        throw ModelError(std::move(list_));
+    }
+
+private:
+    std::vector<std::string> list_;
+    std::size_t count_ = 0;
+};
+
 // Line and column of a byte offset (1-based), for parser errors.
 std::string position(std::string_view text, std::size_t byte) {
     int line = 1, col = 1;
@@ -40,12 +81,18 @@ bool isIdentifier(std::string_view s) {
     return true;
 }
 
+// Every field of obj that is none of known, with the closest known field.
 void onlyFields(const json& obj, const std::string& where, std::initializer_list<const char*> known) {
+    std::vector<std::string> problems;
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
-        if (!ok) refuse(where, "unknown field \"" + it.key() + "\"");
+        if (ok) continue;
+        std::vector<std::string> names(known.begin(), known.end());
+        problems.push_back((where.empty() ? "" : where + ": ") + "unknown field \"" + it.key() +
+                           "\"; closest: " + closestNames(it.key(), names, 1).front());
     }
+    if (!problems.empty()) throw ModelError(std::move(problems));
 }
 
 bool boolean(const json& v, const std::string& where) {
@@ -118,6 +165,7 @@ public:
     explicit KnownNames(const ParamNameLookup& lookup) : lookup_(lookup) {}
     struct Kind {
         std::vector<std::string> names;
+        std::vector<zhost::ParamValue> unset;  // by index: what a parameter left out gets
         std::unordered_map<std::string_view, std::size_t> position;
     };
     // nullptr when the kind's parameters are not known.
@@ -125,9 +173,12 @@ public:
         auto it = kinds_.find(sfunction);
         if (it == kinds_.end()) {
             std::optional<Kind> kind;
-            if (auto names = lookup_ ? lookup_(sfunction) : std::nullopt) {
+            if (auto slots = lookup_ ? lookup_(sfunction) : std::nullopt) {
                 kind.emplace();
-                kind->names = std::move(*names);
+                for (auto& s : *slots) {
+                    kind->names.push_back(std::move(s.name));
+                    kind->unset.push_back(zhost::ParamValue::fromText(s.unset));
+                }
                 for (std::size_t i = 0; i < kind->names.size(); ++i)
                     kind->position.emplace(kind->names[i], i);
             }
@@ -141,72 +192,125 @@ private:
     std::map<std::string, std::optional<Kind>, std::less<>> kinds_;
 };
 
-ModelBlock block(const json& b, std::size_t index, KnownNames& names) {
+// Reads one block; every mistake in it goes to problems, each with its place and the block's name.
+ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& problems) {
     std::string where = "blocks[" + std::to_string(index) + "]";
-    if (!b.is_object()) refuse(where, "must be an object");
-    onlyFields(b, where, {"name", "sfunction", "simstruct_name", "params", "input_types",
-                          "output_types", "input_widths", "output_widths", "subsystems"});
     ModelBlock m;
-    if (!b.contains("sfunction")) refuse(where, "lacks \"sfunction\"");
-    const json& sf = b["sfunction"];
-    if (!sf.is_string()) refuse(where + ".sfunction", "must be a text");
-    m.sfunction = sf.get<std::string>();
-    if (!isValidSFunctionName(m.sfunction))
-        refuse(where + ".sfunction", "\"" + m.sfunction +
-                                         "\" is not a valid S-function name (a letter, then letters, "
-                                         "digits or underscores, at most 63 characters)");
-    m.name = m.sfunction + "_" + std::to_string(index + 1);
-    if (b.contains("name")) {
-        if (!b["name"].is_string() || b["name"].get<std::string>().empty())
-            refuse(where + ".name", "must be a non-empty text");
+    if (!b.is_object()) {
+        problems.add(where + ": must be an object");
+        return m;
+    }
+    // The name first, so that every message can say which block it is about.
+    const json* sf = b.contains("sfunction") ? &b["sfunction"] : nullptr;
+    if (sf && sf->is_string()) m.sfunction = sf->get<std::string>();
+    if (isValidSFunctionName(m.sfunction)) m.name = m.sfunction + "_" + std::to_string(index + 1);
+    if (b.contains("name") && b["name"].is_string() && !b["name"].get<std::string>().empty())
         m.name = b["name"].get<std::string>();
-    }
+    const std::string who = m.name.empty() ? std::string() : " (block \"" + m.name + "\")";
+    auto attempt = [&](auto&& f) { problems.attempt(f, who); };
+
+    attempt([&] {
+        onlyFields(b, where, {"name", "sfunction", "simstruct_name", "params", "input_types", "output_types",
+                              "input_widths", "output_widths", "subsystems"});
+    });
+    bool sfunctionOk = false;
+    attempt([&] {
+        if (!sf) refuse(where, "lacks \"sfunction\"");
+        if (!sf->is_string())
+            refuse(where + ".sfunction", "must be a text (the S-function name in quotes, as \"Tim_Setup\")");
+        if (!isValidSFunctionName(m.sfunction))
+            refuse(where + ".sfunction", "\"" + m.sfunction +
+                                             "\" is not a valid S-function name (a letter, then letters, "
+                                             "digits or underscores, at most 63 characters)");
+        sfunctionOk = true;
+    });
+    attempt([&] {
+        if (b.contains("name") && (!b["name"].is_string() || b["name"].get<std::string>().empty()))
+            refuse(where + ".name", b["name"].is_string() ? "must not be empty"
+                                                          : "must be a text (write it in quotes, as \"" +
+                                                                (b["name"].is_primitive() ? b["name"].dump() : "Timer") +
+                                                                "\")");
+    });
     m.simstructName = m.sfunction;
-    if (b.contains("simstruct_name")) {
-        if (!b["simstruct_name"].is_string()) refuse(where + ".simstruct_name", "must be a text");
+    attempt([&] {
+        if (!b.contains("simstruct_name")) return;
+        if (!b["simstruct_name"].is_string())
+            refuse(where + ".simstruct_name", "must be a text (write the S-function name in quotes)");
         m.simstructName = b["simstruct_name"].get<std::string>();
-    }
-    if (!b.contains("params")) refuse(where, "lacks \"params\"");
-    const json& ps = b["params"];
-    // where() names the value only when it is refused: a model has many of them.
-    auto value = [&](const json& p, auto where) {
-        if (p.is_string()) return zhost::ParamValue::fromText(p.get<std::string>());
-        if (p.is_number()) return zhost::ParamValue::fromNumber(p.get<double>());
-        refuse(where(), "must be a text or a number");
-    };
-    if (ps.is_array()) {
-        m.params.reserve(ps.size());
-        for (std::size_t i = 0; i < ps.size(); ++i)
-            m.params.push_back(value(ps[i], [&] { return where + ".params[" + std::to_string(i) + "]"; }));
-    } else if (ps.is_object()) {
-        const KnownNames::Kind* known = names.of(m.sfunction);
-        if (!known)
-            refuse(where + ".params", "named parameters need a block kind whose parameters are known; \"" +
-                                          m.sfunction + "\" is not one (list the texts in order instead)");
-        m.params.assign(known->names.size(), zhost::ParamValue::fromText(""));
-        for (auto it = ps.begin(); it != ps.end(); ++it) {
-            auto pos = known->position.find(it.key());
-            if (pos == known->position.end()) {
-                std::string hint;
-                for (const auto& c : closestNames(it.key(), known->names)) hint += (hint.empty() ? "" : ", ") + c;
-                refuse(where + ".params", "block \"" + m.name + "\" (" + m.sfunction +
-                                              ") has no parameter \"" + it.key() + "\"; closest: " + hint);
+    });
+    attempt([&] {
+        if (!b.contains("params")) refuse(where, "lacks \"params\"");
+    });
+    if (b.contains("params")) {
+        const json& ps = b["params"];
+        // where() names the value only when it is refused: a model has many of them.
+        auto value = [&](const json& p, auto where) {
+            if (p.is_string()) return zhost::ParamValue::fromText(p.get<std::string>());
+            if (p.is_number()) return zhost::ParamValue::fromNumber(p.get<double>());
+            refuse(where(), "must be a text or a number (a dialog text is written in quotes, as \"" +
+                                (p.is_boolean() ? std::string(p.get<bool>() ? "on" : "off") : std::string("64")) + "\")");
+        };
+        if (ps.is_array()) {
+            m.params.reserve(ps.size());
+            for (std::size_t i = 0; i < ps.size(); ++i)
+                attempt([&] {
+                    m.params.push_back(value(ps[i], [&] { return where + ".params[" + std::to_string(i) + "]"; }));
+                });
+        } else if (ps.is_object()) {
+            const KnownNames::Kind* known = sfunctionOk ? names.of(m.sfunction) : nullptr;
+            attempt([&] {
+                if (sfunctionOk && !known)
+                    refuse(where + ".params", "named parameters need a block kind whose parameters are known; \"" +
+                                                  m.sfunction + "\" is not one (list the texts in order instead)");
+            });
+            if (known) {
+                m.params = known->unset;
+                std::vector<bool> named(known->names.size(), false);
+                for (auto it = ps.begin(); it != ps.end(); ++it) {
+                    attempt([&] {
+                        auto pos = known->position.find(it.key());
+                        if (pos == known->position.end()) {
+                            std::string hint;
+                            for (const auto& c : closestNames(it.key(), known->names))
+                                hint += (hint.empty() ? "" : ", ") + c;
+                            refuse(where + ".params." + it.key(),
+                                   m.sfunction + " has no parameter \"" + it.key() + "\"; closest: " + hint);
+                        }
+                        m.params[pos->second] = value(it.value(), [&] { return where + ".params." + it.key(); });
+                        named[pos->second] = true;
+                    });
+                }
+                for (std::size_t i = 0; i < named.size(); ++i)
+                    if (!named[i]) m.leftOut.push_back(static_cast<int>(i));
             }
-            m.params[pos->second] = value(it.value(), [&] { return where + ".params." + it.key(); });
+        } else {
+            attempt([&] {
+                refuse(where + ".params", "must be a list of texts (or numbers), or an object of names to texts");
+            });
         }
-    } else {
-        refuse(where + ".params", "must be a list of texts (or numbers), or an object of names to texts");
     }
-    if (b.contains("input_types")) m.inputTypes = typeMap(b["input_types"], where + ".input_types");
-    if (b.contains("output_types")) m.outputTypes = typeMap(b["output_types"], where + ".output_types");
-    if (b.contains("input_widths")) m.inputWidths = widthMap(b["input_widths"], where + ".input_widths");
-    if (b.contains("output_widths"))
-        m.outputWidths = widthMap(b["output_widths"], where + ".output_widths");
-    if (b.contains("subsystems")) m.subsystems = subsystemMap(b["subsystems"], where + ".subsystems");
+    attempt([&] {
+        if (b.contains("input_types")) m.inputTypes = typeMap(b["input_types"], where + ".input_types");
+    });
+    attempt([&] {
+        if (b.contains("output_types")) m.outputTypes = typeMap(b["output_types"], where + ".output_types");
+    });
+    attempt([&] {
+        if (b.contains("input_widths")) m.inputWidths = widthMap(b["input_widths"], where + ".input_widths");
+    });
+    attempt([&] {
+        if (b.contains("output_widths")) m.outputWidths = widthMap(b["output_widths"], where + ".output_widths");
+    });
+    attempt([&] {
+        if (b.contains("subsystems")) m.subsystems = subsystemMap(b["subsystems"], where + ".subsystems");
+    });
     return m;
 }
 
 }  // namespace
+
+ModelError::ModelError(std::vector<std::string> problems)
+    : std::runtime_error(joined(problems)), problems_(std::move(problems)) {}
 
 std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known,
                                       std::size_t most) {
@@ -257,6 +361,7 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
     checkModelText(text, limits);
     Model m;
     KnownNames known(names);
+    Problems problems;
     // Each element of the top-level "blocks" list is turned into a block as soon as it is read
     // and then dropped, so the document is never held whole: a model may have many blocks.
     bool blocksKey = false, inBlocks = false, blocksSeen = false;
@@ -275,7 +380,7 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         }
         if (depth == 2 && inBlocks &&
             (event == E::object_end || event == E::array_end || event == E::value)) {
-            m.blocks.push_back(block(parsed, m.blocks.size(), known));
+            m.blocks.push_back(block(parsed, m.blocks.size(), known, problems));
             return false;
         }
         return true;
@@ -305,15 +410,22 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         throw ModelError("not valid JSON" + where + ": " + detail);
     }
     if (!doc.is_object()) refuse("", "the model must be a JSON object");
-    onlyFields(doc, "model", {"steps", "step_size", "update_mode", "model_reference_sim_target",
-                              "phases", "host", "blocks"});
-    if (doc.contains("steps")) m.steps = integer(doc["steps"], "steps", 0, 1000000);
+    problems.attempt([&] {
+        onlyFields(doc, "model", {"steps", "step_size", "update_mode", "model_reference_sim_target",
+                                  "phases", "host", "blocks"});
+    });
+    problems.attempt([&] {
+        if (doc.contains("steps")) m.steps = integer(doc["steps"], "steps", 0, 1000000);
+    });
+    problems.attempt([&] {
     if (doc.contains("step_size")) {
         const json& s = doc["step_size"];
         if (!s.is_number() || !std::isfinite(s.get<double>()) || s.get<double>() <= 0)
             refuse("step_size", "must be a positive number of seconds");
         m.stepSize = s.get<double>();
     }
+    });
+    problems.attempt([&] {
     if (doc.contains("update_mode")) {
         const json& u = doc["update_mode"];
         std::string mode = u.is_string() ? u.get<std::string>() : "";
@@ -326,9 +438,12 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         else
             refuse("update_mode", "must be one of normal, sizes_call_only, external");
     }
-    if (doc.contains("model_reference_sim_target"))
-        m.modelReferenceSimTarget =
-            boolean(doc["model_reference_sim_target"], "model_reference_sim_target");
+    });
+    problems.attempt([&] {
+        if (doc.contains("model_reference_sim_target"))
+            m.modelReferenceSimTarget = boolean(doc["model_reference_sim_target"], "model_reference_sim_target");
+    });
+    problems.attempt([&] {
     if (doc.contains("phases")) {
         const json& ph = doc["phases"];
         if (!ph.is_array()) refuse("phases", "must be a list of update, simulation, codegen");
@@ -348,6 +463,8 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         }
         if (m.runSimulation && !m.runUpdate) refuse("phases", "simulation needs update");
     }
+    });
+    problems.attempt([&] {
     if (doc.contains("host")) {
         const json& h = doc["host"];
         if (!h.is_object()) refuse("host", "must be an object");
@@ -372,8 +489,19 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
                 refuse("host.settings_writer", "must be ok or fails");
         }
     }
-    if (!doc.contains("blocks")) refuse("", "the model lacks \"blocks\"");
-    if (!doc["blocks"].is_array()) refuse("blocks", "must be a list of blocks");
+    });
+    if (!doc.contains("blocks")) problems.add("the model lacks \"blocks\"");
+    else if (!doc["blocks"].is_array()) problems.add("blocks: must be a list of blocks");
+    // Two blocks of one name would be two records of one name in the code-generation file.
+    std::unordered_map<std::string_view, std::size_t> byName;
+    for (std::size_t i = 0; i < m.blocks.size(); ++i) {
+        if (m.blocks[i].name.empty()) continue;
+        auto [it, fresh] = byName.emplace(m.blocks[i].name, i);
+        if (!fresh)
+            problems.add("blocks[" + std::to_string(i) + "].name: \"" + m.blocks[i].name + "\" is also the name of blocks[" +
+                         std::to_string(it->second) + "]; each block needs a name of its own");
+    }
+    if (!problems.empty()) problems.raise();
     if (m.runSimulation && m.steps > 0 &&
         m.blocks.size() > static_cast<std::size_t>(limits.blockSteps / m.steps))
         refuse("steps", std::to_string(m.steps) + " steps of " + std::to_string(m.blocks.size()) +

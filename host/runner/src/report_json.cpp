@@ -180,6 +180,7 @@ json toJson(const BlockReport& b, const zhost::DataTypeRegistry& types) {
     j["printed"] = b.account ? b.account->printed : std::string();
     j["mx_leaks"] = b.account ? b.account->leaks() : 0;
     j["module_faults"] = b.account ? b.account->faults : std::vector<std::string>{};
+    j["warnings"] = b.warnings;
     keepValid(j);
     return j;
 }
@@ -188,6 +189,28 @@ json toJson(const RunReport& report) {
     json blocks = json::array();
     for (const auto& b : report.blocks) blocks.push_back(toJson(b, report.host->types));
     return {{"blocks", blocks}};
+}
+
+void writeJson(std::ostream& out, const RunReport& report, const json& tail) {
+    // Each block's object is made, written and dropped in turn; the layout is dump(2)'s.
+    auto indented = [&](const json& j, const char* by) {
+        std::string s = j.dump(2);
+        for (char c : s) {
+            out << c;
+            if (c == '\n') out << by;
+        }
+    };
+    out << "{\n  \"blocks\": [";
+    for (std::size_t i = 0; i < report.blocks.size(); ++i) {
+        out << (i ? ",\n    " : "\n    ");
+        indented(toJson(report.blocks[i], report.host->types), "    ");
+    }
+    out << (report.blocks.empty() ? "]" : "\n  ]");
+    for (auto it = tail.begin(); it != tail.end(); ++it) {
+        out << ",\n  " << json(it.key()).dump() << ": ";
+        indented(it.value(), "  ");
+    }
+    out << "\n}\n";
 }
 
 std::string codegenFile(const RunReport& report) {

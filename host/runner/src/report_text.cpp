@@ -106,6 +106,18 @@ void drawPorts(std::ostream& os, const std::string& blockName, const zhost::Decl
     os << indent << "  +" << std::string(inner, '-') << "+\n";
 }
 
+// The phases in which a block reported error text, in words ("while updating the model and
+// generating code"): a module error that recurs in each phase is printed once.
+std::string phasesOf(const BlockReport& b, const std::string& error) {
+    std::vector<const char*> in;
+    if (b.update.error == error) in.push_back("updating the model");
+    if (b.simulation.ran && b.simulation.error == error) in.push_back("simulating");
+    if (b.codegen.ran && b.codegen.error == error) in.push_back("generating code");
+    std::string s = "while ";
+    for (std::size_t i = 0; i < in.size(); ++i) s += (i == 0 ? "" : i + 1 == in.size() ? " and " : ", ") + std::string(in[i]);
+    return s;
+}
+
 void update(std::ostream& os, const BlockReport& b, const zhost::DataTypeRegistry& types) {
     const auto& u = b.update;
     const auto& d = u.decl;
@@ -116,7 +128,7 @@ void update(std::ostream& os, const BlockReport& b, const zhost::DataTypeRegistr
     if (marked) os << ", " << marked << " marked not tunable";
     os << "\n";
     if (u.error) {
-        os << key("ERROR") << "while updating the model: " << printable(*u.error) << "\n";
+        os << key("ERROR") << phasesOf(b, *u.error) << ": " << printable(*u.error) << "\n";
         if (!d.paramsExpected || *d.paramsExpected != u.paramsGiven) return;
     }
     drawPorts(os, b.name, d, types);
@@ -153,7 +165,8 @@ void update(std::ostream& os, const BlockReport& b, const zhost::DataTypeRegistr
                << (t->size ? std::to_string(*t->size) + " bytes" : std::string("no size")) << "\n";
 }
 
-void simulation(std::ostream& os, const SimulationResult& s) {
+void simulation(std::ostream& os, const BlockReport& b) {
+    const SimulationResult& s = b.simulation;
     os << key("simulation") << s.steps << (s.steps == 1 ? " step" : " steps") << ": mdlOutputs "
        << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
     for (int el : s.marked) {
@@ -161,7 +174,8 @@ void simulation(std::ostream& os, const SimulationResult& s) {
         zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
         os << key("") << "element " << el << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
     }
-    if (s.error) os << key("ERROR") << "during simulation: " << printable(*s.error) << "\n";
+    if (s.error && s.error != b.update.error)
+        os << key("ERROR") << phasesOf(b, *s.error) << ": " << printable(*s.error) << "\n";
 }
 
 }  // namespace
@@ -178,13 +192,15 @@ void writeText(std::ostream& os, const RunReport& report) {
     for (const auto& b : report.blocks) {
         os << printable(b.name) << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
         if (b.update.ran) update(os, b, types);
-        if (b.simulation.ran) simulation(os, b.simulation);
+        if (b.simulation.ran) simulation(os, b);
         if (b.codegen.ran) {
             if (b.codegen.record) {
                 os << key("record") << b.codegen.record->size() << " entries\n";
                 lines(os, zhost::layoutRecord(*b.codegen.record, "    "), "");
             }
-            if (b.codegen.error) os << key("ERROR") << "while generating code: " << printable(*b.codegen.error) << "\n";
+            const auto& e = b.codegen.error;
+            if (e && e != b.update.error && e != b.simulation.error)
+                os << key("ERROR") << phasesOf(b, *e) << ": " << printable(*e) << "\n";
         }
         if (b.account) {
             if (!b.account->printed.empty()) {
@@ -195,11 +211,17 @@ void writeText(std::ostream& os, const RunReport& report) {
             if (b.account->leaks())
                 os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
         }
+        for (const auto& w : b.warnings) os << key("WARNING") << printable(w) << "\n";
         if (!b.ok()) ++failing;
         os << "\n";
     }
     os << report.blocks.size() << (report.blocks.size() == 1 ? " block, " : " blocks, ") << failing
        << " with errors\n";
+    if (failing) {
+        os << "blocks with errors:\n";
+        for (const auto& b : report.blocks)
+            if (!b.ok()) os << "  " << printable(b.name) << " (" << b.sfunction << ")\n";
+    }
 }
 
 }  // namespace zrun

@@ -1,5 +1,7 @@
 #include <zrun/run.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace zrun {
@@ -119,9 +121,25 @@ bool Instance::setOutputPortDimensionInfo(int port, int width) {
     return call(zhost::Method::SetOutputPortDimensionInfo, [&] { fn(&S_, port, &info); });
 }
 
+namespace {
+
+std::string portCount(std::size_t n, const char* dir) {
+    return std::to_string(n) + " " + dir + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void Instance::noPort(const char* field, int port, const char* dir, std::size_t declared) {
+    wiring_.push_back(std::string(field) + "." + std::to_string(port) + ": the block has no " + dir + " " +
+                      std::to_string(port) + " (it declared " + portCount(declared, dir) + "); ignored");
+}
+
 bool Instance::proposeWidths(const ModelBlock& block) {
     for (const auto& [port, width] : block.inputWidths) {
-        if (port >= static_cast<int>(S_.decl.inputs.size())) continue;
+        if (port >= static_cast<int>(S_.decl.inputs.size())) {
+            noPort("input_widths", port, "input", S_.decl.inputs.size());
+            continue;
+        }
         auto& p = S_.decl.inputs[static_cast<std::size_t>(port)];
         if (p.width != DYNAMICALLY_SIZED) continue;
         if (S_.methods.mdlSetInputPortDimensionInfo) {
@@ -132,7 +150,10 @@ bool Instance::proposeWidths(const ModelBlock& block) {
         }
     }
     for (const auto& [port, width] : block.outputWidths) {
-        if (port >= static_cast<int>(S_.decl.outputs.size())) continue;
+        if (port >= static_cast<int>(S_.decl.outputs.size())) {
+            noPort("output_widths", port, "output", S_.decl.outputs.size());
+            continue;
+        }
         auto& p = S_.decl.outputs[static_cast<std::size_t>(port)];
         if (p.width != DYNAMICALLY_SIZED) continue;
         if (S_.methods.mdlSetOutputPortDimensionInfo) {
@@ -187,9 +208,22 @@ bool Instance::proposeTypes(const ModelBlock& block) {
                      ": \"" + name + "\" is neither a built-in nor a registered data type";
         return id;
     };
+    // A port whose type the block fixed keeps it; a different connected type has no effect.
+    auto fixed = [&](const char* field, const char* dir, int port, DTypeId type, const std::string& name) {
+        if (S_.host->types.nameOf(type) == name) return;
+        wiring_.push_back(std::string(field) + "." + std::to_string(port) + ": the block fixed " + dir + " " +
+                          std::to_string(port) + " as " + S_.host->types.nameOf(type) + "; \"" + name +
+                          "\" is not proposed");
+    };
     for (const auto& [port, name] : block.inputTypes) {
-        if (port >= static_cast<int>(S_.decl.inputs.size())) continue;
-        if (S_.decl.inputs[static_cast<std::size_t>(port)].type != DYNAMICALLY_TYPED) continue;
+        if (port >= static_cast<int>(S_.decl.inputs.size())) {
+            noPort("input_types", port, "input", S_.decl.inputs.size());
+            continue;
+        }
+        if (DTypeId t = S_.decl.inputs[static_cast<std::size_t>(port)].type; t != DYNAMICALLY_TYPED) {
+            fixed("input_types", "input", port, t, name);
+            continue;
+        }
         auto id = resolve(name, "input", port);
         if (!id) return false;
         if (S_.methods.mdlSetInputPortDataType) {
@@ -199,8 +233,14 @@ bool Instance::proposeTypes(const ModelBlock& block) {
         }
     }
     for (const auto& [port, name] : block.outputTypes) {
-        if (port >= static_cast<int>(S_.decl.outputs.size())) continue;
-        if (S_.decl.outputs[static_cast<std::size_t>(port)].type != DYNAMICALLY_TYPED) continue;
+        if (port >= static_cast<int>(S_.decl.outputs.size())) {
+            noPort("output_types", port, "output", S_.decl.outputs.size());
+            continue;
+        }
+        if (DTypeId t = S_.decl.outputs[static_cast<std::size_t>(port)].type; t != DYNAMICALLY_TYPED) {
+            fixed("output_types", "output", port, t, name);
+            continue;
+        }
         auto id = resolve(name, "output", port);
         if (!id) return false;
         if (S_.methods.mdlSetOutputPortDataType) {
@@ -225,8 +265,19 @@ bool Instance::sampleTimes() {
 }
 
 bool Instance::propagate(const ModelBlock& block) {
-    return frameData() && proposeWidths(block) && defaultDimensions() && proposeTypes(block) &&
-           defaultTypes() && sampleTimes();
+    if (!(frameData() && proposeWidths(block) && defaultDimensions() && proposeTypes(block) && defaultTypes() &&
+          sampleTimes()))
+        return false;
+    // A subsystem attached to an element the block never marks is never enabled or called.
+    const auto& marked = S_.decl.callSystemOutputs;
+    for (const auto& [el, kind] : block.subsystems) {
+        if (std::find(marked.begin(), marked.end(), el) != marked.end()) continue;
+        std::string list;
+        for (int m : marked) list += (list.empty() ? "" : ", ") + std::to_string(m);
+        wiring_.push_back("subsystems." + std::to_string(el) + ": the block marked no function-call element " +
+                          std::to_string(el) + " (it marked " + (list.empty() ? "none" : list) + "); ignored");
+    }
+    return true;
 }
 
 bool Instance::outputs(double t, int tid) {
@@ -280,7 +331,14 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
         try {
             loaded.push_back(&modules.load(model.blocks[i].sfunction));
         } catch (const LoadError& e) {
-            throw LoadError("blocks[" + std::to_string(i) + "].sfunction: " + e.what());
+            // A name with no module file is most often misspelt: name the closest module.
+            std::string hint;
+            std::error_code ec;
+            const std::string& name = model.blocks[i].sfunction;
+            if (isValidSFunctionName(name) && !std::filesystem::exists(modules.pathOf(name), ec))
+                for (const auto& c : closestNames(name, modules.available(), 1)) hint = "; closest: " + c;
+            throw LoadError("block \"" + model.blocks[i].name + "\" at blocks[" + std::to_string(i) +
+                            "].sfunction: " + e.what() + hint);
         }
     }
 
@@ -317,6 +375,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
             r.update.ran = true;
             r.update.error = inst[i]->error();
             r.update.decl = inst[i]->decl();
+            r.warnings = inst[i]->wiringWarnings();
         }
         if (model.runSimulation) {
             for (std::size_t i = 0; i < n; ++i) report.blocks[i].simulation.ran = ready[i];
@@ -361,7 +420,11 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
             inst[i]->bind();
         }
         for (std::size_t i = 0; i < n; ++i)
-            if (!inst[i]->failed()) inst[i]->propagate(model.blocks[i]);
+            if (!inst[i]->failed()) {
+                inst[i]->propagate(model.blocks[i]);
+                // Update saw the same wiring; without it, code generation is where it is met.
+                if (!model.runUpdate) report.blocks[i].warnings = inst[i]->wiringWarnings();
+            }
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             if (!inst[i]->failed()) inst[i]->rtw();

@@ -75,12 +75,14 @@ std::vector<std::string> moduleNames(const Options& o) {
                              "\" is not a valid S-function name (a letter, then letters, digits or "
                              "underscores, at most 63 characters)");
         // A file that is there but refused (its format, a link out of the folder) is the
-        // module.loads check's failure; a missing one refuses the request.
+        // module.loads check's failure; a missing one refuses the request, with the closest name.
         if (!std::filesystem::exists(std::filesystem::symlink_status(lib.pathOf(name)))) {
             try {
                 lib.locate(name);
             } catch (const zrun::LoadError& e) {
-                throw UsageError(e.what());
+                std::string hint;
+                for (const auto& c : zrun::closestNames(name, lib.available(), 1)) hint = "; closest: " + c;
+                throw UsageError(e.what() + hint);
             }
         }
     }

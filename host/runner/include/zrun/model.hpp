@@ -18,6 +18,7 @@ struct ModelBlock {
     std::string sfunction;      // the module to load
     std::string simstructName;  // the S-function name the host puts in the SimStruct
     std::vector<zhost::ParamValue> params;
+    std::vector<int> leftOut;   // named form: the parameters the model did not name, in index order
     std::map<int, std::string> inputTypes, outputTypes;  // by port: the connected signal's type
     std::map<int, int> inputWidths, outputWidths;        // by port: the connected signal's width
     std::map<int, zhost::SubsystemKind> subsystems;      // by function-call element
@@ -36,8 +37,15 @@ struct Model {
 };
 
 // A model refused as a whole; what() says what and where.
+// A model with several mistakes carries each (problems(), in file order; what() joins them with
+// line breaks).
 struct ModelError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ModelError(const std::string& what) : std::runtime_error(what), problems_{what} {}
+    explicit ModelError(std::vector<std::string> problems);
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    std::vector<std::string> problems_;
 };
 
 // Bounds on a model file, each a default that zorva-host's option (named in the refusal) raises.
@@ -50,13 +58,20 @@ struct ModelLimits {
     long long blockSteps = 100000000;            // --max-block-steps: steps × blocks simulated
 };
 
-// The parameter names of a block kind in index order, or nullopt for a kind it does not know; lets a
+// A parameter of a block kind as the named form knows it: its name and the text it gets when the
+// model leaves it out.
+struct ParamSlot {
+    std::string name;
+    std::string unset;
+};
+
+// The parameters of a block kind in index order, or nullopt for a kind it does not know; lets a
 // model name its parameters ({"TIM_Name": "TIM1"}) instead of listing them in order.
-using ParamNameLookup = std::function<std::optional<std::vector<std::string>>(const std::string& sfunction)>;
+using ParamNameLookup = std::function<std::optional<std::vector<ParamSlot>>(const std::string& sfunction)>;
 
 // Reads a model file's text; throws ModelError. Module names are checked for form here and for
 // presence by the runner. Named parameters are accepted only with a lookup: an unnamed parameter
-// gets the empty text, an unknown name refuses the model. Refused with line and column before
+// gets its slot's unset text, an unknown name refuses the model. Refused with line and column before
 // anything is built: a nesting deeper than the limit, a text or name holding NUL (\u0000), a key
 // given twice in one object (both places named), more blocks than the limit.
 Model parseModel(std::string_view text, const ParamNameLookup& names = {}, const ModelLimits& limits = {});

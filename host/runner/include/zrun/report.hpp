@@ -12,6 +12,10 @@
 namespace zrun {
 
 nlohmann::ordered_json toJson(const RunReport& report);
+// The same object written as it is made, one block at a time, laid out as dump(2) lays it out;
+// the members of tail (an object) follow "blocks" in order.
+void writeJson(std::ostream& out, const RunReport& report,
+               const nlohmann::ordered_json& tail = nlohmann::ordered_json::object());
 nlohmann::ordered_json toJson(const BlockReport& block, const zhost::DataTypeRegistry& types);
 nlohmann::ordered_json toJson(const zhost::SettingsEntry& entry);
 

@@ -59,6 +59,10 @@ public:
     bool setInputPortDimensionInfo(int port, int width);
     bool setOutputPortDimensionInfo(int port, int width);
 
+    // What the model connected that this block did not declare, or a type the block fixed: one
+    // text per entry of the model that had no effect, in the order propagation met them.
+    const std::vector<std::string>& wiringWarnings() const { return wiring_; }
+
     int outputsCalls() const { return outputsCalls_; }
     int updateCalls() const { return updateCalls_; }
 
@@ -71,6 +75,7 @@ private:
     bool checkParamCount();
     bool anyOpenWidth() const;
     bool anyOpenType() const;
+    void noPort(const char* field, int port, const char* dir, std::size_t declared);
 
     // What a step touches first, just before the head of the SimStruct.
     const LoadedModule& module_;
@@ -79,6 +84,7 @@ private:
     bool terminated_ = false;
     int outputsCalls_ = 0;
     int updateCalls_ = 0;
+    std::vector<std::string> wiring_;
     SimStruct S_;
 };
 
@@ -114,6 +120,8 @@ struct BlockReport {
     SimulationResult simulation;
     CodegenResult codegen;
     std::unique_ptr<zhost::BlockAccount> account;
+    // Entries of the model's wiring the block ignored (see Instance::wiringWarnings); not errors.
+    std::vector<std::string> warnings;
 
     // No error in any phase, no module fault and no host buffer left unreleased.
     bool ok() const;
