@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <set>
 
 namespace zrun {
@@ -16,7 +17,11 @@ Instance::Instance(zhost::Host& host, zhost::BlockAccount& account, const Loaded
 }
 
 Instance::~Instance() {
-    if (bound_ && !terminated_) terminate();
+    if (!bound_ || terminated_) return;
+    try {
+        terminate();
+    } catch (const std::bad_alloc&) {  // out of memory already on the way out: nothing more to do
+    }
 }
 
 template <class F>
@@ -34,6 +39,8 @@ bool Instance::enter(zhost::Method method, F& f) {
         f();
     } catch (const zhost::HostError& e) {
         return fail(e.what());
+    } catch (const std::bad_alloc&) {  // the machine's memory, not the block: the run cannot go on
+        throw;
     } catch (const std::exception& e) {  // a module must not throw into its host; report it
         return fail("module \"" + module_.name + "\" threw from " + zhost::methodName(method) + ": " + e.what());
     } catch (...) {
