@@ -161,7 +161,9 @@ TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
         EXPECT_NE(s.find("data-warnings=\"1\""), std::string::npos) << i;
     }
     EXPECT_EQ(section(w.html, 0).find("data-warnings=\"0\"") != std::string::npos, true);
-    EXPECT_NE(w.html.find("<b class=\"conflict\">conflict</b>"), std::string::npos);
+    EXPECT_NE(w.html.find("<tr class=\"conflict\"><td class=\"mono\">DAC1</td>"), std::string::npos)
+        << "the instance marked in the summary";
+    EXPECT_NE(w.html.find("DAC a</a> <span class=\"role\">configures</span>"), std::string::npos);
 }
 
 TEST(Html, ThePageIsWrittenWholeOrNotAtAll) {

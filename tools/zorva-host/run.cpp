@@ -125,13 +125,10 @@ zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model, 
     for (const auto& b : report.blocks)
         for (const auto& w : b.warnings) page.warnings.push_back({"wiring", w, {b.name}});
     for (const auto& r : zlint::resources(model)) {
-        std::vector<std::string> blocks;
-        std::string detail;
-        for (const auto& u : r.users) {
-            blocks.push_back(u.block);
-            if (!u.pins.empty()) detail += (detail.empty() ? "" : "; ") + u.block + ": " + u.role;
-        }
-        page.resources.push_back({r.instance, blocks, detail, r.conflict});
+        zrun::PageResource res{r.instance, {}, r.conflict, {}};
+        for (const auto& u : r.users) res.users.push_back({u.block, u.role});
+        for (const auto& w : r.why) res.why += (res.why.empty() ? "" : "; ") + w;
+        page.resources.push_back(std::move(res));
     }
     return page;
 }

@@ -69,7 +69,8 @@ ul.messages li.error{color:var(--err)}ul.messages li.warning{color:var(--warn)}
 details{margin:2px 0}
 summary{cursor:pointer;color:#2d4f8a}
 .empty{color:var(--muted);font-style:italic}
-.conflict{color:var(--err)}
+tr.conflict td{color:var(--err)}
+.role{color:var(--muted);font-size:12px}
 footer{color:var(--muted);padding-top:10px;padding-bottom:30px;border-top:1px solid var(--line);margin-top:20px}
 )";
 
@@ -278,23 +279,25 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
         os << "</ul>\n";
     }
     if (!page.resources.empty()) {
-        bool notes = false;
-        for (const auto& r : page.resources) notes = notes || r.conflict || !r.detail.empty();
+        bool conflicts = false;
+        for (const auto& r : page.resources) conflicts = conflicts || r.conflict;
         os << "<h2>Peripheral instances</h2><table id=\"instances\"><tr><th>Instance</th><th>Blocks</th>"
-           << (notes ? "<th></th>" : "") << "</tr>";
+           << (conflicts ? "<th>Conflict</th>" : "") << "</tr>";
         for (const auto& r : page.resources) {
-            os << "<tr><td class=\"mono\">" << esc(r.instance) << "</td><td>";
-            for (std::size_t k = 0; k < r.blocks.size(); ++k) {
-                auto it = byName.find(r.blocks[k]);
+            os << "<tr" << (r.conflict ? " class=\"conflict\"" : "") << "><td class=\"mono\">" << esc(r.instance)
+               << "</td><td>";
+            for (std::size_t k = 0; k < r.users.size(); ++k) {
+                const auto& u = r.users[k];
+                auto it = byName.find(u.block);
                 os << (k ? ", " : "");
                 if (it != byName.end())
-                    os << "<a href=\"#" << anchor(it->second.front()) << "\">" << esc(r.blocks[k]) << "</a>";
+                    os << "<a href=\"#" << anchor(it->second.front()) << "\">" << esc(u.block) << "</a>";
                 else
-                    os << esc(r.blocks[k]);
+                    os << esc(u.block);
+                if (!u.role.empty()) os << " <span class=\"role\">" << esc(u.role) << "</span>";
             }
             os << "</td>";
-            if (notes)
-                os << "<td>" << esc(r.detail) << (r.conflict ? " <b class=\"conflict\">conflict</b>" : "") << "</td>";
+            if (conflicts) os << "<td>" << esc(r.why) << "</td>";
             os << "</tr>";
         }
         os << "</table>\n";

@@ -21,10 +21,14 @@ struct PageWarning {
 
 // A peripheral instance the model uses and the blocks that configure, use or write it.
 struct PageResource {
+    struct User {
+        std::string block;  // by name
+        std::string role;   // "configures", "uses", "writes pins 0, 3"...
+    };
     std::string instance;
-    std::vector<std::string> blocks;  // by name
-    std::string detail;               // e.g. the pins of a GPIO port ("" none)
+    std::vector<User> users;
     bool conflict = false;
+    std::string why;  // what conflicts ("" none)
 };
 
 // What the tools know of a model block beyond the run: its parameters' names and its ports' labels.
