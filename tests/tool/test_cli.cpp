@@ -278,3 +278,33 @@ TEST(Cli, TheJsonReportEndsWithASummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ports and elements carry what they stand for where the block's facts say it.
+TEST(Cli, PortsAndElementsAreLabelled) {
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    Result text = host("run " + demo);
+    Result js = host("run " + demo + " --json");
+    ASSERT_EQ(js.status, 0) << js.err;
+    EXPECT_NE(text.out.find("element 0 (TIM_UP): enabled 1x, called 3x"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("elements 0 (TIM_UP) 1 (CH1_int) marked"), std::string::npos);
+    EXPECT_NE(text.out.find("Pin5 boolean[1] in0* >|"), std::string::npos);
+    auto j = nlohmann::json::parse(js.out);
+    bool timer = false, pins = false;
+    for (const auto& b : j["blocks"]) {
+        if (b["sfunction"] == "Tim_Setup") {
+            timer = true;
+            EXPECT_EQ(b["simulation"]["elements"][0]["label"], "TIM_UP");
+            EXPECT_EQ(b["simulation"]["elements"][1]["label"], "CH1_int");
+            EXPECT_TRUE(b["update"]["inputs"][0]["label"].is_null()) << "the timer's inputs are not labelled";
+        }
+        if (b["sfunction"] == "Pin_Output") {
+            pins = true;
+            EXPECT_EQ(b["update"]["inputs"][0]["label"], "Pin5");
+        }
+    }
+    EXPECT_TRUE(timer && pins);
+}
+
+}  // namespace

@@ -101,6 +101,21 @@ const char* clashOf(const std::string& output, const std::string& modelPath) {
 
 // What the page shows beyond the run: parameter names and port labels from the block catalogue,
 // lint's warnings, and the peripheral instances the blocks name.
+// What the block's facts say its declared ports stand for, with the model's texts.
+zrun::PortLabels labelsOf(const zrun::ModelBlock& b) {
+    zrun::PortLabels out;
+    const zcat::BlockInfo* info = zcat::find(b.sfunction);
+    if (!info) return out;
+    std::vector<std::string_view> texts;
+    for (const auto& p : b.params) texts.emplace_back(p.isText ? std::string_view(p.text) : std::string_view());
+    auto labels = [&](zorva::PortGroup g) {
+        std::vector<std::string> l;
+        for (auto v : zcat::portLabels(*info, g, texts)) l.emplace_back(v);
+        return l;
+    };
+    return {labels(zorva::PortGroup::Input), labels(zorva::PortGroup::Output), labels(zorva::PortGroup::Element)};
+}
+
 zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model, const zrun::RunReport& report,
                         const std::vector<zlint::Finding>& findings) {
     zrun::HtmlPage page;
@@ -109,15 +124,7 @@ zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model, 
         zrun::BlockNotes notes;
         if (const zcat::BlockInfo* info = zcat::find(b.sfunction)) {
             for (const auto& p : info->table.params) notes.paramNames.emplace_back(p.name.view());
-            std::vector<std::string_view> texts;
-            for (const auto& p : b.params) texts.emplace_back(p.isText ? std::string_view(p.text) : std::string_view());
-            auto labels = [&](zorva::PortGroup g) {
-                std::vector<std::string> out;
-                for (auto l : zcat::portLabels(*info, g, texts)) out.emplace_back(l);
-                return out;
-            };
-            notes.labels = {labels(zorva::PortGroup::Input), labels(zorva::PortGroup::Output),
-                            labels(zorva::PortGroup::Element)};
+            notes.labels = labelsOf(b);
         }
         page.blocks.push_back(std::move(notes));
     }
@@ -202,6 +209,8 @@ int run(const RunRequest& req) {
             }
         }
     }
+    for (std::size_t i = 0; i < report.blocks.size() && i < model.blocks.size(); ++i)
+        report.blocks[i].labels = labelsOf(model.blocks[i]);
     const auto findings = zlint::lintModel(model);
     if (!req.html.empty()) {
         // The page shows a failing run too: that is when it is most looked at.

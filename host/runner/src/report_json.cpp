@@ -50,7 +50,12 @@ json matrix(const zhost::SettingsEntry& e, const std::vector<double>& v) {
     return rows;
 }
 
-json update(const UpdateResult& u, const zhost::DataTypeRegistry& types) {
+// The label of port i of a labelled group, or null.
+json labelOf(const std::vector<std::string>& labels, std::size_t i) {
+    return i < labels.size() ? json(labels[i]) : json(nullptr);
+}
+
+json update(const UpdateResult& u, const zhost::DataTypeRegistry& types, const PortLabels& labels) {
     if (!u.ran) return nullptr;
     const auto& d = u.decl;
     json j;
@@ -61,20 +66,26 @@ json update(const UpdateResult& u, const zhost::DataTypeRegistry& types) {
     for (const auto& t : d.tunable) tunable.push_back(opt(t));
     j["tunable"] = tunable;
     json inputs = json::array();
-    for (const auto& p : d.inputs)
+    for (std::size_t i = 0; i < d.inputs.size(); ++i) {
+        const auto& p = d.inputs[i];
         inputs.push_back({{"width", p.width},
                           {"type", types.nameOf(p.type)},
                           {"direct_feedthrough", opt(p.directFeedthrough)},
                           {"overwritable", opt(p.overwritable)},
                           {"optim_opts", optimName(p.optimOpts)},
-                          {"frame", frameName(p.frame)}});
+                          {"frame", frameName(p.frame)},
+                          {"label", labelOf(labels.inputs, i)}});
+    }
     j["inputs"] = inputs;
     json outputs = json::array();
-    for (const auto& p : d.outputs)
+    for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+        const auto& p = d.outputs[i];
         outputs.push_back({{"width", p.width},
                            {"type", types.nameOf(p.type)},
                            {"sample_time", opt(p.sampleTime)},
-                           {"offset", opt(p.offset)}});
+                           {"offset", opt(p.offset)},
+                           {"label", labelOf(labels.outputs, i)}});
+    }
     j["outputs"] = outputs;
     j["sample_time_count"] = opt(d.sampleTimeCount);
     json times = json::array();
@@ -113,13 +124,16 @@ json update(const UpdateResult& u, const zhost::DataTypeRegistry& types) {
     return j;
 }
 
-json simulation(const SimulationResult& s) {
+json simulation(const SimulationResult& s, const PortLabels& labels) {
     if (!s.ran) return nullptr;
     json elements = json::array();
     for (int el : s.marked) {
         auto it = s.elements.find(el);
         zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
-        elements.push_back({{"element", el}, {"enables", st.enables}, {"calls", st.calls}});
+        elements.push_back({{"element", el},
+                            {"enables", st.enables},
+                            {"calls", st.calls},
+                            {"label", el >= 0 ? labelOf(labels.elements, static_cast<std::size_t>(el)) : json(nullptr)}});
     }
     return {{"error", error(s.error)},
             {"steps", s.steps},
@@ -165,8 +179,8 @@ json toJson(const BlockReport& b, const zhost::DataTypeRegistry& types) {
     j["name"] = b.name;
     j["sfunction"] = b.sfunction;
     j["module"] = {{"api_version", b.apiVersion ? json(*b.apiVersion) : json(nullptr)}};
-    j["update"] = update(b.update, types);
-    j["simulation"] = simulation(b.simulation);
+    j["update"] = update(b.update, types, b.labels);
+    j["simulation"] = simulation(b.simulation, b.labels);
     if (b.codegen.ran) {
         json record = nullptr;
         if (b.codegen.record) {

@@ -80,15 +80,18 @@ std::size_t columnsOf(const std::string& s) {
 
 // The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
 void drawPorts(std::ostream& os, const std::string& blockName, const zhost::Declarations& d,
-               const zhost::DataTypeRegistry& types) {
+               const zhost::DataTypeRegistry& types, const PortLabels& labels) {
     const std::string name = boxName(blockName);
     if (d.inputs.empty() && d.outputs.empty()) {
         os << key("ports") << "none\n";
         return;
     }
     std::vector<std::string> left, right;
-    for (std::size_t i = 0; i < d.inputs.size(); ++i) left.push_back(inputLabel(i, d.inputs[i], types));
-    for (std::size_t i = 0; i < d.outputs.size(); ++i) right.push_back(outputLabel(i, d.outputs[i], types));
+    // What a port stands for, where the block's facts say: before an input, after an output.
+    for (std::size_t i = 0; i < d.inputs.size(); ++i)
+        left.push_back((i < labels.inputs.size() ? labels.inputs[i] + " " : "") + inputLabel(i, d.inputs[i], types));
+    for (std::size_t i = 0; i < d.outputs.size(); ++i)
+        right.push_back(outputLabel(i, d.outputs[i], types) + (i < labels.outputs.size() ? " " + labels.outputs[i] : ""));
     std::size_t lw = 0;
     for (const auto& s : left) lw = std::max(lw, s.size());
     std::size_t inner = std::max<std::size_t>(columnsOf(name) + 2, 10);
@@ -131,7 +134,7 @@ void update(std::ostream& os, const BlockReport& b, const zhost::DataTypeRegistr
         os << key("ERROR") << phasesOf(b, *u.error) << ": " << printable(*u.error) << "\n";
         if (!d.paramsExpected || *d.paramsExpected != u.paramsGiven) return;
     }
-    drawPorts(os, b.name, d, types);
+    drawPorts(os, b.name, d, types, b.labels);
     os << key("sample times");
     if (d.sampleTimeCount) os << *d.sampleTimeCount << " declared";
     for (std::size_t i = 0; i < d.sampleTimes.size(); ++i)
@@ -156,7 +159,11 @@ void update(std::ostream& os, const BlockReport& b, const zhost::DataTypeRegistr
     }
     if (!d.callSystemOutputs.empty()) {
         os << key("fcn-call") << "elements";
-        for (int el : d.callSystemOutputs) os << " " << el;
+        for (int el : d.callSystemOutputs) {
+            os << " " << el;
+            if (el >= 0 && static_cast<std::size_t>(el) < b.labels.elements.size())
+                os << " (" << b.labels.elements[static_cast<std::size_t>(el)] << ")";
+        }
         os << " marked" << (d.explicitFcssCtrl.value_or(false) ? ", enabled by the block" : "") << "\n";
     }
     for (DTypeId id : d.registeredTypes)
@@ -172,7 +179,9 @@ void simulation(std::ostream& os, const BlockReport& b) {
     for (int el : s.marked) {
         auto it = s.elements.find(el);
         zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
-        os << key("") << "element " << el << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
+        os << key("") << "element " << el;
+        if (el >= 0 && static_cast<std::size_t>(el) < b.labels.elements.size()) os << " (" << b.labels.elements[static_cast<std::size_t>(el)] << ")";
+        os << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
     }
     if (s.error && s.error != b.update.error)
         os << key("ERROR") << phasesOf(b, *s.error) << ": " << printable(*s.error) << "\n";

@@ -37,10 +37,6 @@ struct BlockPicture {
     std::vector<std::string> errors, warnings;
 };
 
-// Labels of a block's ports where the tools know what they stand for, in port order.
-struct PortLabels {
-    std::vector<std::string> inputs, outputs, elements;
-};
 
 // What the block declared in the update phase (or, without it, nothing), with the model block's
 // subsystems and the errors of every phase, the module faults and the buffers left.

@@ -112,6 +112,11 @@ struct CodegenResult {
     std::optional<std::vector<zhost::SettingsEntry>> record;
 };
 
+// Labels of a block's ports where the tools know what they stand for, in port order.
+struct PortLabels {
+    std::vector<std::string> inputs, outputs, elements;
+};
+
 struct BlockReport {
     std::string name;
     std::string sfunction;
@@ -122,6 +127,8 @@ struct BlockReport {
     std::unique_ptr<zhost::BlockAccount> account;
     // Entries of the model's wiring the block ignored (see Instance::wiringWarnings); not errors.
     std::vector<std::string> warnings;
+    // What its ports stand for, where the tools know the block (the runner knows no block).
+    PortLabels labels;
 
     // No error in any phase, no module fault and no host buffer left unreleased.
     bool ok() const;
