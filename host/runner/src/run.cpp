@@ -71,16 +71,13 @@ std::string countMismatch(int expected, int given) {
     return "expects " + std::to_string(expected) + " dialog parameters, " + std::to_string(given) + " given";
 }
 
-bool Instance::checkParamCount() {
+bool Instance::refuseParamCount() {
     int given = static_cast<int>(S_.params.size());
     const auto& expected = S_.decl.paramsExpected;
-    if (!expected || *expected != given) {
-        error_ = "block \"" + std::string(S_.blockName) + "\" (" + module_.name + ") " +
-                 (expected ? countMismatch(*expected, given)
-                           : "declared no dialog parameter count, " + std::to_string(given) + " given");
-        return false;
-    }
-    return true;
+    error_ = "block \"" + std::string(S_.blockName) + "\" (" + module_.name + ") " +
+             (expected ? countMismatch(*expected, given)
+                       : "declared no dialog parameter count, " + std::to_string(given) + " given");
+    return false;
 }
 
 bool Instance::sizeAgain() {

@@ -72,7 +72,13 @@ private:
     template <class F>
     bool enter(zhost::Method method, F& f);
     [[gnu::cold]] bool fail(std::string text);
-    bool checkParamCount();
+    // The parameter count check after sizes: inline, as it runs in every block's life; the
+    // refusal out of line.
+    bool checkParamCount() {
+        const auto& expected = S_.decl.paramsExpected;
+        return (expected && *expected == static_cast<int>(S_.params.size())) || refuseParamCount();
+    }
+    [[gnu::cold]] bool refuseParamCount();
     bool anyOpenWidth() const;
     bool anyOpenType() const;
     void noPort(const char* field, int port, const char* dir, std::size_t declared);
