@@ -207,12 +207,16 @@ json toJson(const RunReport& report) {
 
 void writeJson(std::ostream& out, const RunReport& report, const json& tail) {
     // Each block's object is made, written and dropped in turn; the layout is dump(2)'s.
+    std::string text;
     auto indented = [&](const json& j, const char* by) {
-        std::string s = j.dump(2);
-        for (char c : s) {
-            out << c;
-            if (c == '\n') out << by;
+        text = j.dump(2);
+        std::size_t from = 0;
+        for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
+            out.write(text.data() + from, static_cast<std::streamsize>(nl + 1 - from));
+            out << by;
+            from = nl + 1;
         }
+        out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
     };
     out << "{\n  \"blocks\": [";
     for (std::size_t i = 0; i < report.blocks.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -17,6 +18,7 @@ constexpr std::array kRules = {
     Rule{"check-box", "a check box other than exactly \"on\" or \"off\" (the block reads it as off)"},
     Rule{"choice", "a text that is none of the literals the block compares it with"},
     Rule{"count", "a count with a sign, an exponent or characters after its digits, or out of range"},
+    Rule{"not-text", "a parameter given as a number: the blocks read texts only and refuse it"},
     Rule{"unset-params", "parameters left out of a named block that the record will hold as empty texts"},
     Rule{"duplicate-instance", "two configuration blocks for one peripheral instance"},
     Rule{"unconfigured-instance", "an I2S read or stream control block whose instance no I2S configuration names"},
@@ -105,7 +107,16 @@ void add(std::vector<Finding>& out, const char* rule, const zrun::ModelBlock& b,
 void valueRules(std::vector<Finding>& out, const zrun::ModelBlock& b, const zcat::BlockInfo& info) {
     const auto& params = info.table.params;
     for (std::size_t i = 0; i < params.size(); ++i) {
-        if (!b.params[i].isText) continue;
+        if (!b.params[i].isText) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%.17g", b.params[i].number);
+            std::string name(params[i].name.view());
+            add(out, "not-text", b,
+                who(b) + ": " + name + ": the number " + number + " is not a text, and the block takes texts only; write \"" +
+                    number + "\"",
+                name);
+            continue;
+        }
         std::string what = judgeValue(params[i], b.params[i].text);
         if (what.empty()) continue;
         const char* rule = params[i].decoding == zorva::Decoding::CheckBox ? "check-box"
