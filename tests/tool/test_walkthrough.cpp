@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -98,27 +97,32 @@ TEST(Walkthrough, EveryExampleRunsAsWritten) {
     std::size_t commands = 0, files = 0;
     const std::string dir = ztest::tempPath("walkthrough");
     std::filesystem::create_directories(dir);
-    const std::string exe = ZORVA_HOST_EXE;
+    // The page's commands name files beside them: they run in the folder the files are written to.
+    const auto home = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     const std::string prefix = "build/bin/zorva-host";
     for (const auto& s : steps) {
         if (s.isFile) {
-            std::ofstream(dir + "/" + s.file) << s.text;
+            std::ofstream(s.file) << s.text;
             ++files;
             continue;
         }
         ++commands;
         const Command& c = s.command;
-        ASSERT_EQ(c.line.rfind(prefix, 0), 0u) << "a command of zorva-host: " << c.line;
-        std::string out = dir + "/.out";
-        int rc = std::system(("cd " + dir + " && " + exe + c.line.substr(prefix.size()) + " >" + out + " 2>&1").c_str());
-        ASSERT_TRUE(WIFEXITED(rc)) << c.line;
-        std::string said = ztest::slurp(out);
-        EXPECT_EQ(WEXITSTATUS(rc), c.status) << c.line << "\n" << said;
+        if (c.line.rfind(prefix, 0) != 0) {
+            ADD_FAILURE() << "not a command of zorva-host: " << c.line;
+            continue;
+        }
+        ztest::HostRun r = ztest::runHost(c.line.substr(prefix.size() + 1));
+        std::string said = r.out + r.err;
+        EXPECT_FALSE(r.signalled) << c.line;
+        EXPECT_EQ(r.status, c.status) << c.line << "\n" << said;
         std::string expected;
         for (const auto& run : c.shown)
             for (const auto& l : run) expected += l + "\n";
         EXPECT_TRUE(shows(linesOf(said), c.shown)) << c.line << "\nshown on the page:\n" << expected << "\nprinted:\n" << said;
     }
+    std::filesystem::current_path(home);
     std::filesystem::remove_all(dir);
     EXPECT_GE(files, 3u) << "the page's model files";
     EXPECT_GE(commands, 7u) << "the page's commands";
