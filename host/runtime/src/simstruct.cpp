@@ -14,22 +14,27 @@ namespace allowed = zhost::allowed;
 
 namespace {
 
-auto* input(SimStruct* S, int port, const char* call) {
-    if (port < 0 || static_cast<std::size_t>(port) >= S->decl.inputs.size()) {
-        faultf(S, call, "input port %d does not exist (%zu input ports declared)", port,
-               S->decl.inputs.size());
-        return static_cast<decltype(S->decl.inputs.data())>(nullptr);
-    }
-    return &S->decl.inputs[static_cast<std::size_t>(port)];
+// The two port directions; the operations on either are written once over the direction.
+enum class Dir { Input, Output };
+
+template <Dir D>
+auto& portsOf(SimStruct* S) {
+    if constexpr (D == Dir::Input)
+        return S->decl.inputs;
+    else
+        return S->decl.outputs;
 }
 
-auto* output(SimStruct* S, int port, const char* call) {
-    if (port < 0 || static_cast<std::size_t>(port) >= S->decl.outputs.size()) {
-        faultf(S, call, "output port %d does not exist (%zu output ports declared)", port,
-               S->decl.outputs.size());
-        return static_cast<decltype(S->decl.outputs.data())>(nullptr);
+// Port `port` of direction D, or nullptr (a fault of call) when S has no such port.
+template <Dir D>
+auto* portOf(SimStruct* S, int port, const char* call) {
+    auto& ports = portsOf<D>(S);
+    if (port < 0 || static_cast<std::size_t>(port) >= ports.size()) {
+        constexpr const char* dir = D == Dir::Input ? "input" : "output";
+        faultf(S, call, "%s port %d does not exist (%zu %s ports declared)", dir, port, ports.size(), dir);
+        return static_cast<decltype(ports.data())>(nullptr);
     }
-    return &S->decl.outputs[static_cast<std::size_t>(port)];
+    return &ports[static_cast<std::size_t>(port)];
 }
 
 bool validWidth(SimStruct* S, int width, const char* call) {
@@ -123,78 +128,52 @@ void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
     S->decl.tunable[static_cast<std::size_t>(k)] = tunable != SS_PRM_NOT_TUNABLE;
 }
 
-// ---- Ports --------------------------------------------------------------------------------------
-
-int ssSetNumInputPorts(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::sizes, "ssSetNumInputPorts")) return 0;
-    if (!validCount(S, n, "ssSetNumInputPorts")) return 0;
-    S->decl.inputs.clear();
-    S->decl.inputs.resize(static_cast<std::size_t>(n));
-    return 1;
-}
-
-int ssSetNumOutputPorts(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::sizes, "ssSetNumOutputPorts")) return 0;
-    if (!validCount(S, n, "ssSetNumOutputPorts")) return 0;
-    S->decl.outputs.clear();
-    S->decl.outputs.resize(static_cast<std::size_t>(n));
-    return 1;
-}
-
-int ssGetNumInputPorts(SimStruct* S) { return static_cast<int>(S->decl.inputs.size()); }
-int ssGetNumOutputPorts(SimStruct* S) { return static_cast<int>(S->decl.outputs.size()); }
-
-void ssSetInputPortWidth(SimStruct* S, int port, int width) {
-    if (!allowedIn(S, allowed::ports, "ssSetInputPortWidth")) return;
-    auto* p = input(S, port, "ssSetInputPortWidth");
-    if (p && validWidth(S, width, "ssSetInputPortWidth")) {
-        p->width = width;
-        p->dims.reset();
-    }
-}
-
-void ssSetOutputPortWidth(SimStruct* S, int port, int width) {
-    if (!allowedIn(S, allowed::ports, "ssSetOutputPortWidth")) return;
-    auto* p = output(S, port, "ssSetOutputPortWidth");
-    if (p && validWidth(S, width, "ssSetOutputPortWidth")) {
-        p->width = width;
-        p->dims.reset();
-    }
-}
-
-int ssGetInputPortWidth(SimStruct* S, int port) {
-    auto* p = input(S, port, "ssGetInputPortWidth");
-    return p ? p->width : DYNAMICALLY_SIZED;
-}
-
-int ssGetOutputPortWidth(SimStruct* S, int port) {
-    auto* p = output(S, port, "ssGetOutputPortWidth");
-    return p ? p->width : DYNAMICALLY_SIZED;
-}
-
-int ssSetInputPortVectorDimension(SimStruct* S, int port, int width) {
-    if (!allowedIn(S, allowed::ports, "ssSetInputPortVectorDimension")) return 0;
-    auto* p = input(S, port, "ssSetInputPortVectorDimension");
-    if (!p || !validWidth(S, width, "ssSetInputPortVectorDimension")) return 0;
-    p->width = width;
-    zhost::setDims(S, *p, &width, 1);
-    return 1;
-}
-
-int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width) {
-    if (!allowedIn(S, allowed::ports, "ssSetOutputPortVectorDimension")) return 0;
-    auto* p = output(S, port, "ssSetOutputPortVectorDimension");
-    if (!p || !validWidth(S, width, "ssSetOutputPortVectorDimension")) return 0;
-    p->width = width;
-    zhost::setDims(S, *p, &width, 1);
-    return 1;
-}
-
 }  // extern "C"
 
+// ---- Ports --------------------------------------------------------------------------------------
+
 namespace {
-template <class Port>
-int acceptDims(SimStruct* S, Port* p, const DimsInfo_T* dims, const char* call) {
+
+template <Dir D>
+int setNumPorts(SimStruct* S, int n, const char* call) {
+    if (!allowedIn(S, allowed::sizes, call)) return 0;
+    if (!validCount(S, n, call)) return 0;
+    auto& ports = portsOf<D>(S);
+    ports.clear();
+    ports.resize(static_cast<std::size_t>(n));
+    return 1;
+}
+
+template <Dir D>
+void setWidth(SimStruct* S, int port, int width, const char* call) {
+    if (!allowedIn(S, allowed::ports, call)) return;
+    auto* p = portOf<D>(S, port, call);
+    if (p && validWidth(S, width, call)) {
+        p->width = width;
+        p->dims.reset();
+    }
+}
+
+template <Dir D>
+int getWidth(SimStruct* S, int port, const char* call) {
+    auto* p = portOf<D>(S, port, call);
+    return p ? p->width : DYNAMICALLY_SIZED;
+}
+
+template <Dir D>
+int setVectorDimension(SimStruct* S, int port, int width, const char* call) {
+    if (!allowedIn(S, allowed::ports, call)) return 0;
+    auto* p = portOf<D>(S, port, call);
+    if (!p || !validWidth(S, width, call)) return 0;
+    p->width = width;
+    zhost::setDims(S, *p, &width, 1);
+    return 1;
+}
+
+template <Dir D>
+int setDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims, const char* call) {
+    if (!allowedIn(S, allowed::ports, call)) return 0;
+    auto* p = portOf<D>(S, port, call);
     if (!offers(S, SS_SERVICE_DIMENSION_INFO)) {
         fault(S, call, "the host does not offer the dimension service");
         return 0;
@@ -209,53 +188,78 @@ int acceptDims(SimStruct* S, Port* p, const DimsInfo_T* dims, const char* call) 
     zhost::setDims(S, *p, dims->dims, static_cast<std::size_t>(dims->numDims));
     return 1;
 }
+
+// Only an output may carry the function-call type.
+template <Dir D>
+void setDataType(SimStruct* S, int port, DTypeId id, const char* call) {
+    if (!allowedIn(S, allowed::ports, call)) return;
+    auto* p = portOf<D>(S, port, call);
+    if (p && validType(S, id, D == Dir::Output, call)) p->type = id;
+}
+
+template <Dir D>
+DTypeId getDataType(SimStruct* S, int port, const char* call) {
+    auto* p = portOf<D>(S, port, call);
+    return p ? p->type : DYNAMICALLY_TYPED;
+}
+
 }  // namespace
 
 extern "C" {
 
-int ssSetInputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
-    if (!allowedIn(S, allowed::ports, "ssSetInputPortDimensionInfo")) return 0;
-    return acceptDims(S, input(S, port, "ssSetInputPortDimensionInfo"), dims,
-                      "ssSetInputPortDimensionInfo");
+int ssSetNumInputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Input>(S, n, "ssSetNumInputPorts"); }
+int ssSetNumOutputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Output>(S, n, "ssSetNumOutputPorts"); }
+
+int ssGetNumInputPorts(SimStruct* S) { return static_cast<int>(S->decl.inputs.size()); }
+int ssGetNumOutputPorts(SimStruct* S) { return static_cast<int>(S->decl.outputs.size()); }
+
+void ssSetInputPortWidth(SimStruct* S, int port, int width) {
+    setWidth<Dir::Input>(S, port, width, "ssSetInputPortWidth");
+}
+void ssSetOutputPortWidth(SimStruct* S, int port, int width) {
+    setWidth<Dir::Output>(S, port, width, "ssSetOutputPortWidth");
 }
 
+int ssGetInputPortWidth(SimStruct* S, int port) { return getWidth<Dir::Input>(S, port, "ssGetInputPortWidth"); }
+int ssGetOutputPortWidth(SimStruct* S, int port) { return getWidth<Dir::Output>(S, port, "ssGetOutputPortWidth"); }
+
+int ssSetInputPortVectorDimension(SimStruct* S, int port, int width) {
+    return setVectorDimension<Dir::Input>(S, port, width, "ssSetInputPortVectorDimension");
+}
+int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width) {
+    return setVectorDimension<Dir::Output>(S, port, width, "ssSetOutputPortVectorDimension");
+}
+
+int ssSetInputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
+    return setDimensionInfo<Dir::Input>(S, port, dims, "ssSetInputPortDimensionInfo");
+}
 int ssSetOutputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
-    if (!allowedIn(S, allowed::ports, "ssSetOutputPortDimensionInfo")) return 0;
-    return acceptDims(S, output(S, port, "ssSetOutputPortDimensionInfo"), dims,
-                      "ssSetOutputPortDimensionInfo");
+    return setDimensionInfo<Dir::Output>(S, port, dims, "ssSetOutputPortDimensionInfo");
 }
 
 void ssSetInputPortDataType(SimStruct* S, int port, DTypeId id) {
-    if (!allowedIn(S, allowed::ports, "ssSetInputPortDataType")) return;
-    auto* p = input(S, port, "ssSetInputPortDataType");
-    if (p && validType(S, id, false, "ssSetInputPortDataType")) p->type = id;
+    setDataType<Dir::Input>(S, port, id, "ssSetInputPortDataType");
 }
-
 void ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id) {
-    if (!allowedIn(S, allowed::ports, "ssSetOutputPortDataType")) return;
-    auto* p = output(S, port, "ssSetOutputPortDataType");
-    if (p && validType(S, id, true, "ssSetOutputPortDataType")) p->type = id;
+    setDataType<Dir::Output>(S, port, id, "ssSetOutputPortDataType");
 }
 
 DTypeId ssGetInputPortDataType(SimStruct* S, int port) {
-    auto* p = input(S, port, "ssGetInputPortDataType");
-    return p ? p->type : DYNAMICALLY_TYPED;
+    return getDataType<Dir::Input>(S, port, "ssGetInputPortDataType");
 }
-
 DTypeId ssGetOutputPortDataType(SimStruct* S, int port) {
-    auto* p = output(S, port, "ssGetOutputPortDataType");
-    return p ? p->type : DYNAMICALLY_TYPED;
+    return getDataType<Dir::Output>(S, port, "ssGetOutputPortDataType");
 }
 
 void ssSetInputPortDirectFeedThrough(SimStruct* S, int port, int directFeedthrough) {
     if (!allowedIn(S, allowed::ports, "ssSetInputPortDirectFeedThrough")) return;
-    if (auto* p = input(S, port, "ssSetInputPortDirectFeedThrough"))
+    if (auto* p = portOf<Dir::Input>(S, port, "ssSetInputPortDirectFeedThrough"))
         p->directFeedthrough = directFeedthrough != 0;
 }
 
 void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame) {
     if (!allowedIn(S, allowed::ports, "ssSetInputPortFrameData")) return;
-    auto* p = input(S, port, "ssSetInputPortFrameData");
+    auto* p = portOf<Dir::Input>(S, port, "ssSetInputPortFrameData");
     if (!p) return;
     if (frame != FRAME_NO && frame != FRAME_YES && frame != FRAME_INHERITED) {
         faultf(S, "ssSetInputPortFrameData", "unknown frame setting %d", static_cast<int>(frame));
@@ -266,22 +270,22 @@ void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame) {
 
 void ssSetInputPortOverWritable(SimStruct* S, int port, int overwritable) {
     if (!allowedIn(S, allowed::ports, "ssSetInputPortOverWritable")) return;
-    if (auto* p = input(S, port, "ssSetInputPortOverWritable")) p->overwritable = overwritable != 0;
+    if (auto* p = portOf<Dir::Input>(S, port, "ssSetInputPortOverWritable")) p->overwritable = overwritable != 0;
 }
 
 void ssSetInputPortOptimOpts(SimStruct* S, int port, unsigned int opts) {
     if (!allowedIn(S, allowed::ports, "ssSetInputPortOptimOpts")) return;
-    if (auto* p = input(S, port, "ssSetInputPortOptimOpts")) p->optimOpts = opts;
+    if (auto* p = portOf<Dir::Input>(S, port, "ssSetInputPortOptimOpts")) p->optimOpts = opts;
 }
 
 void ssSetOutputPortSampleTime(SimStruct* S, int port, double period) {
     if (!allowedIn(S, allowed::ports, "ssSetOutputPortSampleTime")) return;
-    if (auto* p = output(S, port, "ssSetOutputPortSampleTime")) p->sampleTime = period;
+    if (auto* p = portOf<Dir::Output>(S, port, "ssSetOutputPortSampleTime")) p->sampleTime = period;
 }
 
 void ssSetOutputPortOffsetTime(SimStruct* S, int port, double offset) {
     if (!allowedIn(S, allowed::ports, "ssSetOutputPortOffsetTime")) return;
-    if (auto* p = output(S, port, "ssSetOutputPortOffsetTime")) p->offset = offset;
+    if (auto* p = portOf<Dir::Output>(S, port, "ssSetOutputPortOffsetTime")) p->offset = offset;
 }
 
 // ---- Counts, options and sample times ---------------------------------------------------------
