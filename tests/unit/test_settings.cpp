@@ -5,6 +5,7 @@
 #include <zhost/runtime.hpp>
 #include <zhost/settings.hpp>
 
+#include <cctype>
 #include <random>
 
 namespace {
@@ -163,6 +164,30 @@ TEST(Reader, ReadsEveryTextBackByteForByte) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(blocks[0].settings[i].name, "E" + std::to_string(i));
         EXPECT_EQ(blocks[0].settings[i].value.text, texts[i]) << "entry " << i;
+    }
+}
+
+// Writer and reader share one rule for what stands bare: every byte, in a text of its own and
+// inside a token, is laid out bare or quoted and read back the same way.
+TEST(Reader, TakesEveryTextBackTheWayTheWriterLaidItOut) {
+    std::vector<zhost::SettingsEntry> entries;
+    for (int c = 1; c < 256; ++c)
+        for (std::string text : {std::string(1, static_cast<char>(c)), "a" + std::string(1, static_cast<char>(c)) + "b"}) {
+            zhost::SettingsEntry e;
+            e.name = "E" + std::to_string(entries.size());
+            e.text = text;
+            entries.push_back(e);
+        }
+    auto blocks = zhost::readCodegenFile("Block {\n" + zhost::layoutRecord(entries, "  ") + "}\n");
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(blocks[0].settings.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& v = blocks[0].settings[i].value;
+        const unsigned char c = static_cast<unsigned char>(entries[i].text[entries[i].text.size() == 1 ? 0 : 1]);
+        EXPECT_EQ(v.text, entries[i].text) << "byte " << int(c);
+        EXPECT_EQ(v.quoted, !zhost::isBareToken(entries[i].text)) << "byte " << int(c);
+        EXPECT_EQ(zhost::isBareByte(c), std::isalnum(c) != 0 || c == '_' || c == '.' || c == '+' || c == '-')
+            << "byte " << int(c) << " in the C locale";
     }
 }
 

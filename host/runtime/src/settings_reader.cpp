@@ -1,7 +1,6 @@
 // Reader of the code-generation file: Block records holding SFcnParamSettings records.
 #include <zhost/settings.hpp>
 
-#include <cctype>
 #include <string>
 
 namespace zhost {
@@ -58,11 +57,13 @@ private:
         }
         return c;
     }
+    // White space between records and entries, the same in every locale.
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
     void skipSpaces() {
         while (!atEnd() && (peek() == ' ' || peek() == '\t')) next();
     }
     void skipBlank() {
-        while (!atEnd() && std::isspace(static_cast<unsigned char>(peek()))) next();
+        while (!atEnd() && isBlank(peek())) next();
     }
     void expectEol() {
         skipSpaces();
@@ -71,13 +72,10 @@ private:
         if (peek() != '\n') fail("expected the end of the line");
         next();
     }
-    static bool bareChar(char c) {
-        unsigned char u = static_cast<unsigned char>(c);
-        return std::isalnum(u) || c == '_' || c == '.' || c == '+' || c == '-';
-    }
+    // A name or a bare token, by the writer's rule.
     std::string identifier() {
         std::string out;
-        while (!atEnd() && bareChar(peek())) out += next();
+        while (!atEnd() && isBareByte(static_cast<unsigned char>(peek()))) out += next();
         if (out.empty()) fail("expected a name");
         return out;
     }

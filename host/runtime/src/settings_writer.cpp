@@ -1,84 +1,19 @@
-// ssWriteRTWParamSettings and the layout of a settings record in the code-generation file.
+// ssWriteRTWParamSettings: the variadic reader that takes a block's settings record into its
+// SimStruct, refusing malformed entries with the host's diagnostic.
 #include <zhost/runtime.hpp>
 
 #include "allowed.hpp"
 
 #include "copy.hpp"
+#include "quoting.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace zhost {
-
-const char* kindName(ssParamRecKind kind) {
-    switch (kind) {
-        case SSWRITE_VALUE_STR: return "SSWRITE_VALUE_STR";
-        case SSWRITE_VALUE_QSTR: return "SSWRITE_VALUE_QSTR";
-        case SSWRITE_VALUE_VECT_STR: return "SSWRITE_VALUE_VECT_STR";
-        case SSWRITE_VALUE_NUM: return "SSWRITE_VALUE_NUM";
-        case SSWRITE_VALUE_VECT: return "SSWRITE_VALUE_VECT";
-        case SSWRITE_VALUE_2DMAT: return "SSWRITE_VALUE_2DMAT";
-        case SSWRITE_VALUE_DTYPE_NUM: return "SSWRITE_VALUE_DTYPE_NUM";
-        case SSWRITE_VALUE_DTYPE_VECT: return "SSWRITE_VALUE_DTYPE_VECT";
-        case SSWRITE_VALUE_DTYPE_2DMAT: return "SSWRITE_VALUE_DTYPE_2DMAT";
-        case SSWRITE_VALUE_DTYPE_ML_VECT: return "SSWRITE_VALUE_DTYPE_ML_VECT";
-        case SSWRITE_VALUE_DTYPE_ML_2DMAT: return "SSWRITE_VALUE_DTYPE_ML_2DMAT";
-    }
-    return "?";
-}
-
-namespace {
-
-// The bytes a bare token may hold: letters, digits and _ . + -
-constexpr auto bareBytes = [] {
-    std::array<bool, 256> ok{};
-    for (int c = 0; c < 256; ++c)
-        ok[static_cast<std::size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                         (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '+' ||
-                                         c == '-';
-    return ok;
-}();
-
-// One table look-up a byte.
-inline bool bare(std::string_view text) {
-    if (text.empty()) return false;
-    for (unsigned char c : text)
-        if (!bareBytes[c]) return false;
-    return true;
-}
-
-}  // namespace
-
-bool isBareToken(std::string_view text) { return bare(text); }
-
-namespace {
-
-std::string number(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-template <class Values>
-std::string element(const Values& e, std::size_t i) {
-    if (!e.complex) return number(e.re[i]);
-    double im = e.im[i];
-    std::string s = number(e.re[i]);
-    if (std::signbit(im) && !std::isnan(im))
-        s += "-" + number(-im);
-    else
-        s += "+" + number(im);
-    return s + "i";
-}
-
-}  // namespace
 
 // The numeric value of element i of a built-in typed array.
 double loadTyped(const void* base, int id, std::size_t i) {
@@ -94,193 +29,6 @@ double loadTyped(const void* base, int id, std::size_t i) {
         case SS_BOOLEAN: return static_cast<const std::uint8_t*>(base)[i] ? 1.0 : 0.0;
     }
     return 0.0;
-}
-
-namespace {
-
-// The length of text in double quotes with its escapes (as writeQuoted writes it).
-std::size_t quotedSize(std::string_view text) {
-    std::size_t n = 2;
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t')
-            n += 2;
-        else if (c < 0x20 || c == 0x7f)
-            n += 4;
-        else
-            n += 1;
-    }
-    return n;
-}
-
-// Writes text as quotedSize counts it, at at; returns the end.
-char* writeQuoted(char* at, std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    *at++ = '"';
-    for (unsigned char c : text) {
-        char escaped = 0;
-        switch (c) {
-            case '"': escaped = '"'; break;
-            case '\\': escaped = '\\'; break;
-            case '\n': escaped = 'n'; break;
-            case '\r': escaped = 'r'; break;
-            case '\t': escaped = 't'; break;
-            default: break;
-        }
-        if (escaped) {
-            *at++ = '\\';
-            *at++ = escaped;
-        } else if (c < 0x20 || c == 0x7f) {
-            *at++ = '\\';
-            *at++ = 'x';
-            *at++ = hex[c >> 4];
-            *at++ = hex[c & 0xF];
-        } else {
-            *at++ = static_cast<char>(c);
-        }
-    }
-    *at++ = '"';
-    return at;
-}
-
-void appendQuoted(std::string& out, std::string_view text) {
-    std::size_t at = out.size();
-    out.resize(at + quotedSize(text));
-    writeQuoted(out.data() + at, text);
-}
-
-// The values of an entry of a kind other than STR and QSTR.
-const SettingsEntry& valuesOf(const SettingsEntry& e) { return e; }
-const LiveValues& valuesOf(const LiveSettingsEntry& e) { return *e.values; }
-
-template <class Entry>
-void appendValue(std::string& out, const Entry& e) {
-    switch (e.kind) {
-        case SSWRITE_VALUE_STR:
-            if (bare(e.text))
-                out += e.text;
-            else
-                appendQuoted(out, e.text);
-            return;
-        case SSWRITE_VALUE_QSTR: appendQuoted(out, e.text); return;
-        default: break;
-    }
-    const auto& v = valuesOf(e);
-    if (e.kind == SSWRITE_VALUE_VECT_STR) {
-        out += '[';
-        for (std::size_t i = 0; i < v.items.size(); ++i) {
-            if (i) out += ", ";
-            appendQuoted(out, v.items[i]);
-        }
-        out += ']';
-        return;
-    }
-    if (v.scalar) {
-        out += element(v, 0);
-        return;
-    }
-    out += '[';
-    for (int r = 0; r < v.rows; ++r) {
-        if (r) out += "; ";
-        for (int c = 0; c < v.cols; ++c) {
-            if (c) out += ", ";
-            out += element(v, static_cast<std::size_t>(r) * static_cast<std::size_t>(v.cols) +
-                                  static_cast<std::size_t>(c));
-        }
-    }
-    out += ']';
-}
-
-}  // namespace
-
-std::string quote(std::string_view text) {
-    std::string out;
-    appendQuoted(out, text);  // sized once
-    return out;
-}
-
-std::string layoutValue(const SettingsEntry& e) {
-    std::string out;
-    appendValue(out, e);
-    return out;
-}
-
-namespace {
-
-// The record's lines, written into a string sized once. Texts (nearly every entry) are written
-// in place; the rarer other values are laid out first, to know their size.
-template <class Entry>
-std::string layout(std::span<const Entry> entries, std::string_view indent) {
-    constexpr std::string_view open = "SFcnParamSettings {\n", close = "}\n";
-    auto isText = [](const Entry& e) { return e.kind == SSWRITE_VALUE_STR || e.kind == SSWRITE_VALUE_QSTR; };
-    auto bareText = [](const Entry& e) {
-        if constexpr (requires { e.bare; })
-            return e.bare;  // decided by the writer
-        else
-            return e.kind == SSWRITE_VALUE_STR && bare(e.text);
-    };
-    std::vector<std::string> others;  // by entry; made only when there is one
-    std::size_t size = 2 * indent.size() + open.size() + close.size();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        std::size_t value;
-        if (isText(e)) {
-            value = bareText(e) ? e.text.size() : quotedSize(e.text);
-        } else {
-            if (others.empty()) others.resize(entries.size());
-            appendValue(others[i], e);
-            value = others[i].size();
-        }
-        size += indent.size() + 2 + e.name.size() + 1 + value + 1;
-    }
-    std::string out(size, '\0');
-    char* at = out.data();
-    auto put = [&at](std::string_view piece) {
-        copyBytes(at, piece.data(), piece.size());
-        at += piece.size();
-    };
-    put(indent);
-    put(open);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        put(indent);
-        put("  ");
-        put(e.name);
-        *at++ = ' ';
-        if (!isText(e))
-            put(others[i]);
-        else if (bareText(e))
-            put(e.text);
-        else
-            at = writeQuoted(at, e.text);
-        *at++ = '\n';
-    }
-    put(indent);
-    put(close);
-    return out;
-}
-
-}  // namespace
-
-std::string layoutRecord(std::span<const SettingsEntry> entries, std::string_view indent) {
-    return layout(entries, indent);
-}
-
-std::string layoutRecord(std::span<const LiveSettingsEntry> entries, std::string_view indent) {
-    return layout(entries, indent);
-}
-
-SettingsEntry plain(const LiveSettingsEntry& live) {
-    SettingsEntry e;
-    e.kind = live.kind;
-    e.name = live.name;
-    e.text = live.text;
-    if (const LiveValues* v = live.values) {
-        e.items.assign(v->items.begin(), v->items.end());
-        e.re.assign(v->re.begin(), v->re.end());
-        e.im.assign(v->im.begin(), v->im.end());
-        static_cast<ValueShape&>(e) = *v;
-    }
-    return e;
 }
 
 }  // namespace zhost
@@ -368,7 +116,7 @@ struct EntryReader {
         // One pass finds the end and whether the text can stand bare.
         const auto* p = reinterpret_cast<const unsigned char*>(text);
         bool bare = *p != 0;
-        for (; *p; ++p) bare &= zhost::bareBytes[*p];
+        for (; *p; ++p) bare &= zhost::kBareBytes[*p];
         e.text = copy(text, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text)));
         e.bare = bare && e.kind == SSWRITE_VALUE_STR;
         return true;

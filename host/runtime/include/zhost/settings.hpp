@@ -58,7 +58,13 @@ SettingsEntry plain(const LiveSettingsEntry& live);
 
 const char* kindName(ssParamRecKind kind);
 
-// True when text can stand bare in the layout: one non-empty token of letters, digits and _ . + -
+// A byte that may stand in a bare token: an ASCII letter or digit, or _ . + - (whatever the locale).
+constexpr bool isBareByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '+' || c == '-';
+}
+// True when text can stand bare in the layout: one non-empty token of bare bytes. The writer lays
+// such a text out bare and the reader takes a bare token back by the same rule.
 bool isBareToken(std::string_view text);
 // text in double quotes with \" \\ \n \r \t (and \xHH for other control bytes) escaped.
 std::string quote(std::string_view text);
