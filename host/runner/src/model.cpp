@@ -74,13 +74,6 @@ std::string position(std::string_view text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-bool isIdentifier(std::string_view s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
-}
-
 // Every field of obj that is none of known, with the closest known field.
 void onlyFields(const json& obj, const std::string& where, std::initializer_list<const char*> known) {
     std::vector<std::string> problems;
@@ -125,7 +118,7 @@ std::map<int, std::string> typeMap(const json& v, const std::string& where) {
         int port = portKey(it.key(), at);
         if (!it.value().is_string()) refuse(at, "must be a type name");
         std::string name = it.value().get<std::string>();
-        if (!isIdentifier(name)) refuse(at, "\"" + name + "\" is not a type name");
+        if (!zhost::isIdentifier(name)) refuse(at, "\"" + name + "\" is not a type name");
         out[port] = name;
     }
     return out;
@@ -340,11 +333,7 @@ std::vector<std::string> closestNames(std::string_view name, const std::vector<s
 }
 
 bool isValidSFunctionName(std::string_view name) {
-    if (name.empty() || name.size() > 63) return false;
-    if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
+    return name.size() <= 63 && zhost::isIdentifier(name) && name[0] != '_';
 }
 
 const char* simModeName(ssSimMode mode) {

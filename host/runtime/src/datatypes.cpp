@@ -3,24 +3,22 @@
 
 #include "allowed.hpp"
 
-#include <cctype>
 #include <cstring>
 
 namespace zhost {
 
 namespace {
-using namespace std::string_view_literals;
-constexpr std::string_view builtinNames[] = {"double"sv, "single"sv, "int8"sv,   "uint8"sv, "int16"sv,
-                                             "uint16"sv, "int32"sv,  "uint32"sv, "boolean"sv};
+constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr const auto& builtinNames = kBuiltInTypeNames;
+}  // namespace
 
 bool isIdentifier(std::string_view name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
-        return false;
+    if (name.empty() || !isLetter(name[0])) return false;
     for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+        if (!isLetter(c) && !isDigit(c)) return false;
     return true;
 }
-}  // namespace
 
 DTypeId DataTypeRegistry::registerType(std::string_view name) {
     if (!isIdentifier(name) || name.size() >= 32) return INVALID_DTYPE_ID;
@@ -46,8 +44,8 @@ const RegisteredType* DataTypeRegistry::find(DTypeId id) const {
 }
 
 std::optional<DTypeId> DataTypeRegistry::idOf(std::string_view name) const {
-    for (int i = 0; i < 9; ++i)
-        if (name == builtinNames[i]) return i;
+    for (std::size_t i = 0; i < builtinNames.size(); ++i)
+        if (name == builtinNames[i]) return static_cast<DTypeId>(i);
     for (const auto& t : types_)
         if (t.name == name) return t.id;
     return std::nullopt;

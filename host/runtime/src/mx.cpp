@@ -17,17 +17,7 @@ zhost::BlockAccount* currentAccount() {
     return S ? S->account : nullptr;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCacheBuffers = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCacheBuffers = false;
-#else
-constexpr bool kCacheBuffers = true;
-#endif
-#else
-constexpr bool kCacheBuffers = true;
-#endif
+constexpr bool kCacheBuffers = !zhost::kAddressSanitized;
 
 // Appends the formatted text to out. Most texts fit the first attempt, so the arguments are
 // formatted once; a longer text is formatted again into room of its exact size.

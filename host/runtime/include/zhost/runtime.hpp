@@ -25,6 +25,26 @@ struct HostError : std::runtime_error {
     std::string message;
 };
 
+// True in address-sanitized builds (GCC or clang), where every release must reach the checker.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitized = true;
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+
+// A name of the C kind: an ASCII letter or _, then ASCII letters, digits or _ (whatever the locale).
+bool isIdentifier(std::string_view name);
+
+// The names of the built-in data types, by id (SS_DOUBLE to SS_BOOLEAN).
+inline constexpr std::array<std::string_view, 9> kBuiltInTypeNames = {
+    "double", "single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "boolean"};
+
 // The optional services a host offers and how its settings writer behaves.
 struct HostServices {
     bool generic = true;

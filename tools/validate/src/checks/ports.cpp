@@ -17,7 +17,7 @@ Outcome portsProposals(Ctx& c) {
         if (!in.bind()) return fail("the accepted texts fail to bind: " + in.error().value_or("?"));
         sized = in.decl();
     }
-    static const char* types[] = {"double", "single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "boolean"};
+    const auto& types = zhost::kBuiltInTypeNames;
     std::vector<zrun::ModelBlock> tries;
     auto base = makeBlock(c, asTexts(c.baseline));
     // Each proposal to the ports of one direction; the same for both.
@@ -25,9 +25,9 @@ Outcome portsProposals(Ctx& c) {
         for (std::size_t p = 0; p < ports.size(); ++p) {
             int port = static_cast<int>(p);
             if (ports[p].type == DYNAMICALLY_TYPED)
-                for (const char* t : types) {
+                for (std::string_view t : types) {
                     auto b = base;
-                    (b.*typesOf)[port] = t;
+                    (b.*typesOf)[port] = std::string(t);
                     tries.push_back(b);
                 }
             if (ports[p].width == DYNAMICALLY_SIZED)
