@@ -19,6 +19,7 @@
 #include <zorva/table.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -56,7 +57,19 @@ struct Traits {
     bool emptyWorkWidths = false;      // registers mdlSetWorkWidths and mdlProcessParameters, empty
 };
 
-// The methods a block has of its own, each optional (nullptr: the framework's, as traits say).
+// One method of a block's own, or none. Set by assigning the function (`.declarePorts = &f`);
+// whether it is set is a constant of its own, so that the framework decides at compile time
+// without comparing function addresses (which builds with sanitizers do not fold).
+template <class F>
+struct Hook {
+    F fn = nullptr;
+    bool set = false;
+    constexpr Hook() = default;
+    constexpr Hook(std::nullptr_t) {}                  // NOLINT: none, said explicitly
+    constexpr Hook(F f) : fn(f), set(true) {}          // NOLINT: implicit, so that hooks read plainly
+};
+
+// The methods a block has of its own, each optional (unset: the framework's, as traits say).
 // Written with designated initialisers in this order, so a misspelt name does not compile. State
 // is the block's private record (BlockState, or a record extending it).
 template <class St = BlockState>
@@ -65,21 +78,21 @@ struct Hooks {
     // mdlInitializeSizes: before the count check (false stops it; st is null without a record),
     // the ports after the parameters are marked (none declared without it), and a closing that
     // depends on what the ports decided (traits.closing without it).
-    bool (*beforeParamCheck)(SimStruct* S, State* st) = nullptr;
-    void (*declarePorts)(SimStruct* S, State* st) = nullptr;
-    Closing (*closingFor)(SimStruct* S, State* st) = nullptr;
+    Hook<bool (*)(SimStruct* S, State* st)> beforeParamCheck{};
+    Hook<void (*)(SimStruct* S, State* st)> declarePorts{};
+    Hook<Closing (*)(SimStruct* S, State* st)> closingFor{};
     // mdlRTW: the texts of the derived entries, from the parameter texts; false stops the method.
-    bool (*deriveEntries)(SimStruct* S, const RecordTexts& texts, DerivedEntries& derived) = nullptr;
+    Hook<bool (*)(SimStruct* S, const RecordTexts& texts, DerivedEntries& derived)> deriveEntries{};
     // Host methods registered instead of the framework's (forms and names as in ssMethodTable).
-    mdlPortDataTypeMethod mdlSetInputPortDataType = nullptr;
-    mdlPortDataTypeMethod mdlSetOutputPortDataType = nullptr;
-    mdlMethod mdlSetDefaultPortDataTypes = nullptr;
-    mdlPortDimsMethod mdlSetInputPortDimensionInfo = nullptr;
-    mdlPortDimsMethod mdlSetOutputPortDimensionInfo = nullptr;
-    mdlMethod mdlSetDefaultPortDimensionInfo = nullptr;
-    mdlTidMethod mdlOutputs = nullptr;
-    mdlTidMethod mdlUpdate = nullptr;
-    mdlMethod mdlTerminate = nullptr;
+    Hook<mdlPortDataTypeMethod> mdlSetInputPortDataType{};
+    Hook<mdlPortDataTypeMethod> mdlSetOutputPortDataType{};
+    Hook<mdlMethod> mdlSetDefaultPortDataTypes{};
+    Hook<mdlPortDimsMethod> mdlSetInputPortDimensionInfo{};
+    Hook<mdlPortDimsMethod> mdlSetOutputPortDimensionInfo{};
+    Hook<mdlMethod> mdlSetDefaultPortDimensionInfo{};
+    Hook<mdlTidMethod> mdlOutputs{};
+    Hook<mdlTidMethod> mdlUpdate{};
+    Hook<mdlMethod> mdlTerminate{};
 };
 
 template <class B>
@@ -109,8 +122,8 @@ struct Module {
             st = replaceState<State>(S);
             if (!st) return;
         }
-        if constexpr (hooks.beforeParamCheck != nullptr) {
-            if (!hooks.beforeParamCheck(S, st)) return;
+        if constexpr (hooks.beforeParamCheck.set) {
+            if (!hooks.beforeParamCheck.fn(S, st)) return;
         }
         ssSetNumSFcnParams(S, paramCount);
         if (ssGetSFcnParamsCount(S) != paramCount) return;  // the host reports the mismatch
@@ -118,15 +131,15 @@ struct Module {
         if constexpr (traits.keepsState) st->name = copyToHeap(S, 0);
         for (int k = 0; k < paramCount; ++k) ssSetSFcnParamTunable(S, k, SS_PRM_NOT_TUNABLE);
         if constexpr (traits.announcesFixedParams) genericCall(S, SS_GENERIC_PARAMS_FIXED, 1);
-        if constexpr (hooks.declarePorts != nullptr) {
-            hooks.declarePorts(S, st);
+        if constexpr (hooks.declarePorts.set) {
+            hooks.declarePorts.fn(S, st);
             if (ssGetErrorStatus(S)) return;
         } else {
             ssSetNumInputPorts(S, 0);
             ssSetNumOutputPorts(S, 0);
         }
-        if constexpr (hooks.closingFor != nullptr)
-            closeSizes(S, hooks.closingFor(S, st));
+        if constexpr (hooks.closingFor.set)
+            closeSizes(S, hooks.closingFor.fn(S, st));
         else
             closeSizes(S, traits.closing);
     }
@@ -149,11 +162,11 @@ struct Module {
             if (!e.derived()) values[i] = texts[static_cast<std::size_t>(e.param)];
         }
         // On failure the writer has set the error status; the buffers go on every path.
-        if constexpr (hooks.deriveEntries != nullptr) {
+        if constexpr (hooks.deriveEntries.set) {
             DerivedTexts<NE> derived;  // only blocks with derived entries pay for it
             const RecordTexts view(texts);
             DerivedEntries out(derived);
-            if (!hooks.deriveEntries(S, view, out)) return;
+            if (!hooks.deriveEntries.fn(S, view, out)) return;
             for (std::size_t i = 0; i < NE; ++i)
                 if (table.entries[i].derived()) values[i] = derived.text[i].c_str();
             writeTextRecord<NE>(S, names, values);
@@ -190,8 +203,8 @@ struct Module {
 
     // The hook when the block has one, else the framework's method.
     template <class M>
-    static constexpr M either(M hook, M common) {
-        return hook != nullptr ? hook : common;
+    static constexpr M either(Hook<M> hook, M common) {
+        return hook.set ? hook.fn : common;
     }
 
     static constexpr ssMethodTable methods() {
@@ -211,7 +224,7 @@ struct Module {
             either(hooks.mdlSetInputPortDimensionInfo, traits.acceptDimensions ? &acceptInputDims : mdlPortDimsMethod{});
         m.mdlSetOutputPortDimensionInfo =
             either(hooks.mdlSetOutputPortDimensionInfo, traits.acceptDimensions ? &acceptOutputDims : mdlPortDimsMethod{});
-        m.mdlSetDefaultPortDimensionInfo = hooks.mdlSetDefaultPortDimensionInfo;
+        m.mdlSetDefaultPortDimensionInfo = hooks.mdlSetDefaultPortDimensionInfo.fn;
         if (traits.emptyWorkWidths) {
             m.mdlSetWorkWidths = &emptyMethod;
             m.mdlProcessParameters = &emptyMethod;
