@@ -68,9 +68,8 @@ TEST(CanTransmit, FrameLayoutsDefaultsAndDrivenInputs) {
         auto model = ztest::oneBlock("Can_Transmit", params);
         model.steps = 2;
         model.blocks[0].inputTypes = c.driven;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         ASSERT_EQ(d.inputs.size(), c.inputs.size()) << c.what;
@@ -155,9 +154,8 @@ TEST(CanTransmit, AMissingOrRefusingTypeServiceIsPrintedAndNothingIsDeclared) {
 TEST(CanTransmit, TheRefusedBlockPrintsOnEverySizesCallAndTheRunFails) {
     auto model = ztest::oneBlock("Can_Transmit", {"CAN1", "Normal", "x", "off"});
     model.host.registerDataType = false;
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     EXPECT_EQ(b.account->printed, kRegisterFailed + kRegisterFailed) << "update and code generation";
     EXPECT_TRUE(b.update.error);
     EXPECT_FALSE(b.simulation.ran);
@@ -180,9 +178,8 @@ TEST(CanTransmit, ATypeHeldWithAnotherSizeIsASizeFailure) {
 TEST(CanTransmit, WithoutTheZeroServiceTheBlockIsDeclaredAndTheZeroLeftUnset) {
     auto model = ztest::oneBlock("Can_Transmit", {"CAN1", "Normal", "x", "on"});
     model.host.setDataTypeZero = false;
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_FALSE(b.update.error) << *b.update.error;
     EXPECT_EQ(b.account->printed, "");
     ASSERT_EQ(b.update.decl.inputs.size(), 1u);
@@ -237,9 +234,8 @@ TEST(CanEvents, OneElementPerSelectedInterrupt) {
         auto model = ztest::oneBlock("Can_Events", params);
         model.steps = 3;
         model.stepSize = 0.5;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         EXPECT_TRUE(d.inputs.empty()) << what;
@@ -300,9 +296,8 @@ TEST(CanEvents, ElementsRunInOrderAndARefusedEnableStopsTheStep) {
         model.steps = 3;
         model.stepSize = 0.25;
         model.blocks[0].subsystems = c.subsystems;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         EXPECT_EQ(b.simulation.error.has_value(), c.simulationError) << c.what;
         EXPECT_EQ(b.simulation.steps, c.simulationError ? 0 : 3) << c.what;
         for (int el = 0; el < 3; ++el) {
@@ -338,9 +333,8 @@ TEST(CanCommands, NoPortsAndTheirTextsInParameterOrder) {
             std::vector<std::string> params(set.begin(), set.begin() + static_cast<long>(blk.names.size()));
             auto model = ztest::oneBlock(blk.sfunction, params);
             model.steps = 2;
-            auto report = ztest::run(model);
+            auto report = ztest::runClean(model);
             const auto& b = report.blocks[0];
-            ztest::expectClean(b);
             ASSERT_FALSE(b.update.error) << blk.sfunction << ": " << *b.update.error;
             const auto& d = b.update.decl;
             EXPECT_TRUE(d.inputs.empty()) << blk.sfunction;
@@ -411,10 +405,9 @@ TEST(CanBlocks, AWrongParameterCountDeclaresNothing) {
         {"Can_Restart", 1, 0},  {"Can_Restart", 1, 3},
     };
     for (const auto& c : cases) {
-        auto report = ztest::run(ztest::oneBlock(c.sfunction, std::vector<std::string>(c.given, "on")));
+        auto report = ztest::runClean(ztest::oneBlock(c.sfunction, std::vector<std::string>(c.given, "on")));
         const auto& b = report.blocks[0];
         const std::string what = std::string(c.sfunction) + " given " + std::to_string(c.given);
-        ztest::expectClean(b);
         ASSERT_TRUE(b.update.error) << what;
         EXPECT_EQ(*b.update.error, "block \"" + std::string(c.sfunction) + "\" (" + c.sfunction + ") expects " +
                                        std::to_string(c.expected) + " dialog parameters, " +
@@ -437,9 +430,8 @@ TEST(CanBlocks, AWrongParameterCountDeclaresNothing) {
 TEST(CanBlocks, ANumericCheckBoxIsAClearError) {
     auto model = ztest::oneBlock("Can_Events", {"CAN1", "Normal", "x", "on", "on", "on"});
     model.blocks[0].params[4] = zhost::ParamValue::fromNumber(1);
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_TRUE(b.update.error);
     EXPECT_EQ(*b.update.error,
               "Can_Events: parameter 4 (CAN_TX_It): must be a text, but the host passed a numeric array");

@@ -100,9 +100,8 @@ TEST(HrtimReadout, OneOutputPerSelectionThatReadsExactlyOn) {
     };
     for (const auto& c : cases) {
         auto model = ztest::oneBlock("Hrtim_Readout", readoutTexts(c.overrides));
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         EXPECT_TRUE(d.inputs.empty()) << c.what;
@@ -144,9 +143,8 @@ TEST(HrtimReadout, AConnectedTypeIsKeptAndOnlyOpenOutputsDefaultToUint16) {
     auto model = ztest::oneBlock("Hrtim_Readout",
                                  readoutTexts({{"M_Period", "on"}, {"A_Comp1", "on"}, {"B_Capt2_In", "on"}}));
     model.blocks[0].outputTypes = {{1, "int32"}};
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_FALSE(b.update.error) << *b.update.error;
     const auto& out = b.update.decl.outputs;
     ASSERT_EQ(out.size(), 3u);
@@ -204,9 +202,8 @@ TEST(HrtimReadout, TheRecordCarriesAll62TextsUnderTheirNamesInIndexOrder) {
          std::vector<std::string>(62, "a \"q\" {b} c\\d\ne")},
     };
     for (const auto& r : rows) {
-        auto report = ztest::run(ztest::oneBlock("Hrtim_Readout", r.texts));
+        auto report = ztest::runClean(ztest::oneBlock("Hrtim_Readout", r.texts));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.codegen.error) << r.what << ": " << *b.codegen.error;
         auto rec = ztest::record(b);
         ASSERT_EQ(rec.size(), 62u) << r.what;
@@ -237,9 +234,8 @@ TEST(HrtimReadout, TheRecordCarriesAll62TextsUnderTheirNamesInIndexOrder) {
 TEST(HrtimReadout, AFailingSettingsWriterLeavesNoBufferBehind) {
     auto model = ztest::oneBlock("Hrtim_Readout", readoutTexts(allSelections("on")));
     model.host.writerFails = true;
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_FALSE(b.update.error) << *b.update.error;
     ASSERT_TRUE(b.codegen.error);
     EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos) << *b.codegen.error;
@@ -249,9 +245,8 @@ TEST(HrtimReadout, AFailingSettingsWriterLeavesNoBufferBehind) {
 TEST(HrtimReadout, ANumericSelectionIsAClearErrorNamingIt) {
     auto model = ztest::oneBlock("Hrtim_Readout", readoutTexts({{"E_Comp4", "on"}}));
     model.blocks[0].params[52] = zhost::ParamValue::fromNumber(1);
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_TRUE(b.update.error);
     EXPECT_EQ(*b.update.error,
               "Hrtim_Readout: parameter 52 (E_Comp4): must be a text, but the host passed a numeric array");
@@ -299,10 +294,9 @@ TEST(HrtimCommands, NoPortsTheSameDeclarationsAndEveryTextPassedThroughInOrder) 
             std::vector<std::string> params;
             for (std::size_t k = 0; k < n; ++k)
                 params.push_back(set.empty() ? std::string(c.sfunction) + " text " + std::to_string(k) : set[k]);
-            auto report = ztest::run(ztest::oneBlock(c.sfunction, params));
+            auto report = ztest::runClean(ztest::oneBlock(c.sfunction, params));
             const auto& b = report.blocks[0];
             const std::string at = std::string(c.sfunction) + ", " + what;
-            ztest::expectClean(b);
             ASSERT_FALSE(b.update.error) << at << ": " << *b.update.error;
             const auto& d = b.update.decl;
             EXPECT_EQ(d.paramsExpected, static_cast<int>(n)) << at;
@@ -381,9 +375,8 @@ TEST(Hrtim, AWrongParameterCountDeclaresNothing) {
     for (const auto& r : rows) {
         const std::string at = std::string(r.sfunction) + " given " + std::to_string(r.given);
         // "on" everywhere: a readout that counted before the check would declare outputs.
-        auto report = ztest::run(ztest::oneBlock(r.sfunction, std::vector<std::string>(static_cast<std::size_t>(r.given), "on")));
+        auto report = ztest::runClean(ztest::oneBlock(r.sfunction, std::vector<std::string>(static_cast<std::size_t>(r.given), "on")));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_TRUE(b.update.error) << at;
         EXPECT_EQ(*b.update.error, "block \"" + std::string(r.sfunction) + "\" (" + r.sfunction + ") expects " +
                                        std::to_string(r.expected) + " dialog parameters, " +

@@ -49,9 +49,8 @@ TEST(I2sSetup, TransferModeCodesFollowTheSearchOrder) {
     };
     for (const auto& r : rows) {
         auto params = setupParams(r.mode);
-        auto report = ztest::run(ztest::oneBlock("I2s_Setup", params));
+        auto report = ztest::runClean(ztest::oneBlock("I2s_Setup", params));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.codegen.error) << r.mode << ": " << *b.codegen.error;
         auto rec = ztest::record(b);
         ASSERT_EQ(rec.size(), 13u) << r.mode;
@@ -65,9 +64,8 @@ TEST(I2sSetup, RecordPutsDataFormatAfterTheSizeEntries) {
     // Distinct texts, so that an entry carrying the wrong parameter shows.
     const std::vector<std::string> params = {"I2S3", "Slave", "Half", "Rx", "DMA_RX", "1",
                                              "16B",  "on",    "32",   "Off", "48"};
-    auto report = ztest::run(ztest::oneBlock("I2s_Setup", params));
+    auto report = ztest::runClean(ztest::oneBlock("I2s_Setup", params));
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
     const std::vector<std::string> values = {"I2S3", "Slave", "Half", "Rx", "DMA_RX", "1", "on",
                                              "32",   "Off",   "48",   "16B", "2",     "3"};
@@ -99,9 +97,8 @@ TEST(I2sSetup, SizeInputsFollowTheCheckBoxes) {
         const std::string what = std::string(r.rxIn) + "/" + r.txIn;
         auto model = ztest::oneBlock("I2s_Setup", setupParams("IT_RX", r.rxIn, r.txIn));
         model.steps = 2;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         ASSERT_EQ(static_cast<int>(d.inputs.size()), r.inputs) << what;
@@ -179,9 +176,8 @@ TEST(I2sSetup, DrivenRxInputIsOverriddenWhenTheHostAsksForDefaults) {
     // input is set to uint16 as well.
     auto model = ztest::oneBlock("I2s_Setup", setupParams("DMA_RX_TX", "on", "on"));
     model.blocks[0].inputTypes = {{0, "double"}};
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_FALSE(b.update.error) << *b.update.error;
     ASSERT_EQ(b.update.decl.inputs.size(), 2u);
     EXPECT_EQ(b.update.decl.inputs[0].type, SS_UINT16);
@@ -209,9 +205,8 @@ TEST(I2sSetup, HostConditionsAndWrongCounts) {
         auto model = ztest::oneBlock("I2s_Setup", params);
         model.host.generic = r.generic;
         model.host.writerFails = r.writerFails;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         EXPECT_EQ(!b.update.error, r.updateOk) << r.what;
         EXPECT_EQ(b.codegen.record.has_value(), r.recordWritten) << r.what;
         const auto& d = b.update.decl;
@@ -248,9 +243,8 @@ TEST(I2sFetch, PortsFollowTheCheckBoxes) {
     for (const auto& r : rows) {
         const std::string what = std::string(r.offsetIn) + "/" + r.outputData;
         const std::vector<std::string> params = {"I2S2", r.offsetIn, "4", r.outputData};
-        auto report = ztest::run(ztest::oneBlock("I2s_Fetch", params));
+        auto report = ztest::runClean(ztest::oneBlock("I2s_Fetch", params));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         ASSERT_EQ(static_cast<int>(d.inputs.size()), r.inputs) << what;
@@ -333,9 +327,8 @@ TEST(I2sFetch, TypeProposalsTakeOnlyTheBuiltInNumericTypes) {
 TEST(I2sFetch, ABooleanSignalOnTheDataOutputFailsTheModelUpdate) {
     auto model = ztest::oneBlock("I2s_Fetch", {"I2S2", "off", "0", "off"});
     model.blocks[0].outputTypes = {{0, "boolean"}};
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     EXPECT_EQ(b.update.error, std::optional<std::string>(kRefused));
     EXPECT_EQ(b.update.decl.outputs[0].type, DYNAMICALLY_TYPED);
     EXPECT_FALSE(report.ok());
@@ -357,9 +350,8 @@ TEST(I2sFetch, DefaultTypesOverrideADrivenTypeWhenTheHostAsks) {
         auto model = ztest::oneBlock("I2s_Fetch", {"I2S2", "on", "0", "off"});
         model.blocks[0].inputTypes = r.inputTypes;
         model.blocks[0].outputTypes = r.outputTypes;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << r.what << ": " << *b.update.error;
         EXPECT_EQ(b.update.decl.inputs[0].type, r.input) << r.what;
         EXPECT_EQ(b.update.decl.outputs[0].type, r.output) << r.what;
@@ -385,9 +377,8 @@ TEST(I2sFetch, DataVectorTakesTheProposedWidthOrTheDefault) {
         auto model = ztest::oneBlock("I2s_Fetch", {"I2S2", "off", "0", "on"});
         if (r.proposed) model.blocks[0].outputWidths = {{2, *r.proposed}};
         model.host.dimensionInfo = r.dimensionService;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << r.what << ": " << *b.update.error;
         ASSERT_EQ(b.update.decl.outputs.size(), 3u);
         EXPECT_EQ(b.update.decl.outputs[2].width, r.width) << r.what;
@@ -399,9 +390,8 @@ TEST(I2sFetch, DataVectorTakesTheProposedWidthOrTheDefault) {
 
 TEST(I2sFetch, WrongCountsDeclareNothing) {
     for (std::size_t n : {std::size_t{3}, std::size_t{5}}) {
-        auto report = ztest::run(ztest::oneBlock("I2s_Fetch", std::vector<std::string>(n, "on")));
+        auto report = ztest::runClean(ztest::oneBlock("I2s_Fetch", std::vector<std::string>(n, "on")));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_TRUE(b.update.error);
         EXPECT_NE(b.update.error->find("expects 4 dialog parameters"), std::string::npos);
         EXPECT_TRUE(b.update.decl.inputs.empty());
@@ -459,9 +449,8 @@ TEST(I2sStream, EachModuleRefusesToBindUnderAnotherOfTheNames) {
             if (asked == module) continue;
             auto model = ztest::oneBlock(module, {"I2S2"});
             model.blocks[0].simstructName = asked;
-            auto report = ztest::run(model);
+            auto report = ztest::runClean(model);
             const auto& b = report.blocks[0];
-            ztest::expectClean(b);
             ASSERT_TRUE(b.update.error) << module << " as " << asked;
             const std::string& e = *b.update.error;
             EXPECT_EQ(e.rfind("Simulink:SFunctions:SimStructSFunctionNameMismatch", 0), 0u) << e;
@@ -476,9 +465,8 @@ TEST(I2sStream, EachModuleRefusesToBindUnderAnotherOfTheNames) {
 TEST(I2sStream, WrongCountsDeclareNothing) {
     for (const auto& m : kStreamModules) {
         for (std::size_t n : {std::size_t{0}, std::size_t{2}}) {
-            auto report = ztest::run(ztest::oneBlock(m, std::vector<std::string>(n, "I2S2")));
+            auto report = ztest::runClean(ztest::oneBlock(m, std::vector<std::string>(n, "I2S2")));
             const auto& b = report.blocks[0];
-            ztest::expectClean(b);
             ASSERT_TRUE(b.update.error) << m;
             EXPECT_NE(b.update.error->find("expects 1 dialog parameters, " + std::to_string(n) + " given"),
                       std::string::npos)

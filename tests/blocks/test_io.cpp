@@ -117,9 +117,8 @@ TEST(PinOutput, AnInputPerWrittenPin) {
         auto model = ztest::oneBlock("Pin_Output", pinTexts(c.pins));
         model.steps = 3;
         model.blocks[0].inputTypes = c.hostTypes;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         expectInputs(d, c.inputs, c.what);
@@ -143,9 +142,8 @@ TEST(PinOutput, TheRecordGroupsWhatTheParametersInterleave) {
     std::map<int, std::pair<std::string, std::string>> pins;
     for (int k = 0; k < kPins; ++k) pins[k] = {"pin text " + std::to_string(k), "toggle text " + std::to_string(k)};
     auto params = pinTexts(pins, "GPIOE");
-    auto report = ztest::run(ztest::oneBlock("Pin_Output", params));
+    auto report = ztest::runClean(ztest::oneBlock("Pin_Output", params));
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     auto rec = ztest::record(b);
     ASSERT_EQ(rec.size(), 33u);
     EXPECT_EQ(rec[0], (std::pair<std::string, std::string>{"Port_name", "GPIOE"}));
@@ -236,9 +234,8 @@ TEST(DacOutput, ChannelsGiveInputsAndEventsTheFunctionCallOutput) {
         model.steps = 3;
         model.host.generic = c.genericService;
         model.blocks[0].inputTypes = c.hostTypes;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         expectInputs(d, c.inputs, c.what);
@@ -316,9 +313,8 @@ TEST(RegisterRw, ReadGivesTheOutputAndAWriteFromTheModelTheInput) {
         model.steps = 2;
         model.blocks[0].inputTypes = c.inputTypes;
         model.blocks[0].outputTypes = c.outputTypes;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         expectInputs(d, c.inputs, c.what);
@@ -394,10 +390,9 @@ TEST(IoBlocks, AWrongParameterCountDeclaresNothing) {
         for (std::size_t given : {n - 1, n + 1, std::size_t{0}}) {
             std::vector<std::string> texts(blk.texts.begin(), blk.texts.begin() + static_cast<long>(std::min(n, given)));
             texts.resize(given, "on");
-            auto report = ztest::run(ztest::oneBlock(blk.sfunction, texts));
+            auto report = ztest::runClean(ztest::oneBlock(blk.sfunction, texts));
             const auto& b = report.blocks[0];
             const std::string what = std::string(blk.sfunction) + " given " + std::to_string(given);
-            ztest::expectClean(b);
             ASSERT_TRUE(b.update.error) << what;
             EXPECT_EQ(*b.update.error, "block \"" + std::string(blk.sfunction) + "\" (" + blk.sfunction +
                                            ") expects " + std::to_string(n) + " dialog parameters, " +
@@ -438,9 +433,8 @@ TEST(IoBlocks, ANumericParameterIsRefusedByName) {
     for (const auto& r : rows) {
         auto model = ztest::oneBlock(r.sfunction, r.texts);
         model.blocks[0].params[static_cast<std::size_t>(r.param)] = zhost::ParamValue::fromNumber(1);
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_TRUE(b.update.error) << r.message;
         EXPECT_EQ(*b.update.error, r.message);
         EXPECT_TRUE(b.update.decl.inputs.empty()) << r.message;
@@ -455,9 +449,8 @@ TEST(IoBlocks, AFailingSettingsWriterLeaksNoBuffer) {
     for (const auto& blk : kBlocks) {
         auto model = ztest::oneBlock(blk.sfunction, blk.texts);
         model.host.writerFails = true;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         EXPECT_FALSE(b.update.error) << blk.sfunction;
         ASSERT_TRUE(b.codegen.error) << blk.sfunction;
         EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos) << *b.codegen.error;

@@ -145,9 +145,8 @@ TEST(FunctionCalls, TriggeringAtTimeZeroWithEachEnableMode) {
         model.steps = 3;
         model.stepSize = 0.5;
         model.blocks[0].subsystems = c.subsystems;
-        auto report = ztest::runTest(model);
+        auto report = ztest::runClean(model, ztest::testModules());
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what;
         EXPECT_EQ(b.update.decl.callSystemOutputs, (std::vector<int>{0, 1, 2})) << c.what;
         EXPECT_EQ(b.update.decl.explicitFcssCtrl, true) << c.what;
@@ -162,9 +161,8 @@ TEST(FunctionCalls, TriggeringAtTimeZeroWithEachEnableMode) {
 }
 
 TEST(FunctionCalls, NoElementsMarksNothingAndLeavesTheFlagUnset) {
-    auto report = ztest::runTest(ztest::oneBlock("Fixture_Calls", {"F", "0"}));
+    auto report = ztest::runClean(ztest::oneBlock("Fixture_Calls", {"F", "0"}), ztest::testModules());
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_FALSE(b.update.error);
     EXPECT_TRUE(b.update.decl.callSystemOutputs.empty());
     EXPECT_FALSE(b.update.decl.explicitFcssCtrl);

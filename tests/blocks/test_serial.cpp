@@ -130,10 +130,9 @@ TEST(Spi, PortLayoutsAndFunctionCallElements) {
         auto model = ztest::oneBlock("SPI", spiTexts(c.config));
         model.steps = 3;
         model.stepSize = 0.5;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
         const auto& types = report.host->types;
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         EXPECT_EQ(portsText(d.inputs, types), c.inputs) << c.what;
@@ -185,9 +184,8 @@ const std::vector<BlockCase> kBlocks = {
 
 TEST(Serial, TheCommonClosingAndNonTunableParameters) {
     for (const auto& c : kBlocks) {
-        auto report = ztest::run(ztest::oneBlock(c.sfunction, c.params));
+        auto report = ztest::runClean(ztest::oneBlock(c.sfunction, c.params));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.sfunction << ": " << *b.update.error;
         const auto& d = b.update.decl;
         EXPECT_EQ(d.paramsExpected, static_cast<int>(c.params.size())) << c.sfunction;
@@ -211,9 +209,8 @@ TEST(Serial, AWrongParameterCountDeclaresNothing) {
     const std::vector<std::pair<const char*, std::size_t>> expected = {{"SPI", 17}, {"Usart_Input", 9}};
     for (const auto& [sfunction, count] : expected) {
         for (std::size_t n : {count - 1, count + 1, std::size_t{0}}) {
-            auto report = ztest::run(ztest::oneBlock(sfunction, std::vector<std::string>(n, "on")));
+            auto report = ztest::runClean(ztest::oneBlock(sfunction, std::vector<std::string>(n, "on")));
             const auto& b = report.blocks[0];
-            ztest::expectClean(b);
             ASSERT_TRUE(b.update.error);
             EXPECT_EQ(*b.update.error, "block \"" + std::string(sfunction) + "\" (" + sfunction +
                                            ") expects " + std::to_string(count) +
@@ -333,9 +330,8 @@ TEST(Serial, ProposedTypesThenDefaults) {
         auto model = ztest::oneBlock(c.sfunction, c.params);
         model.blocks[0].inputTypes = c.inputTypes;
         model.blocks[0].outputTypes = c.outputTypes;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         EXPECT_EQ(b.update.error, c.error ? std::optional<std::string>(c.error) : std::nullopt) << c.what;
         EXPECT_EQ(typesText(b.update.decl.inputs, report.host->types), c.inputs) << c.what;
         EXPECT_EQ(typesText(b.update.decl.outputs, report.host->types), c.outputs) << c.what;
@@ -352,9 +348,8 @@ TEST(Usart, PortsAndTheByteBufferWidth) {
         {"0", "uint16 uint32 uint8[0]"},
     };
     for (const auto& [text, outputs] : cases) {
-        auto report = ztest::run(ztest::oneBlock("Usart_Input", usartTexts(text)));
+        auto report = ztest::runClean(ztest::oneBlock("Usart_Input", usartTexts(text)));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << text << ": " << *b.update.error;
         const auto& d = b.update.decl;
         EXPECT_EQ(portsText(d.inputs, report.host->types), "uint16") << text;
@@ -399,9 +394,8 @@ const std::vector<BadWidth> kBadWidths = {
 
 TEST(Serial, ABadByteBufferWidthIsAClearErrorAndNoBufferIsDeclared) {
     for (const auto& c : kBadWidths) {
-        auto report = ztest::run(ztest::oneBlock(c.sfunction, c.params));
+        auto report = ztest::runClean(ztest::oneBlock(c.sfunction, c.params));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_TRUE(b.update.error) << c.error;
         EXPECT_EQ(*b.update.error, c.error);
         const auto& d = b.update.decl;
@@ -430,9 +424,8 @@ TEST(Serial, RecordsCarryEveryTextUnchangedInParameterOrder) {
         {{"Usart_Input", {"", "0", "", "", "", "", "", "", ""}}, kUsartNames},
     };
     for (const auto& [block, names] : cases) {
-        auto report = ztest::run(ztest::oneBlock(block.sfunction, block.params));
+        auto report = ztest::runClean(ztest::oneBlock(block.sfunction, block.params));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.codegen.error) << block.sfunction << ": " << *b.codegen.error;
         ASSERT_TRUE(b.codegen.record);
         const auto& rec = *b.codegen.record;
@@ -454,9 +447,8 @@ TEST(Serial, AFailingSettingsWriterLeaksNothing) {
     for (const auto& c : kBlocks) {
         auto model = ztest::oneBlock(c.sfunction, c.params);
         model.host.writerFails = true;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_TRUE(b.codegen.error) << c.sfunction;
         EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos);
         EXPECT_FALSE(b.codegen.record);

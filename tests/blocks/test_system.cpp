@@ -24,9 +24,8 @@ zrun::Model phases(zrun::Model m, bool update, bool codegen) {
 // ---- Mcu_Setup ----------------------------------------------------------------------------------
 
 TEST(McuSetup, DeclaresNoPortsNoUserDataAndTheCommonClosing) {
-    auto report = ztest::run(ztest::oneBlock("Mcu_Setup", {"board.zcfg", "ZORVA32MC46"}));
+    auto report = ztest::runClean(ztest::oneBlock("Mcu_Setup", {"board.zcfg", "ZORVA32MC46"}));
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_FALSE(b.update.error) << *b.update.error;
     const auto& d = b.update.decl;
     EXPECT_TRUE(d.inputs.empty());
@@ -79,9 +78,8 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         auto model = phases(ztest::oneBlock("Mcu_Setup", {"p.zcfg", "ZORVA32"}), true, false);
         model.updateMode = mode;
         model.steps = 3;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         EXPECT_EQ(b.account->printed, kModeLine + name + "\n") << name;
         EXPECT_FALSE(b.codegen.record);
     }
@@ -108,9 +106,8 @@ TEST(McuSetup, TheTargetOfEachBuildDecidesTheWrittenName) {
         const auto& c = builds[i];
         auto model = phases(ztest::oneBlock("Mcu_Setup", {"motor.zcfg", c.mcuName}), false, true);
         model.modelReferenceSimTarget = c.modelReferenceSimTarget;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
         EXPECT_EQ(b.account->printed, kModeLine + "SS_SIMMODE_RTWGEN\n" + c.targetLine + mcuLine(c.written))
             << "build " << i;
@@ -139,9 +136,8 @@ TEST(McuSetup, WritesTheShortLoweredName) {
     };
     for (const auto& c : cases) {
         auto model = phases(ztest::oneBlock("Mcu_Setup", {"C:/Projects/My Motor/motor.zcfg", c.mcuName}), false, true);
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
         ASSERT_TRUE(b.codegen.record) << c.mcuName;
         ASSERT_EQ(b.codegen.record->size(), 2u);
@@ -209,9 +205,8 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
     model.blocks[1].name = "second";
     model.blocks[1].params = ztest::texts({"b.zcfg", "ZORVA77"});
     model.modelReferenceSimTarget = true;
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     for (const auto& b : report.blocks) {
-        ztest::expectClean(b);
         EXPECT_EQ(ztest::record(b)[1].second, "simu_zo") << b.name;
     }
 }
@@ -233,9 +228,8 @@ TEST(McuSetup, BadInputIsRefusedClearlyAndPrintsNothing) {
          "Mcu_Setup: parameter 1 (MCU_Name): must be a text, but the host passed a numeric array"},
     };
     for (const auto& c : cases) {
-        auto report = ztest::run(c.model);
+        auto report = ztest::runClean(c.model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_TRUE(b.update.error) << c.what;
         EXPECT_EQ(*b.update.error, c.updateError) << c.what;
         EXPECT_FALSE(b.update.decl.options) << c.what;
@@ -248,9 +242,8 @@ TEST(McuSetup, BadInputIsRefusedClearlyAndPrintsNothing) {
 TEST(McuSetup, AFailingSettingsWriterEndsAfterTheNameLineAndLeaksNothing) {
     auto model = phases(ztest::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32M4"}), false, true);
     model.host.writerFails = true;
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_TRUE(b.codegen.error);
     EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos);
     EXPECT_FALSE(b.codegen.record);
@@ -333,9 +326,8 @@ TEST(MemTransfer, PortsInEveryConfiguration) {
         model.blocks[0].inputWidths = c.widths;
         model.blocks[0].inputTypes = c.types;
         model.host.dimensionInfo = c.dimensionService;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         EXPECT_TRUE(d.outputs.empty()) << c.what;
@@ -468,9 +460,8 @@ TEST(MemTransfer, RecordTextsAreWrittenUnchanged) {
         {"a \"quoted\" src", "back\\slash", "off", "\t", "on", "line\nbreak", "{brace}"},
     };
     for (const auto& params : sets) {
-        auto report = ztest::run(ztest::oneBlock("Mem_Transfer", params));
+        auto report = ztest::runClean(ztest::oneBlock("Mem_Transfer", params));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
         ASSERT_TRUE(b.codegen.record);
         ASSERT_EQ(b.codegen.record->size(), 9u);
@@ -507,9 +498,8 @@ TEST(MemTransfer, BadInputIsRefusedClearlyAndLeaksNothing) {
         {"a failing settings writer", failing, std::nullopt, "ssWriteRTWParamSettings"},
     };
     for (const auto& c : cases) {
-        auto report = ztest::run(c.model);
+        auto report = ztest::runClean(c.model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         EXPECT_FALSE(report.ok()) << c.what;
         EXPECT_FALSE(b.codegen.record) << c.what;
         if (c.updateError) {

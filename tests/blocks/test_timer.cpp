@@ -196,10 +196,9 @@ TEST(TimerPorts, TheDialogShapesPortsTypesAndClosing) {
     for (const auto& c : cases) {
         auto model = timerModel(c.set);
         model.steps = 2;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
         const auto& types = report.host->types;
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
         EXPECT_EQ(d.paramsExpected, 64) << c.what;
@@ -255,9 +254,8 @@ TEST(TimerPorts, WithoutTheGenericServiceBothLayoutsCloseTheSameWay) {
     for (const auto& [what, set, layout] : cases) {
         auto model = timerModel(set);
         model.host.generic = false;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << what;
         expectClosing(b.update.decl, layout, false, what);
     }
@@ -270,10 +268,9 @@ TEST(TimerPorts, OnlyPortsLeftOpenGetDefaultTypes) {
                             channel(2, "Output_Comp", kOn({"CH2_variable_duty"})) + channel(3, "Input_PWM"));
     model.blocks[0].inputTypes = {{0, "uint16"}, {2, "double"}};
     model.blocks[0].outputTypes = {{2, "int8"}};
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
     const auto& types = report.host->types;
-    ztest::expectClean(b);
     ASSERT_FALSE(b.update.error) << *b.update.error;
     std::vector<std::string> in, out;
     for (const auto& p : b.update.decl.inputs) in.push_back(types.nameOf(p.type));
@@ -329,9 +326,8 @@ TEST(TimerSimulation, TriggersEveryElementAndStopsOnARefusedEnable) {
         model.steps = 3;
         model.stepSize = 0.25;
         model.blocks[0].subsystems = c.subsystems;
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << c.what;
         EXPECT_EQ(b.update.decl.callSystemOutputs, (std::vector<int>{0, 1, 2})) << c.what;
         EXPECT_EQ(b.simulation.error.has_value(), c.error) << c.what;
@@ -362,9 +358,8 @@ TEST(TimerRecord, AllSixtyFourTextsUnchangedInParameterOrder) {
         {"every text empty", std::vector<std::string>(64, "")},
     };
     for (const auto& [what, params] : cases) {
-        auto report = ztest::run(ztest::oneBlock("Tim_Setup", params));
+        auto report = ztest::runClean(ztest::oneBlock("Tim_Setup", params));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.codegen.error) << what << ": " << *b.codegen.error;
         ASSERT_TRUE(b.codegen.record) << what;
         const auto& rec = *b.codegen.record;
@@ -402,9 +397,8 @@ TEST(TimerRecord, TheNameIsTheDialogTextAtTheTimeOfTheWrite) {
 TEST(TimerRecord, AFailingSettingsWriterLeaksNoBuffer) {
     auto model = timerModel(kOn({"TIM_UP"}));
     model.host.writerFails = true;
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_TRUE(b.codegen.error);
     EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos) << *b.codegen.error;
     EXPECT_FALSE(b.codegen.record);
@@ -417,9 +411,8 @@ TEST(TimerBadInput, AWrongParameterCountDeclaresNothing) {
     for (std::size_t n : {std::size_t{63}, std::size_t{65}, std::size_t{0}}) {
         std::vector<std::string> params = dialog(kOn({"TIM_UP", "Variable_frequency"}));
         params.resize(n, "on");
-        auto report = ztest::run(ztest::oneBlock("Tim_Setup", params));
+        auto report = ztest::runClean(ztest::oneBlock("Tim_Setup", params));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_TRUE(b.update.error) << n;
         EXPECT_EQ(*b.update.error,
                   "block \"Tim_Setup\" (Tim_Setup) expects 64 dialog parameters, " + std::to_string(n) + " given");
@@ -447,9 +440,8 @@ TEST(TimerBadInput, ANumericParameterIsAClearErrorNamingIt) {
     for (const auto& [k, message] : cases) {
         auto model = timerModel(kOn({"TIM_UP"}));
         model.blocks[0].params[static_cast<std::size_t>(k)] = zhost::ParamValue::fromNumber(1);
-        auto report = ztest::run(model);
+        auto report = ztest::runClean(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_TRUE(b.update.error) << k;
         EXPECT_EQ(*b.update.error, message);
         EXPECT_TRUE(b.update.decl.outputs.empty()) << k << ": no ports after the refusal";

@@ -15,9 +15,8 @@ const std::vector<Watchdog> kWatchdogs = {
 
 TEST(Watchdogs, DeclareNoPortsAndTheCommonClosing) {
     for (const auto& w : kWatchdogs) {
-        auto report = ztest::run(ztest::oneBlock(w.sfunction, std::vector<std::string>(w.names.size(), "1")));
+        auto report = ztest::runClean(ztest::oneBlock(w.sfunction, std::vector<std::string>(w.names.size(), "1")));
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
         ASSERT_FALSE(b.update.error) << *b.update.error;
         const auto& d = b.update.decl;
         EXPECT_TRUE(d.inputs.empty());
@@ -47,9 +46,8 @@ TEST(Watchdogs, WriteTheirTextsUnchangedInParameterOrder) {
     for (const auto& w : kWatchdogs) {
         for (const auto& set : textSets) {
             std::vector<std::string> params(set.begin(), set.begin() + static_cast<long>(w.names.size()));
-            auto report = ztest::run(ztest::oneBlock(w.sfunction, params));
+            auto report = ztest::runClean(ztest::oneBlock(w.sfunction, params));
             const auto& b = report.blocks[0];
-            ztest::expectClean(b);
             ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
             auto rec = ztest::record(b);
             ASSERT_EQ(rec.size(), w.names.size());
@@ -70,9 +68,8 @@ TEST(Watchdogs, WriteTheirTextsUnchangedInParameterOrder) {
 TEST(Watchdogs, AWrongParameterCountDeclaresNothing) {
     for (const auto& w : kWatchdogs) {
         for (std::size_t n : {w.names.size() - 1, w.names.size() + 1, std::size_t{0}}) {
-            auto report = ztest::run(ztest::oneBlock(w.sfunction, std::vector<std::string>(n, "x")));
+            auto report = ztest::runClean(ztest::oneBlock(w.sfunction, std::vector<std::string>(n, "x")));
             const auto& b = report.blocks[0];
-            ztest::expectClean(b);
             ASSERT_TRUE(b.update.error);
             EXPECT_EQ(*b.update.error, "block \"" + std::string(w.sfunction) + "\" (" + w.sfunction +
                                            ") expects " + std::to_string(w.names.size()) +
@@ -92,9 +89,8 @@ TEST(Watchdogs, AWrongParameterCountDeclaresNothing) {
 TEST(Watchdogs, ANumericParameterIsAClearErrorAndNothingIsRead) {
     auto model = ztest::oneBlock("Watchdog_Window", {"1", "2", "3", "4"});
     model.blocks[0].params[2] = zhost::ParamValue::fromNumber(3);
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_TRUE(b.update.error);
     EXPECT_EQ(*b.update.error,
               "Watchdog_Window: parameter 2 (Custom_Window): must be a text, but the host passed a "
@@ -107,9 +103,8 @@ TEST(Watchdogs, ANumericParameterIsAClearErrorAndNothingIsRead) {
 TEST(Watchdogs, AFailingSettingsWriterLeaksNothing) {
     auto model = ztest::oneBlock("Watchdog_Indep", {"a", "b"});
     model.host.writerFails = true;
-    auto report = ztest::run(model);
+    auto report = ztest::runClean(model);
     const auto& b = report.blocks[0];
-    ztest::expectClean(b);
     ASSERT_TRUE(b.codegen.error);
     EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos);
     EXPECT_FALSE(b.codegen.record);

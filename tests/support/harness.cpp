@@ -49,6 +49,12 @@ zrun::Model oneBlock(const std::string& sfunction, const std::vector<std::string
 zrun::RunReport run(const zrun::Model& model) { return zrun::runModel(model, modules()); }
 zrun::RunReport runTest(const zrun::Model& model) { return zrun::runModel(model, testModules()); }
 
+zrun::RunReport runClean(const zrun::Model& model, zrun::ModuleLibrary& lib) {
+    zrun::RunReport report = zrun::runModel(model, lib);
+    for (const auto& b : report.blocks) expectClean(b);
+    return report;
+}
+
 std::vector<std::pair<std::string, std::string>> record(const zrun::BlockReport& b) {
     std::vector<std::pair<std::string, std::string>> out;
     if (!b.codegen.record) return out;

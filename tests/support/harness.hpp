@@ -35,6 +35,11 @@ std::vector<std::pair<std::string, std::string>> record(const zrun::BlockReport&
 // Fails the test when the block drove the strict host into a fault or left host buffers.
 void expectClean(const zrun::BlockReport& b);
 
+// Runs model with modules (the deliverable ones unless told otherwise), as the host would, and
+// checks that every block drove the host cleanly (expectClean); the report, for the test's own
+// expectations.
+zrun::RunReport runClean(const zrun::Model& model, zrun::ModuleLibrary& lib = modules());
+
 // The seven counts of the common closing (states, work vectors, modes, zero crossings) are all 0.
 void expectNoStatesOrWork(const zhost::Declarations& d, const std::string& what = "");
 
