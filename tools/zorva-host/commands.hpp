@@ -20,7 +20,8 @@ extern const char* const kVersion;
 // Reads and parses a model file, a regular file or standard input ("-"), within limits (named
 // parameters resolved through the block catalogue); on failure prints the reason to standard
 // error and returns false.
-bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::Model& model);
+bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::Model& model,
+               std::string* text = nullptr);
 
 // Reads and parses a code-generation file; on failure prints the reason (with the reader's line and
 // column) to standard error and returns false.
@@ -35,7 +36,16 @@ struct RunRequest {
     std::string moduleDir;  // "" for the build's
     zrun::ModelLimits limits;
     bool strict = false;    // exit 1 on any warning
+    bool isolate = false;   // run the model in a child process (see runIsolated)
+    double timeoutSeconds = 600;  // with isolate: how long the child may take
+    bool isolatedChild = false;   // this process is that child: says where it is as it goes
 };
+// run --isolate: the model (text, already read and checked) runs in a child process of this
+// program, so a module that crashes, hangs past the timeout or ends the process is reported as
+// such, with where the run was and the blocks it reached; what the child wrote is kept.
+int runIsolated(const RunRequest& request, const std::string& text, const zrun::Model& model);
+// The largest --timeout of run --isolate, in seconds.
+inline constexpr double kMaxIsolateSeconds = 86400;
 int run(const RunRequest& request);
 int diff(const std::string& before, const std::string& after, bool json);
 // The block reference's drawings of each block's ports in its main configurations, by S-function

@@ -40,6 +40,12 @@ int dispatch(int argc, char** argv) {
     run->add_option("--html", runReq.html, "write the report as one self-contained HTML page here");
     run->add_option("--modules", runReq.moduleDir, "module folder (default: the build's)");
     run->add_flag("--strict", runReq.strict, "exit 1 when the model has any warning");
+    run->add_flag("--isolate", runReq.isolate,
+                  "run the model in a child process: a module that crashes, hangs or ends the process is "
+                  "reported with where the run was");
+    run->add_option("--timeout", runReq.timeoutSeconds, "with --isolate: seconds the run may take")
+        ->capture_default_str();
+    run->add_flag("--isolated-child", runReq.isolatedChild)->group("");  // the child of --isolate
 
     auto* diff = app.add_subcommand("diff", "compare two code-generation files record by record");
     diff->add_option("A", before, "the first code-generation file")->required();

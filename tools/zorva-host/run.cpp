@@ -64,7 +64,7 @@ bool readModelText(const std::string& path, std::size_t limit, std::string& text
 
 }  // namespace
 
-bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::Model& model) {
+bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::Model& model, std::string* kept) {
     std::string text;
     try {
         if (!readModelText(path, limits.bytes, text)) return false;
@@ -77,6 +77,7 @@ bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::M
             std::cerr << "zorva-host: " << shown << ": " << e.problems().size() << " mistakes; nothing ran\n";
         return false;
     }
+    if (kept) *kept = std::move(text);
     return true;
 }
 
@@ -146,7 +147,8 @@ int run(const RunRequest& req) {
     const std::string& modelPath = req.model;
     const std::string& rtwPath = req.rtw;
     zrun::Model model;
-    if (!loadModel(modelPath, req.limits, model)) return kRefused;
+    std::string text;
+    if (!loadModel(modelPath, req.limits, model, req.isolate ? &text : nullptr)) return kRefused;
     // The saved file is read first, so a golden file that cannot be read refuses the run at once.
     std::vector<zhost::ReadBlock> golden;
     if (!req.expect.empty() && !readCodegen(req.expect, golden)) return kRefused;
@@ -177,14 +179,24 @@ int run(const RunRequest& req) {
             return kRefused;
         }
     }
+    if (req.isolate) return runIsolated(req, text, model);
     zrun::ModuleLibrary modules(req.moduleDir.empty() ? zrun::defaultModuleDir() : req.moduleDir);
     zrun::RunReport report;
+    // The isolated run's child says where it is before each entry into a block, on standard
+    // output and at once, so that its parent knows it if the child dies.
+    zrun::Progress progress;
+    if (req.isolatedChild)
+        progress = [](const char* phase, int step, std::size_t block) {
+            std::cout << "P " << phase << " " << step << " "
+                      << (block == zrun::kNoBlock ? -1 : static_cast<long long>(block)) << std::endl;
+        };
     try {
-        report = zrun::runModel(model, modules);
+        report = zrun::runModel(model, modules, progress);
     } catch (const zrun::LoadError& e) {
         std::cerr << "zorva-host: " << (modelPath == "-" ? "standard input" : modelPath) << ": " << e.what() << "\n";
         return kRefused;
     }
+    if (req.isolatedChild) std::cout << "R" << std::endl;  // what follows is the run's own output
     // With "--rtw -" standard output carries the code-generation file and the report goes to
     // standard error.
     std::ostream& out = rtwToStdout ? std::cerr : std::cout;

@@ -328,7 +328,10 @@ bool RunReport::ok() const {
     return true;
 }
 
-RunReport runModel(const Model& model, ModuleLibrary& modules) {
+RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& progress) {
+    auto reach = [&](const char* phase, int step, std::size_t block) {
+        if (progress) progress(phase, step, block);
+    };
     std::vector<const LoadedModule*> loaded;
     loaded.reserve(model.blocks.size());
     for (std::size_t i = 0; i < model.blocks.size(); ++i) {
@@ -370,6 +373,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
         std::vector<bool> ready(n, false);
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
+            reach("update", -1, i);
             inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i],
                                                  model.updateMode, false);
             bool ok = inst[i]->bind();
@@ -385,6 +389,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
             for (std::size_t i = 0; i < n; ++i) report.blocks[i].simulation.ran = ready[i];
             std::vector<int> stepsDone(n, 0);
             for (int k = 0; k < model.steps; ++k) {
+                reach("simulation", k, kNoBlock);  // each step, not each block: the steps are many
                 double t = k * model.stepSize;
                 for (std::size_t i = 0; i < n; ++i)
                     if (ready[i]) ready[i] = inst[i]->outputs(t);
@@ -408,6 +413,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
         }
         // What mdlTerminate itself reports belongs to the last phase the block ran in.
         for (std::size_t i = 0; i < n; ++i) {
+            reach("terminate", -1, i);
             inst[i]->terminate();
             auto& r = report.blocks[i];
             auto& last = r.simulation.ran ? r.simulation.error : r.update.error;
@@ -421,16 +427,19 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
             auto& r = report.blocks[i];
             inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i],
                                                  SS_SIMMODE_RTWGEN, model.modelReferenceSimTarget);
+            reach("codegen", -1, i);
             inst[i]->bind();
         }
         for (std::size_t i = 0; i < n; ++i)
             if (!inst[i]->failed()) {
+                reach("codegen", -1, i);
                 inst[i]->propagate(model.blocks[i]);
                 // Update saw the same wiring; without it, code generation is where it is met.
                 if (!model.runUpdate) report.blocks[i].warnings = inst[i]->wiringWarnings();
             }
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
+            reach("codegen", -1, i);
             if (!inst[i]->failed()) inst[i]->rtw();
             r.codegen.ran = true;
             r.codegen.error = inst[i]->error();
@@ -441,6 +450,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules) {
             }
         }
         for (std::size_t i = 0; i < n; ++i) {
+            reach("terminate", -1, i);
             inst[i]->terminate();
             if (!report.blocks[i].codegen.error) report.blocks[i].codegen.error = inst[i]->error();
         }

@@ -6,6 +6,7 @@
 #include <zrun/modules.hpp>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -149,8 +150,14 @@ struct RunReport {
 // The host's words for a parameter-count mismatch: "expects 3 dialog parameters, 2 given".
 std::string countMismatch(int expected, int given);
 
+// Where a run is, told before the runner enters a block's methods: the phase ("update",
+// "simulation", "codegen", "terminate"), the simulation step (-1 outside the simulation) and the
+// block's index (kNoBlock at the start of each simulation step, which is told once, not per block).
+inline constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
+using Progress = std::function<void(const char* phase, int step, std::size_t block)>;
+
 // Loads every module the model names (throwing LoadError before anything runs when one is
-// missing), then runs the model's phases.
-RunReport runModel(const Model& model, ModuleLibrary& modules);
+// missing), then runs the model's phases, telling progress (when given) where it is.
+RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& progress = {});
 
 }  // namespace zrun

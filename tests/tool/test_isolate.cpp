@@ -1,0 +1,97 @@
+// run --isolate: the model runs in a child process. Each row a module that crashes, hangs or ends
+// the process, with where the run must be said to have been; a well-formed model's output and
+// exit status are those of the run without --isolate, byte for byte.
+#include "harness.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using ztest::slurp;
+
+const std::string kSource = ZORVA_SOURCE_DIR;
+
+TEST(Isolate, AWellFormedModelGivesWhatTheRunWithoutItGives) {
+    for (const char* model : {"/examples/demo.json", "/examples/errors.json"}) {
+        for (const char* format : {"", " --json"}) {
+            SCOPED_TRACE(std::string(model) + format);
+            ztest::HostRun plain = ztest::runHost("run " + kSource + model + format);
+            ztest::HostRun isolated = ztest::runHost("run " + kSource + model + format + " --isolate");
+            EXPECT_EQ(isolated.status, plain.status) << isolated.err;
+            EXPECT_EQ(isolated.out, plain.out);
+            EXPECT_EQ(isolated.err, plain.err);
+        }
+    }
+}
+
+struct Row {
+    const char* what;
+    std::string blocks;   // the model's blocks (JSON), run with the test modules
+    std::string extra;    // more options
+    std::string says;     // on standard error
+    std::string phase;    // the JSON report's isolated.phase ("" for null)
+    long long block;      // its isolated.block.index (-1 for null)
+    long long updated;    // isolated.reached.update
+};
+
+TEST(Isolate, EachEndOfTheChildIsSaidWithWhereItWas) {
+    const std::string sound = R"({"sfunction": "Fixture_Calls", "params": ["F", "2"]})";
+    const std::vector<Row> rows = {
+        {"a crash while binding", sound + R"(, {"name": "Crasher", "sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"})",
+         "", "the isolated run crashed (", "update", 1, 2},
+        {"a hang past the timeout", sound + R"(, {"name": "Sleeper", "sfunction": "Fixture_Unruly", "params": ["x", "y"]})",
+         "--timeout 1", "the isolated run did not end within 1 s in update at block 1 \"Sleeper\" (Fixture_Unruly)",
+         "update", 1, 2},
+        {"a module that ends the process", sound + R"(, {"sfunction": "Fixture_Misplaced", "params": ["exit-in-outputs"]})",
+         "", "the isolated run was ended by a module (exit status 3) in simulation step 0", "simulation", -1, 2},
+    };
+    const std::string path = ztest::tempPath("isolate_model.json");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::ofstream(path, std::ios::binary) << R"({"steps": 3, "blocks": [)" + r.blocks + "]}";
+        ztest::HostRun run = ztest::runHost("run " + path + " --isolate --json --modules " + ztest::testModuleDir() +
+                                            " " + r.extra);
+        EXPECT_FALSE(run.signalled);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+        auto j = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << run.out;
+        const auto& iso = j["isolated"];
+        EXPECT_EQ(iso["phase"], r.phase.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.phase));
+        if (r.block < 0) {
+            EXPECT_TRUE(iso["block"].is_null()) << iso;
+        } else {
+            EXPECT_EQ(iso["block"]["index"], r.block) << iso;
+        }
+        EXPECT_EQ(iso["reached"]["update"], r.updated) << iso;
+    }
+    std::remove(path.c_str());
+}
+
+TEST(Isolate, ACrashLeavesThePreviousCodeGenerationFile) {
+    const std::string path = ztest::tempPath("isolate_crash.json"), rtw = ztest::tempPath("isolate.rtw");
+    std::ofstream(path) << R"({"blocks": [{"sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"}]})";
+    std::ofstream(rtw) << "previous\n";
+    ztest::HostRun run =
+        ztest::runHost("run " + path + " --isolate --rtw " + rtw + " --modules " + ztest::testModuleDir());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("isolated run: crashed"), std::string::npos) << run.out;
+    EXPECT_EQ(slurp(rtw), "previous\n");
+    std::remove(path.c_str());
+    std::remove(rtw.c_str());
+}
+
+TEST(Isolate, RefusesATimeoutThatIsNotABound) {
+    for (const char* t : {"0", "-1", "inf", "nan", "1e9"}) {
+        ztest::HostRun run = ztest::runHost("run " + kSource + "/examples/demo.json --isolate --timeout " + t);
+        EXPECT_EQ(run.status, 2) << t;
+        EXPECT_NE(run.err.find("--timeout must be more than 0 and at most 86400 seconds"), std::string::npos)
+            << t << ": " << run.err;
+        EXPECT_EQ(run.out, "") << t;
+    }
+}
+
+}  // namespace
