@@ -356,6 +356,9 @@ TEST(ValidateFixtures, EveryCheckHasAFixtureThatOnlyItCatches) {
     EXPECT_EQ(covered.size(), zval::catalogue().size()) << "a row names a check the catalogue lacks";
 }
 
+// A row as test names and failure messages show it.
+void PrintTo(const CaughtBy& r, std::ostream* os) { *os << r.module << " caught by " << (r.check ? r.check : "nothing"); }
+
 class EachFaultyFixture : public ::testing::TestWithParam<CaughtBy> {};
 
 // The whole catalogue on the fixture: exactly its check fails, with its message; the checks that
