@@ -164,6 +164,15 @@ TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
     EXPECT_NE(w.html.find("<tr class=\"conflict\"><td class=\"mono\">DAC1</td>"), std::string::npos)
         << "the instance marked in the summary";
     EXPECT_NE(w.html.find("DAC a</a> <span class=\"role\">configures</span>"), std::string::npos);
+
+    // A wiring entry the block ignored is a warning on that block.
+    Page wiring = pageOf(R"({"blocks": [{"name": "MCU", "sfunction": "Mcu_Setup", "params": ["p", "n"]},
+        {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"], "input_types": {"3": "uint8"}}]})");
+    ASSERT_EQ(wiring.status, 0) << wiring.err;
+    std::string wd = section(wiring.html, 1);
+    EXPECT_NE(wd.find("data-warnings=\"1\""), std::string::npos);
+    EXPECT_NE(wd.find("<li class=\"warning\">input_types.3: the block has no input 3"), std::string::npos) << wd;
+    EXPECT_NE(section(wiring.html, 0).find("data-warnings=\"0\""), std::string::npos);
 }
 
 TEST(Html, ThePageIsWrittenWholeOrNotAtAll) {
