@@ -14,6 +14,21 @@ using ztest::slurp;
 
 const std::string kSource = ZORVA_SOURCE_DIR;
 
+// In an address-sanitized build the sanitizer catches a crash and ends the process itself with
+// exit status 1: the child is then seen to exit, not to crash.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+const char* const kCrashed = kSanitized ? "was ended by a module (exit status 1)" : "crashed (";
+
 TEST(Isolate, AWellFormedModelGivesWhatTheRunWithoutItGives) {
     for (const char* model : {"/examples/demo.json", "/examples/errors.json"}) {
         for (const char* format : {"", " --json"}) {
@@ -41,7 +56,7 @@ TEST(Isolate, EachEndOfTheChildIsSaidWithWhereItWas) {
     const std::string sound = R"({"sfunction": "Fixture_Calls", "params": ["F", "2"]})";
     const std::vector<Row> rows = {
         {"a crash while binding", sound + R"(, {"name": "Crasher", "sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"})",
-         "", "the isolated run crashed (", "update", 1, 2},
+         "", std::string("the isolated run ") + kCrashed, "update", 1, 2},
         {"a hang past the timeout", sound + R"(, {"name": "Sleeper", "sfunction": "Fixture_Unruly", "params": ["x", "y"]})",
          "--timeout 1", "the isolated run did not end within 1 s in update at block 1 \"Sleeper\" (Fixture_Unruly)",
          "update", 1, 2},
@@ -78,7 +93,7 @@ TEST(Isolate, ACrashLeavesThePreviousCodeGenerationFile) {
     ztest::HostRun run =
         ztest::runHost("run " + path + " --isolate --rtw " + rtw + " --modules " + ztest::testModuleDir());
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.out.find("isolated run: crashed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(std::string("isolated run: ") + kCrashed), std::string::npos) << run.out;
     EXPECT_EQ(slurp(rtw), "previous\n");
     std::remove(path.c_str());
     std::remove(rtw.c_str());
