@@ -349,8 +349,11 @@ std::set<std::string> dependentsOf(const std::string& id) {
 
 TEST(ValidateFixtures, EveryCheckHasAFixtureThatOnlyItCatches) {
     std::set<std::string> covered;
-    for (const auto& r : faultyFixtures())
-        if (r.check) EXPECT_TRUE(covered.insert(r.check).second) << r.check << " has two rows";
+    for (const auto& r : faultyFixtures()) {
+        if (r.check) {
+            EXPECT_TRUE(covered.insert(r.check).second) << r.check << " has two rows";
+        }
+    }
     for (const auto& c : zval::catalogue())
         EXPECT_TRUE(covered.count(std::string(c.id))) << c.id << " has no faulty fixture";
     EXPECT_EQ(covered.size(), zval::catalogue().size()) << "a row names a check the catalogue lacks";
@@ -384,7 +387,9 @@ TEST_P(EachFaultyFixture, FailsExactlyTheCheckMeantForIt) {
             EXPECT_EQ(r.message.rfind("needs ", 0), 0u) << where;
         } else {
             EXPECT_TRUE(r.status == zval::Status::Pass || r.status == zval::Status::Skip) << where;
-            if (r.status == zval::Status::Skip) EXPECT_FALSE(r.message.empty()) << where;
+            if (r.status == zval::Status::Skip) {
+                EXPECT_FALSE(r.message.empty()) << where;
+            }
         }
     }
     EXPECT_EQ(failed, row.check ? std::vector<std::string>{row.check} : std::vector<std::string>{}) << row.module;
