@@ -22,8 +22,8 @@ function(zorva_add_module name source output_dir)
     BUILD_RPATH "$ORIGIN/../lib"
     INSTALL_RPATH "$ORIGIN/../lib"
     LINK_DEPENDS ${map})
-  # Calls into the host go straight through the GOT (the host binds them at load time).
-  target_compile_options(${name} PRIVATE -fno-plt)
+  # Calls into the host go straight through the GOT (the host binds them at load time: -z now).
+  zorva_tune_codegen(${name})
   target_link_options(${name} PRIVATE
     -Wl,-z,now
     -Wl,--version-script=${map}
