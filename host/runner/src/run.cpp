@@ -109,21 +109,44 @@ bool Instance::frameData() {
     return true;
 }
 
-bool Instance::setInputPortDimensionInfo(int port, int width) {
-    auto fn = S_.methods.mdlSetInputPortDimensionInfo;
+namespace {
+
+// What differs between the two port directions, for the steps written once over both.
+struct InputSide {
+    static constexpr const char* dir = "input";
+    static constexpr const char* widthsField = "input_widths";
+    static constexpr const char* typesField = "input_types";
+    static constexpr zhost::Method dimensionMethod = zhost::Method::SetInputPortDimensionInfo;
+    static constexpr zhost::Method typeMethod = zhost::Method::SetInputPortDataType;
+    static auto& ports(SimStruct& S) { return S.decl.inputs; }
+    static auto dimensionInfo(const ssMethodTable& m) { return m.mdlSetInputPortDimensionInfo; }
+    static auto dataType(const ssMethodTable& m) { return m.mdlSetInputPortDataType; }
+};
+
+struct OutputSide {
+    static constexpr const char* dir = "output";
+    static constexpr const char* widthsField = "output_widths";
+    static constexpr const char* typesField = "output_types";
+    static constexpr zhost::Method dimensionMethod = zhost::Method::SetOutputPortDimensionInfo;
+    static constexpr zhost::Method typeMethod = zhost::Method::SetOutputPortDataType;
+    static auto& ports(SimStruct& S) { return S.decl.outputs; }
+    static auto dimensionInfo(const ssMethodTable& m) { return m.mdlSetOutputPortDimensionInfo; }
+    static auto dataType(const ssMethodTable& m) { return m.mdlSetOutputPortDataType; }
+};
+
+}  // namespace
+
+template <class Side>
+bool Instance::setDimensionInfo(int port, int width) {
+    auto fn = Side::dimensionInfo(S_.methods);
     if (!fn) return false;
     int dims[1] = {width};
     DimsInfo_T info{width, 1, dims};
-    return call(zhost::Method::SetInputPortDimensionInfo, [&] { fn(&S_, port, &info); });
+    return call(Side::dimensionMethod, [&] { fn(&S_, port, &info); });
 }
 
-bool Instance::setOutputPortDimensionInfo(int port, int width) {
-    auto fn = S_.methods.mdlSetOutputPortDimensionInfo;
-    if (!fn) return false;
-    int dims[1] = {width};
-    DimsInfo_T info{width, 1, dims};
-    return call(zhost::Method::SetOutputPortDimensionInfo, [&] { fn(&S_, port, &info); });
-}
+bool Instance::setInputPortDimensionInfo(int port, int width) { return setDimensionInfo<InputSide>(port, width); }
+bool Instance::setOutputPortDimensionInfo(int port, int width) { return setDimensionInfo<OutputSide>(port, width); }
 
 namespace {
 
@@ -138,36 +161,28 @@ void Instance::noPort(const char* field, int port, const char* dir, std::size_t 
                       std::to_string(port) + " (it declared " + portCount(declared, dir) + "); ignored");
 }
 
-bool Instance::proposeWidths(const ModelBlock& block) {
-    for (const auto& [port, width] : block.inputWidths) {
-        if (port >= static_cast<int>(S_.decl.inputs.size())) {
-            noPort("input_widths", port, "input", S_.decl.inputs.size());
+template <class Side>
+bool Instance::proposeWidthsOf(const std::map<int, int>& widths) {
+    auto& ports = Side::ports(S_);
+    for (const auto& [port, width] : widths) {
+        if (port >= static_cast<int>(ports.size())) {
+            noPort(Side::widthsField, port, Side::dir, ports.size());
             continue;
         }
-        auto& p = S_.decl.inputs[static_cast<std::size_t>(port)];
+        auto& p = ports[static_cast<std::size_t>(port)];
         if (p.width != DYNAMICALLY_SIZED) continue;
-        if (S_.methods.mdlSetInputPortDimensionInfo) {
-            if (!setInputPortDimensionInfo(port, width)) return false;
-        } else {
-            p.width = width;
-            zhost::setDims(&S_, p, &width, 1);
-        }
-    }
-    for (const auto& [port, width] : block.outputWidths) {
-        if (port >= static_cast<int>(S_.decl.outputs.size())) {
-            noPort("output_widths", port, "output", S_.decl.outputs.size());
-            continue;
-        }
-        auto& p = S_.decl.outputs[static_cast<std::size_t>(port)];
-        if (p.width != DYNAMICALLY_SIZED) continue;
-        if (S_.methods.mdlSetOutputPortDimensionInfo) {
-            if (!setOutputPortDimensionInfo(port, width)) return false;
+        if (Side::dimensionInfo(S_.methods)) {
+            if (!setDimensionInfo<Side>(port, width)) return false;
         } else {
             p.width = width;
             zhost::setDims(&S_, p, &width, 1);
         }
     }
     return true;
+}
+
+bool Instance::proposeWidths(const ModelBlock& block) {
+    return proposeWidthsOf<InputSide>(block.inputWidths) && proposeWidthsOf<OutputSide>(block.outputWidths);
 }
 
 bool Instance::anyOpenWidth() const {
@@ -192,68 +207,49 @@ bool Instance::defaultDimensions() {
     return call(zhost::Method::SetDefaultPortDimensionInfo, [&] { fn(&S_); });
 }
 
-bool Instance::setInputPortDataType(int port, DTypeId id) {
-    auto fn = S_.methods.mdlSetInputPortDataType;
+template <class Side>
+bool Instance::setDataType(int port, DTypeId id) {
+    auto fn = Side::dataType(S_.methods);
     if (!fn) return false;
-    return call(zhost::Method::SetInputPortDataType, [&] { fn(&S_, port, id); });
+    return call(Side::typeMethod, [&] { fn(&S_, port, id); });
 }
 
-bool Instance::setOutputPortDataType(int port, DTypeId id) {
-    auto fn = S_.methods.mdlSetOutputPortDataType;
-    if (!fn) return false;
-    return call(zhost::Method::SetOutputPortDataType, [&] { fn(&S_, port, id); });
-}
+bool Instance::setInputPortDataType(int port, DTypeId id) { return setDataType<InputSide>(port, id); }
+bool Instance::setOutputPortDataType(int port, DTypeId id) { return setDataType<OutputSide>(port, id); }
 
-bool Instance::proposeTypes(const ModelBlock& block) {
-    auto resolve = [&](const std::string& name, const char* dir, int port) -> std::optional<DTypeId> {
+template <class Side>
+bool Instance::proposeTypesOf(const std::map<int, std::string>& types) {
+    auto& ports = Side::ports(S_);
+    for (const auto& [port, name] : types) {
+        if (port >= static_cast<int>(ports.size())) {
+            noPort(Side::typesField, port, Side::dir, ports.size());
+            continue;
+        }
+        // A port whose type the block fixed keeps it; a different connected type has no effect.
+        if (DTypeId t = ports[static_cast<std::size_t>(port)].type; t != DYNAMICALLY_TYPED) {
+            if (S_.host->types.nameOf(t) != name)
+                wiring_.push_back(std::string(Side::typesField) + "." + std::to_string(port) + ": the block fixed " +
+                                  Side::dir + " " + std::to_string(port) + " as " + S_.host->types.nameOf(t) +
+                                  "; \"" + name + "\" is not proposed");
+            continue;
+        }
         auto id = S_.host->types.idOf(name);
-        if (!id)
-            error_ = "block \"" + std::string(S_.blockName) + "\": " + dir + " " + std::to_string(port) +
+        if (!id) {
+            error_ = "block \"" + std::string(S_.blockName) + "\": " + Side::dir + " " + std::to_string(port) +
                      ": \"" + name + "\" is neither a built-in nor a registered data type";
-        return id;
-    };
-    // A port whose type the block fixed keeps it; a different connected type has no effect.
-    auto fixed = [&](const char* field, const char* dir, int port, DTypeId type, const std::string& name) {
-        if (S_.host->types.nameOf(type) == name) return;
-        wiring_.push_back(std::string(field) + "." + std::to_string(port) + ": the block fixed " + dir + " " +
-                          std::to_string(port) + " as " + S_.host->types.nameOf(type) + "; \"" + name +
-                          "\" is not proposed");
-    };
-    for (const auto& [port, name] : block.inputTypes) {
-        if (port >= static_cast<int>(S_.decl.inputs.size())) {
-            noPort("input_types", port, "input", S_.decl.inputs.size());
-            continue;
+            return false;
         }
-        if (DTypeId t = S_.decl.inputs[static_cast<std::size_t>(port)].type; t != DYNAMICALLY_TYPED) {
-            fixed("input_types", "input", port, t, name);
-            continue;
-        }
-        auto id = resolve(name, "input", port);
-        if (!id) return false;
-        if (S_.methods.mdlSetInputPortDataType) {
-            if (!setInputPortDataType(port, *id)) return false;
+        if (Side::dataType(S_.methods)) {
+            if (!setDataType<Side>(port, *id)) return false;
         } else {
-            S_.decl.inputs[static_cast<std::size_t>(port)].type = *id;
-        }
-    }
-    for (const auto& [port, name] : block.outputTypes) {
-        if (port >= static_cast<int>(S_.decl.outputs.size())) {
-            noPort("output_types", port, "output", S_.decl.outputs.size());
-            continue;
-        }
-        if (DTypeId t = S_.decl.outputs[static_cast<std::size_t>(port)].type; t != DYNAMICALLY_TYPED) {
-            fixed("output_types", "output", port, t, name);
-            continue;
-        }
-        auto id = resolve(name, "output", port);
-        if (!id) return false;
-        if (S_.methods.mdlSetOutputPortDataType) {
-            if (!setOutputPortDataType(port, *id)) return false;
-        } else {
-            S_.decl.outputs[static_cast<std::size_t>(port)].type = *id;
+            ports[static_cast<std::size_t>(port)].type = *id;
         }
     }
     return true;
+}
+
+bool Instance::proposeTypes(const ModelBlock& block) {
+    return proposeTypesOf<InputSide>(block.inputTypes) && proposeTypesOf<OutputSide>(block.outputTypes);
 }
 
 bool Instance::defaultTypes() {

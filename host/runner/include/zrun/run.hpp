@@ -83,6 +83,15 @@ private:
     bool anyOpenWidth() const;
     bool anyOpenType() const;
     void noPort(const char* field, int port, const char* dir, std::size_t declared);
+    // The same steps for either port direction (Side: the direction's ports, methods and names).
+    template <class Side>
+    bool setDimensionInfo(int port, int width);
+    template <class Side>
+    bool setDataType(int port, DTypeId id);
+    template <class Side>
+    bool proposeWidthsOf(const std::map<int, int>& widths);
+    template <class Side>
+    bool proposeTypesOf(const std::map<int, std::string>& types);
 
     // What a step touches first, just before the head of the SimStruct.
     const LoadedModule& module_;
