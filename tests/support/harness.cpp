@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <zplat/platform.hpp>
+
+#include <sstream>
 
 namespace ztest {
 
@@ -93,21 +94,26 @@ std::string slurp(const std::string& path) {
 }
 
 std::string tempPath(const std::string& stem) {
-    return ::testing::TempDir() + "zorva_" + std::to_string(getpid()) + "_" + stem;
+    return ::testing::TempDir() + "zorva_" + std::to_string(zplat::processId()) + "_" + stem;
 }
 
 HostRun runHost(const std::string& args) {
-    std::string out = tempPath("host.out"), err = tempPath("host.err");
-    std::string cmd = std::string(ZORVA_HOST_EXE) + " " + args + " >" + out + " 2>" + err;
-    int rc = std::system(cmd.c_str());
+    // The arguments split at white space, as the tests write them (no quoting needed).
+    std::vector<std::string> command = {ZORVA_HOST_EXE};
+    std::istringstream words(args);
+    for (std::string w; words >> w;) command.push_back(w);
+    zplat::ChildEnd end = zplat::runChild(command, "", 600, true);
     HostRun r;
-    r.signalled = WIFSIGNALED(rc) || (WIFEXITED(rc) && WEXITSTATUS(rc) > 128);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
+    r.signalled = end.how == zplat::ChildEnd::How::Crashed || end.how == zplat::ChildEnd::How::TimedOut;
+    r.status = end.how == zplat::ChildEnd::How::Exited ? end.exitCode : -1;
+    r.out = std::move(end.output);
+    r.err = std::move(end.error);
     return r;
+}
+
+HostRun::Exit exitOf(int systemStatus) {
+    zplat::ChildEnd end = zplat::endOfSystem(systemStatus);
+    return {end.exitCode, end.how == zplat::ChildEnd::How::Crashed};
 }
 
 BlockUnderTest::BlockUnderTest(zrun::ModuleLibrary& lib, const std::string& sfunction,

@@ -49,10 +49,17 @@ void expectInheritedSampleTime(const zhost::Declarations& d, const std::string& 
 // zorva-host run as a person runs it: the exit status and both output streams.
 struct HostRun {
     int status = -1;         // the exit status, -1 when it did not exit
-    bool signalled = false;  // ended by a signal (a crash)
+    bool signalled = false;  // ended by a signal (a crash; on Windows an exception)
     std::string out, err;
+    struct Exit {
+        int status;  // -1 when it did not exit
+        bool signalled;
+    };
 };
+// args: the arguments, separated by white space (started directly, no shell).
 HostRun runHost(const std::string& args);
+// How a command run by std::system ended, on either platform.
+HostRun::Exit exitOf(int systemStatus);
 
 std::string slurp(const std::string& path);
 // A path in the test's temporary folder, unique to this process.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -54,8 +53,9 @@ Outcome host(const std::string& command, const std::string& prefix = "") {
     std::string line = prefix + std::string(ZORVA_HOST_EXE) + " " + command + " >" + out + " 2>" + err;
     int rc = std::system(kPosix ? ("sh -c '" + line + "'").c_str() : line.c_str());
     Outcome o;
-    o.signalled = WIFSIGNALED(rc) || (WIFEXITED(rc) && WEXITSTATUS(rc) > 128);
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    auto exit = ztest::exitOf(rc);
+    o.signalled = exit.signalled;
+    o.status = exit.status;
     o.err = slurp(err);
     std::remove(err.c_str());
     std::remove(out.c_str());

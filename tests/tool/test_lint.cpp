@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 

@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -78,9 +80,10 @@ Shell shell(const std::string& command, const Folder& f) {
     for (char c : line) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     int rc = std::system(("sh -c '" + quoted + "' 2>" + err).c_str());
     Shell s;
-    s.signalled = WIFSIGNALED(rc) || (WIFEXITED(rc) && WEXITSTATUS(rc) > 128);
-    s.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    if (WIFEXITED(rc) && WEXITSTATUS(rc) > 128) s.signal = WEXITSTATUS(rc) - 128;
+    auto exit = ztest::exitOf(rc);
+    s.signalled = exit.signalled;
+    s.status = exit.status;
+    if (kPosix && rc != -1 && ((rc >> 8) & 0xff) > 128) s.signal = ((rc >> 8) & 0xff) - 128;  // sh: 128 + signal
     s.err = slurp(err);
     std::remove(err.c_str());
     return s;
@@ -201,7 +204,9 @@ TEST(Outputs, TwoRunsAtOnceLeaveOneWholeFile) {
 // half of the new text is written. The child ends by that signal, the previous file is untouched,
 // the temporary file is gone.
 TEST(Outputs, ASignalWhileWritingLeavesThePreviousFile) {
-    if (!kPosix) GTEST_SKIP() << "POSIX signals";
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX signals";
+#else
     struct Case {
         int signal;
         const char* name;
@@ -228,6 +233,7 @@ TEST(Outputs, ASignalWhileWritingLeavesThePreviousFile) {
         EXPECT_EQ(slurp(f.out()), kPrevious);
         EXPECT_EQ(f.strays({}), std::vector<std::string>{});
     }
+#endif
 }
 
 // In-process: an output that is never committed leaves no trace; a committed one replaces the

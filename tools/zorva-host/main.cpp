@@ -2,6 +2,7 @@
 #include "commands.hpp"
 
 #include <CLI/CLI.hpp>
+#include <zplat/platform.hpp>
 #include <zrun/output.hpp>
 
 #include <cerrno>
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
     // The child process of one validate check (started by validate itself; its standard output
     // carries the check's outcome).
     if (zval::isChildInvocation(argc, argv)) return zval::runCheckChild();
+    zplat::useBinaryStandardStreams();
     // Everything printed is checked at the end: a report lost on a full device is a failure.
     zrun::CheckedStdout out;
     int status;

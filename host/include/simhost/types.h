@@ -19,10 +19,20 @@
 #define SIMHOST_END_DECLS
 #endif
 
-/* Symbols the host implements: visible across the plug-in boundary. */
+/* Symbols the host implements: visible across the plug-in boundary (on Windows exported by the
+ * runtime DLL, imported by everything else). Symbols a module exports to the host: its entry
+ * points, and nothing else. */
+#if defined(_WIN32)
+#ifdef SIMHOST_BUILDING_RUNTIME
+#define SIMHOST_API __declspec(dllexport)
+#else
+#define SIMHOST_API __declspec(dllimport)
+#endif
+#define MEX_EXPORT SIMHOST_EXTERN_C __declspec(dllexport)
+#else
 #define SIMHOST_API __attribute__((visibility("default")))
-/* Symbols a module exports to the host (its entry points). */
 #define MEX_EXPORT SIMHOST_EXTERN_C __attribute__((visibility("default")))
+#endif
 
 typedef struct SimStruct_tag SimStruct;
 typedef struct mxArray_tag mxArray;

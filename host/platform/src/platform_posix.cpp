@@ -66,56 +66,9 @@ std::string executablePath() {
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
-// ---- Files ---------------------------------------------------------------------------------------
+unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
 
-bool flushToDisk(std::FILE* f, std::string& error) {
-    if (std::fflush(f) != 0) {
-        error = systemError();
-        return false;
-    }
-    int fd = fileno(f);
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EINVAL || errno == EROFS) break;  // a device or pipe: nothing to sync
-        error = systemError();
-        return false;
-    }
-    return true;
-}
-
-bool replaceFileAtomically(const std::string& source, const std::string& target, std::string& error) {
-    if (std::rename(source.c_str(), target.c_str()) != 0) {
-        error = systemError();
-        return false;
-    }
-    // The rename is an entry of the folder: it lasts once the folder is synced.
-    std::string dir = std::filesystem::path(target).parent_path().string();
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        int r;
-        while ((r = ::fsync(fd)) != 0 && errno == EINTR) {
-        }
-        int err = errno;
-        ::close(fd);
-        if (r != 0 && err != EINVAL) {
-            error = "renamed, but the folder did not sync: " + systemError(err);
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<FileId> fileIdOf(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-std::optional<FileId> fileIdOf(std::FILE* stream) {
-    struct stat st;
-    if (::fstat(fileno(stream), &st) != 0) return std::nullopt;
-    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
+void useBinaryStandardStreams() {}
 
 // ---- Child processes -------------------------------------------------------------------------------
 
@@ -162,21 +115,25 @@ void writeAll(int fd, const char* p, std::size_t left) {
 
 }  // namespace
 
-ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds) {
+namespace {
+ChildEnd fromWaitStatus(int status);
+}
+
+ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds,
+                  bool collectError) {
     ChildEnd end;
     if (command.empty()) {
         end.what = "no program to start";
         return end;
     }
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    auto closeAll = [&] {
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            if (fd >= 0) ::close(fd);
+    };
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || (collectError && ::pipe2(err, O_CLOEXEC) != 0)) {
         end.what = "cannot create a pipe: " + systemError();
-        return end;
-    }
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        end.what = "cannot create a pipe: " + systemError();
-        ::close(in[0]);
-        ::close(in[1]);
+        closeAll();
         return end;
     }
     std::vector<char*> argv;
@@ -188,7 +145,7 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     pid_t pid = ::fork();
     if (pid < 0) {
         end.what = "cannot fork: " + systemError();
-        for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+        closeAll();
         return end;
     }
     if (pid == 0) {
@@ -197,6 +154,7 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
         if (::getppid() != parent) ::_exit(127);
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
+        if (collectError) ::dup2(err[1], STDERR_FILENO);
         ::execv(argv[0], argv.data());
         const char* msg = "cannot start the child program\n";
         ssize_t ignored = ::write(STDERR_FILENO, msg, std::strlen(msg));
@@ -206,6 +164,8 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     runningChild = pid;
     ::close(in[0]);
     ::close(out[1]);
+    if (collectError) ::close(err[1]);
+    in[0] = out[1] = err[1] = -1;
     {
         // A child that does not read its input must not stop us: it then gets EPIPE, not us SIGPIPE.
         struct sigaction ign{}, old{};
@@ -214,6 +174,7 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
         ::sigaction(SIGPIPE, &ign, &old);
         writeAll(in[1], input.data(), input.size());
         ::close(in[1]);
+        in[1] = -1;
         ::sigaction(SIGPIPE, &old, nullptr);
     }
 
@@ -221,26 +182,36 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
                                              std::chrono::duration<double>(timeoutSeconds));
     bool timedOut = false;
-    for (;;) {
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&end.output, &end.error};
+    int open = collectError ? 2 : 1;
+    while (open > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) {
             timedOut = true;
             break;
         }
-        pollfd p{out[0], POLLIN, 0};
-        int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        int r = ::poll(fds, collectError ? 2 : 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
         if (r < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (r == 0) continue;  // the deadline is checked above
-        char chunk[65536];
-        ssize_t n = ::read(out[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // end of file: the child closed its end or died
-        end.output.append(chunk, static_cast<std::size_t>(n));
+        for (int k = 0; k < (collectError ? 2 : 1); ++k) {
+            if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char chunk[65536];
+            ssize_t n = ::read(fds[k].fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {  // end of file: the child closed its end or died
+                ::close(fds[k].fd);
+                fds[k].fd = -1;
+                --open;
+                continue;
+            }
+            sinks[k]->append(chunk, static_cast<std::size_t>(n));
+        }
     }
-    ::close(out[0]);
+    for (auto& p : fds)
+        if (p.fd >= 0) ::close(p.fd);
     if (timedOut) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -248,14 +219,45 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     runningChild = 0;
     if (timedOut) {
         end.how = ChildEnd::How::TimedOut;
-    } else if (WIFSIGNALED(status)) {
+        return end;
+    }
+    ChildEnd how = fromWaitStatus(status);
+    end.how = how.how;
+    end.exitCode = how.exitCode;
+    end.what = how.what;
+    return end;
+}
+
+namespace {
+
+ChildEnd fromWaitStatus(int status) {
+    ChildEnd end;
+    if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);
         const char* name = ::strsignal(sig);
         end.how = ChildEnd::How::Crashed;
         end.what = "killed by signal " + std::to_string(sig) + " (" + (name ? name : "?") + ")";
-    } else {
+    } else if (WIFEXITED(status)) {
         end.how = ChildEnd::How::Exited;
-        end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        end.exitCode = WEXITSTATUS(status);
+    } else {
+        end.how = ChildEnd::How::NotStarted;
+        end.what = "no status";
+    }
+    return end;
+}
+
+}  // namespace
+
+ChildEnd endOfSystem(int status) {
+    ChildEnd end = fromWaitStatus(status);
+    if (end.how == ChildEnd::How::Exited) {
+        // A shell reports a command it ran that a signal ended as 128 + the signal.
+        if (end.exitCode > 128 && end.exitCode < 128 + NSIG) {
+            const char* name = ::strsignal(end.exitCode - 128);
+            end.how = ChildEnd::How::Crashed;
+            end.what = "killed by signal " + std::to_string(end.exitCode - 128) + " (" + (name ? name : "?") + ")";
+        }
     }
     return end;
 }

@@ -1,6 +1,6 @@
 #include <zrun/output.hpp>
 
-#include "fileio.hpp"
+#include <zplat/fileio.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <iostream>
 
 namespace zrun {
+
+namespace fileio = zplat::fileio;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 namespace zhost {
 
-__thread SimStruct* detail::currentBlock __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread SimStruct* detail::currentBlock ZHOST_TLS_INITIAL_EXEC = nullptr;
 
 void Arena::release() {
     while (pieces_) {

@@ -1,6 +1,7 @@
 // What differs between Linux and Windows, behind one small interface: loading a module and finding
-// its symbols, the running program's own path, replacing a file atomically and flushing it to disk,
-// starting an isolated child process, and how much the C heap holds. One implementation per
+// its symbols, the running program's own path, starting an isolated child process, and how much
+// the C heap holds; the file operations of the output writer (replacing a file atomically,
+// flushing it to disk) are in fileio.hpp. One implementation per
 // platform (platform_posix.cpp, platform_windows.cpp), chosen by the build; nothing else in the
 // host or the tools asks which platform it runs on.
 //
@@ -51,29 +52,14 @@ private:
 
 // The absolute path of the running program's executable ("" when the system does not say).
 std::string executablePath();
+// This process's id.
+unsigned long processId();
+// Standard output and standard error write bytes as they are (on Windows no carriage return is
+// added before a line end), so that reports are the same bytes on both platforms.
+void useBinaryStandardStreams();
 
 // ---- Files ---------------------------------------------------------------------------------------
-
-// Writes what the C library buffers for f and what the system caches of the file to the disk.
-// Returns false and sets error to the system's reason when either fails.
-bool flushToDisk(std::FILE* f, std::string& error);
-
-// Replaces target with source (a file in the same folder, which then no longer exists under its
-// own name): an existing target is replaced in one step, readers see the old file or the new one,
-// never a mix, and the rename itself reaches the disk before this returns (POSIX: rename(2) and a
-// sync of the folder; Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
-// Returns false and sets error to the system's reason when it fails (target then is untouched).
-bool replaceFileAtomically(const std::string& source, const std::string& target, std::string& error);
-
-// What names one file on its device (device and inode; on Windows the volume serial number and
-// file index), to tell whether two paths or streams are the same file.
-struct FileId {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    bool operator==(const FileId&) const = default;
-};
-std::optional<FileId> fileIdOf(const std::string& path);
-std::optional<FileId> fileIdOf(std::FILE* stream);
+// Replacing a file atomically, flushing it to disk and telling files apart: zplat/fileio.hpp.
 
 // ---- Child processes -------------------------------------------------------------------------------
 
@@ -88,13 +74,19 @@ struct ChildEnd {
     int exitCode = -1;
     std::string what;
     std::string output;  // everything the child wrote to its standard output
+    std::string error;   // and to its standard error, when runChild was asked to collect it
 };
 
 // Starts command[0] with the arguments command[1..], writes input to its standard input (then
 // closes it), collects its standard output and waits for it to end, at most timeoutSeconds
-// (finite, > 0). Its standard error is this process's. A child still running when this process is
-// ended (a signal on POSIX; on Windows any end, through a job object) is killed with it.
-ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds);
+// (finite, > 0). Its standard error is this process's, or collected too with collectError. A
+// child still running when this process is ended (a signal on POSIX; on Windows any end, through
+// a job object) is killed with it.
+ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds,
+                  bool collectError = false);
+
+// How a command run by std::system ended, from what std::system returned.
+ChildEnd endOfSystem(int status);
 
 // In a child of runChild: a stream on what was the standard output, for the results sent back,
 // while the standard output itself (fd 1, std::cout, printf) now goes to the null device, so that

@@ -329,10 +329,18 @@ std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std:
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params);
 
+// The initial-exec model of thread-local storage, where the format has it (ELF); elsewhere the
+// compiler's own.
+#if defined(__ELF__)
+#define ZHOST_TLS_INITIAL_EXEC __attribute__((tls_model("initial-exec")))
+#else
+#define ZHOST_TLS_INITIAL_EXEC
+#endif
+
 namespace detail {
 // The calling block of this thread. The runtime is loaded with the program, never opened later,
 // so the initial-exec model applies and the scope below sets it inline.
-extern __thread SimStruct* currentBlock __attribute__((tls_model("initial-exec")));
+extern __thread SimStruct* currentBlock ZHOST_TLS_INITIAL_EXEC;
 }  // namespace detail
 
 // Makes S the calling block, running method, while it lives: host allocations, console text and
@@ -375,7 +383,12 @@ inline SimStruct* currentBlock() { return detail::currentBlock; }
 [[gnu::cold]] void fault(SimStruct* S, std::string_view call, std::string_view what);
 // As fault, with what formatted as printf formats it. Out of line and cold, so that the checks
 // on a host call's fast path cost only their comparisons.
-[[gnu::cold, gnu::noinline, gnu::format(printf, 3, 4)]] void faultf(SimStruct* S, const char* call,
+#ifdef __MINGW_PRINTF_FORMAT
+#define ZHOST_PRINTF __MINGW_PRINTF_FORMAT  // the C99 printf of MinGW's own stdio, as the runtime uses
+#else
+#define ZHOST_PRINTF printf
+#endif
+[[gnu::cold, gnu::noinline, gnu::format(ZHOST_PRINTF, 3, 4)]] void faultf(SimStruct* S, const char* call,
                                                                   const char* format, ...);
 
 // The element el (>= 0) of S, created (not marked, Ok attached) when S has none yet.

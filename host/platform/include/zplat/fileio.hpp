@@ -1,23 +1,25 @@
-// The few file operations the output writer needs from the system, one implementation per
-// platform. Each returns false (or -1) with errno set on failure.
+// The file operations the output writer needs from the system: part of the platform seam
+// (platform.hpp), one implementation per platform (fileio_posix.cpp, fileio_windows.cpp). Each
+// returns false (or -1) with errno set on failure. Files are C runtime descriptors on both.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-namespace zrun::fileio {
+namespace zplat::fileio {
 
 // Creates a new, empty temporary file in folder for the file named stem (mode 0600), opened for
 // writing; its path in path. -1 on failure.
 int createTemp(const std::string& folder, const std::string& stem, std::string& path);
 // Writes all n bytes (retrying short writes and interruptions).
 bool writeAll(int fd, const char* data, std::size_t n);
-// Flushes the file's data to the disk.
+// Flushes the file's data to the disk (fsync; Windows: FlushFileBuffers).
 bool syncToDisk(int fd);
 bool closeFile(int fd);
 // Gives the file the permissions a new file gets (or those of the file it replaces).
 bool setModeLike(int fd, const std::string& replaced);
-// Renames from over to in one step: a reader sees the old file or the new one, never a mixture.
+// Renames from over to in one step: a reader sees the old file or the new one, never a mixture
+// (POSIX: rename(2); Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
 bool replace(const std::string& from, const std::string& to);
 // Flushes the folder's entries to the disk (so the rename survives a power loss); best effort.
 void syncFolder(const std::string& folder);
@@ -39,4 +41,4 @@ void reportSizeLimitAsError();
 int watchTemp(const std::string& path);
 void unwatchTemp(int slot);
 
-}  // namespace zrun::fileio
+}  // namespace zplat::fileio

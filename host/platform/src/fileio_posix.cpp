@@ -1,5 +1,5 @@
 // The output writer's file operations on POSIX systems.
-#include "fileio.hpp"
+#include <zplat/fileio.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zrun::fileio {
+namespace zplat::fileio {
 
 int createTemp(const std::string& folder, const std::string& stem, std::string& path) {
     std::string pattern = folder + "/." + stem + ".XXXXXX";
@@ -166,4 +166,4 @@ void unwatchTemp(int slot) {
             ::sigaction(kSignals[k], &previous[k], nullptr);
 }
 
-}  // namespace zrun::fileio
+}  // namespace zplat::fileio

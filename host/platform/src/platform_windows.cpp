@@ -1,0 +1,321 @@
+// The platform seam on Windows: LoadLibraryW, MoveFileExW and FlushFileBuffers, CreateProcessW in a
+// job object.
+#include <zplat/platform.hpp>
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace zplat {
+
+const char* const kModuleSuffix = ".mexw64";
+const char* const kOtherModuleSuffix = ".mexa64";
+const char* const kPlatformName = "Windows";
+const char* const kOtherPlatformName = "Linux";
+const char* const kModuleFormat = "PE";
+
+namespace {
+
+std::wstring wide(const std::string& s) {
+    if (s.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// The system's text for error code (without its line end), and the code.
+std::string systemError(DWORD code = GetLastError()) {
+    wchar_t* buf = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::string text = n && buf ? utf8(std::wstring(buf, n)) : std::string();
+    if (buf) LocalFree(buf);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    if (text.empty()) text = "system error";
+    return text + " (error " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+// ---- Modules -------------------------------------------------------------------------------------
+
+Library::~Library() {
+    if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+Library& Library::operator=(Library&& other) noexcept {
+    if (this != &other) {
+        if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+Library Library::open(const std::string& path, std::string& error) {
+    Library lib;
+    // No dialog box for a library that does not load: the error comes back to the caller.
+    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    lib.handle_ = LoadLibraryW(wide(path).c_str());
+    DWORD code = GetLastError();
+    SetErrorMode(previous);
+    if (!lib.handle_) error = systemError(code);
+    return lib;
+}
+
+void* Library::symbol(const char* name) const {
+    if (!handle_) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+std::string executablePath() {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return "";
+        if (n < buf.size()) {
+            buf.resize(n);
+            return utf8(buf);
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+unsigned long processId() { return GetCurrentProcessId(); }
+
+void useBinaryStandardStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+// ---- Child processes -------------------------------------------------------------------------------
+
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back.
+void appendQuoted(std::wstring& line, const std::wstring& arg) {
+    if (!line.empty()) line += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    for (auto it = arg.begin();; ++it) {
+        std::size_t backslashes = 0;
+        while (it != arg.end() && *it == L'\\') {
+            ++it;
+            ++backslashes;
+        }
+        if (it == arg.end()) {
+            line.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (*it == L'"') {
+            line.append(backslashes * 2 + 1, L'\\');
+        } else {
+            line.append(backslashes, L'\\');
+        }
+        line += *it;
+    }
+    line += L'"';
+}
+
+// Every child is in this job; closing its last handle (this process ending, however it ends)
+// kills them.
+HANDLE childJob() {
+    static HANDLE job = [] {
+        HANDLE j = CreateJobObjectW(nullptr, nullptr);
+        if (j) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        }
+        return j;
+    }();
+    return job;
+}
+
+std::string exceptionName(DWORD code) {
+    switch (code) {
+        case 0xC0000005: return "access violation";
+        case 0xC00000FD: return "stack overflow";
+        case 0xC000001D: return "illegal instruction";
+        case 0xC0000094: return "integer division by zero";
+        case 0xC0000409: return "stack buffer overrun";
+        case 0xC0000374: return "heap corruption";
+        case 0x80000003: return "breakpoint";
+        default: return "exception";
+    }
+}
+
+}  // namespace
+
+ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds,
+                  bool collectError) {
+    ChildEnd end;
+    if (command.empty()) {
+        end.what = "no program to start";
+        return end;
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr, errRead = nullptr,
+           errWrite = nullptr;
+    if (!CreatePipe(&inRead, &inWrite, &inherit, 0) || !CreatePipe(&outRead, &outWrite, &inherit, 0) ||
+        (collectError && !CreatePipe(&errRead, &errWrite, &inherit, 0))) {
+        end.what = "cannot create a pipe: " + systemError();
+        for (HANDLE h : {inRead, inWrite, outRead, outWrite, errRead, errWrite})
+            if (h) CloseHandle(h);
+        return end;
+    }
+    // Our ends stay ours.
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    if (errRead) SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+    std::wstring line;
+    for (const auto& a : command) appendQuoted(line, wide(a));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = inRead;
+    si.hStdOutput = outWrite;
+    si.hStdError = collectError ? errWrite : GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::fflush(nullptr);
+    BOOL started = CreateProcessW(wide(command[0]).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                  nullptr, nullptr, &si, &pi);
+    DWORD startError = GetLastError();
+    CloseHandle(inRead);
+    CloseHandle(outWrite);
+    if (errWrite) CloseHandle(errWrite);
+    if (!started) {
+        CloseHandle(inWrite);
+        CloseHandle(outRead);
+        if (errRead) CloseHandle(errRead);
+        end.what = "cannot start " + command[0] + ": " + systemError(startError);
+        return end;
+    }
+    if (HANDLE job = childJob()) AssignProcessToJobObject(job, pi.hProcess);
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+
+    // The pipes block: the input is written and the output read by threads of their own while
+    // this one keeps the time.
+    std::thread writer([&] {
+        const char* p = input.data();
+        std::size_t left = input.size();
+        while (left > 0) {
+            DWORD n = 0;
+            DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 20));
+            if (!WriteFile(inWrite, p, chunk, &n, nullptr) || n == 0) break;  // the child stopped reading
+            p += n;
+            left -= n;
+        }
+        CloseHandle(inWrite);
+    });
+    auto drain = [](HANDLE from, std::string& into) {
+        char chunk[65536];
+        for (;;) {
+            DWORD n = 0;
+            if (!ReadFile(from, chunk, sizeof chunk, &n, nullptr) || n == 0) break;  // the child ended
+            into.append(chunk, n);
+        }
+    };
+    std::thread reader([&] { drain(outRead, end.output); });
+    std::thread errorReader;
+    if (errRead) errorReader = std::thread([&] { drain(errRead, end.error); });
+    double ms = timeoutSeconds * 1000.0;
+    DWORD wait = WaitForSingleObject(pi.hProcess, ms >= 4294967294.0 ? INFINITE - 1 : static_cast<DWORD>(ms));
+    if (wait == WAIT_TIMEOUT) {
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        end.how = ChildEnd::How::TimedOut;
+    }
+    writer.join();
+    reader.join();
+    if (errorReader.joinable()) errorReader.join();
+    CloseHandle(outRead);
+    if (errRead) CloseHandle(errRead);
+    if (end.how != ChildEnd::How::TimedOut) {
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        ChildEnd how = endOfSystem(static_cast<int>(code));
+        end.how = how.how;
+        end.exitCode = how.exitCode;
+        end.what = how.what;
+    }
+    CloseHandle(pi.hProcess);
+    return end;
+}
+
+ChildEnd endOfSystem(int status) {
+    ChildEnd end;
+    DWORD code = static_cast<DWORD>(status);
+    if (code >= 0xC0000000u || code == 0x80000003u) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+        end.how = ChildEnd::How::Crashed;
+        end.what = std::string("ended by exception ") + hex + " (" + exceptionName(code) + ")";
+    } else {
+        end.how = ChildEnd::How::Exited;
+        end.exitCode = status;
+    }
+    return end;
+}
+
+std::FILE* takeStandardOutput() {
+    std::fflush(stdout);
+    int fd = _dup(_fileno(stdout));
+    if (fd < 0) return nullptr;
+    int nul = _open("NUL", _O_WRONLY);
+    if (nul >= 0) {
+        _dup2(nul, _fileno(stdout));
+        _close(nul);
+    }
+    _setmode(fd, _O_BINARY);
+    return _fdopen(fd, "wb");
+}
+
+std::string readStandardInput() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    std::string s;
+    char chunk[65536];
+    for (;;) {
+        int n = _read(_fileno(stdin), chunk, sizeof chunk);
+        if (n <= 0) break;
+        s.append(chunk, static_cast<std::size_t>(n));
+    }
+    return s;
+}
+
+// ---- The C heap --------------------------------------------------------------------------------------
+
+std::size_t heapInUse() {
+    // The C runtime's heap, walked: the bytes of the blocks in use.
+    std::size_t used = 0;
+    _HEAPINFO entry{};
+    entry._pentry = nullptr;
+    while (_heapwalk(&entry) == _HEAPOK)
+        if (entry._useflag == _USEDENTRY) used += entry._size;
+    return used;
+}
+
+}  // namespace zplat
