@@ -103,6 +103,7 @@ struct Row {
 };
 
 TEST(Outputs, EachFailureLeavesThePreviousFileAndSaysWhy) {
+    if (!kPosix) GTEST_SKIP() << "its rows are command lines of the POSIX shell";
     const std::string demo = codegenOf(kDemo);
     const std::string run = "$H run " + kDemo;
     const std::vector<Row> rows = {

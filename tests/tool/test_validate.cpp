@@ -119,7 +119,7 @@ TEST(Validate, HintsLeadTheSearchForAcceptedTextsAndTheLiteralRounds) {
 TEST(Validate, AFileThatIsNoModuleFailsToLoadAndTheRestIsSkipped) {
     std::string dir = ztest::tempPath("junk");
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/Junk_Block.mexa64") << "not a shared object";
+    std::ofstream(dir + "/Junk_Block" + zplat::kModuleSuffix) << "not a shared object";
     auto report = zval::validate(options(dir, {}));
     std::filesystem::remove_all(dir);
     ASSERT_EQ(report.modules.size(), 1u);

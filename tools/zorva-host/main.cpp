@@ -25,6 +25,9 @@ int dispatch(int argc, char** argv) {
     CLI::App app{"zorva-host: the host stand-in for ZORVA block modules"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("zorva-host ") + zcmd::kVersion);
+    // The same command lines on every platform: an absolute path such as /tmp/m.json is an argument,
+    // never a Windows-style option.
+    app.allow_windows_style_options(false);
 
     std::string before, after;
     zcmd::RunRequest runReq;

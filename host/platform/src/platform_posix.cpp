@@ -288,6 +288,8 @@ std::string readStandardInput() {
 
 // ---- The C heap --------------------------------------------------------------------------------------
 
+const double kHeapGrowthThreshold = 16.0;
+
 std::size_t heapInUse() {
     struct mallinfo2 mi = mallinfo2();
     return mi.uordblks + mi.hblkhd;  // chunks in use in the arenas, plus mmapped chunks

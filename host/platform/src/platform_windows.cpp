@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstring>
@@ -200,9 +199,19 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     si.hStdError = collectError ? errWrite : GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi{};
     std::fflush(nullptr);
-    BOOL started = CreateProcessW(wide(command[0]).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                                  nullptr, nullptr, &si, &pi);
-    DWORD startError = GetLastError();
+    // A start the system fails for a passing reason (Wine's server under load says "internal
+    // error") is tried again a few times.
+    BOOL started = FALSE;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(50u << attempt);
+        started = CreateProcessW(wide(command[0]).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                 nullptr, nullptr, &si, &pi);
+        startError = GetLastError();
+        if (startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND ||
+            startError == ERROR_ACCESS_DENIED || startError == ERROR_BAD_EXE_FORMAT)
+            break;
+    }
     CloseHandle(inRead);
     CloseHandle(outWrite);
     if (errWrite) CloseHandle(errWrite);
@@ -308,13 +317,21 @@ std::string readStandardInput() {
 
 // ---- The C heap --------------------------------------------------------------------------------------
 
+const double kHeapGrowthThreshold = 1.0;
+
 std::size_t heapInUse() {
-    // The C runtime's heap, walked: the bytes of the blocks in use.
+    // Every heap of the process walked (the C runtime's malloc draws on them): the bytes of the
+    // blocks in use.
+    HANDLE heaps[256];
+    DWORD n = GetProcessHeaps(256, heaps);
     std::size_t used = 0;
-    _HEAPINFO entry{};
-    entry._pentry = nullptr;
-    while (_heapwalk(&entry) == _HEAPOK)
-        if (entry._useflag == _USEDENTRY) used += entry._size;
+    for (DWORD i = 0; i < n && i < 256; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
     return used;
 }
 

@@ -33,7 +33,7 @@ double heapGrowthThreshold() {
 #ifdef ZVAL_ASAN
     return 1.0;
 #else
-    return 16.0;
+    return zplat::kHeapGrowthThreshold;
 #endif
 }
 

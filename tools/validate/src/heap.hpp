@@ -9,8 +9,7 @@ namespace zval {
 std::size_t heapInUse();
 
 // The smallest average growth per cycle of heapInUse() that means memory is kept: 1 byte with the
-// sanitizer's exact allocator, 16 with the C library's (a chunk is at least 32 bytes, and its
-// caches move by a chunk or two over a run).
+// sanitizer's exact allocator, else the platform's (zplat::kHeapGrowthThreshold).
 double heapGrowthThreshold();
 
 }  // namespace zval

@@ -100,5 +100,9 @@ std::string readStandardInput();
 
 // Bytes currently allocated through malloc/new in this process (as the C library counts them).
 std::size_t heapInUse();
+// The smallest average growth of heapInUse() per cycle of work that means memory is kept: 16 with
+// glibc (a chunk is at least 32 bytes, and its caches move by a chunk or two over a run), 1 on
+// Windows (the heaps report each block's requested size).
+extern const double kHeapGrowthThreshold;
 
 }  // namespace zplat
