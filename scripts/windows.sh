@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows deliverables, cross-built on Linux with MinGW-w64 and tested under Wine: installs the
+# two Debian packages when missing, builds into build-windows/ (the `windows` CMake preset), then
+# runs the whole test suite there under Wine, including the comparison with the Linux build's
+# results (built into build/ first when it is not there).
+# Usage: scripts/windows.sh [--no-test]   (--no-test: build only)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+test=1
+case "${1:-}" in
+  --no-test) test=0 ;;
+  "") ;;
+  *) echo "usage: scripts/windows.sh [--no-test]" >&2; exit 2 ;;
+esac
+
+packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build nlohmann-json3-dev libcli11-dev googletest)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=${ZORVA_JOBS:-$(nproc)}
+export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all
+linux_build=""
+if [ $test -eq 1 ]; then
+  # The Linux build whose results the Windows build must give.
+  [ -x build/bin/zorva-host ] || scripts/setup.sh build
+  cmake --build build --parallel "$jobs" --target zorva-host zorva_modules
+  linux_build="$PWD/build"
+fi
+cmake --preset windows -DZORVA_LINUX_BUILD="$linux_build" >/dev/null
+cmake --build --preset windows --parallel "$jobs"
+[ $test -eq 1 ] || exit 0
+
+# One Wine server for the whole run, kept warm (a fresh one per program costs seconds).
+mkdir -p "$WINEPREFIX"
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=wineserver
+"$wineserver" -p
+/usr/lib/wine/wine64 cmd /c exit 0 >/dev/null 2>&1 || true  # creates the prefix once, before the tests
+status=0
+ctest --preset windows --parallel "$jobs" || status=$?
+"$wineserver" -k 2>/dev/null || true
+exit $status
