@@ -98,11 +98,18 @@ std::string tempPath(const std::string& stem) {
 }
 
 HostRun runHost(const std::string& args) {
-    // The arguments split at white space, as the tests write them (no quoting needed).
+    // The arguments split at white space, as the tests write them (no quoting needed); "< FILE"
+    // gives FILE as standard input, as a shell would.
     std::vector<std::string> command = {ZORVA_HOST_EXE};
+    std::string input;
     std::istringstream words(args);
-    for (std::string w; words >> w;) command.push_back(w);
-    zplat::ChildEnd end = zplat::runChild(command, "", 600, true);
+    for (std::string w; words >> w;) {
+        if (w == "<" && words >> w)
+            input = slurp(w);
+        else
+            command.push_back(w);
+    }
+    zplat::ChildEnd end = zplat::runChild(command, input, 600, true);
     HostRun r;
     r.signalled = end.how == zplat::ChildEnd::How::Crashed || end.how == zplat::ChildEnd::How::TimedOut;
     r.status = end.how == zplat::ChildEnd::How::Exited ? end.exitCode : -1;

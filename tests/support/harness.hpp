@@ -56,7 +56,8 @@ struct HostRun {
         bool signalled;
     };
 };
-// args: the arguments, separated by white space (started directly, no shell).
+// args: the arguments, separated by white space, and "< FILE" for standard input (started
+// directly, no shell).
 HostRun runHost(const std::string& args);
 // How a command run by std::system ended, on either platform.
 HostRun::Exit exitOf(int systemStatus);
