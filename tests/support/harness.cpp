@@ -97,7 +97,7 @@ std::string tempPath(const std::string& stem) {
     return ::testing::TempDir() + "zorva_" + std::to_string(zplat::processId()) + "_" + stem;
 }
 
-HostRun runHost(const std::string& args) {
+HostRun runHost(const std::string& args, const std::string& workingDir, bool errorsWithOutput) {
     // The arguments split at white space, as the tests write them (no quoting needed); "< FILE"
     // gives FILE as standard input, as a shell would.
     std::vector<std::string> command = {ZORVA_HOST_EXE};
@@ -109,7 +109,10 @@ HostRun runHost(const std::string& args) {
         else
             command.push_back(w);
     }
-    zplat::ChildEnd end = zplat::runChild(command, input, 600, true);
+    zplat::ChildOptions options;
+    options.errors = errorsWithOutput ? zplat::ChildOptions::Errors::WithOutput : zplat::ChildOptions::Errors::Collect;
+    options.workingDir = workingDir;
+    zplat::ChildEnd end = zplat::runChild(command, input, 600, options);
     HostRun r;
     r.signalled = end.how == zplat::ChildEnd::How::Crashed || end.how == zplat::ChildEnd::How::TimedOut;
     r.status = end.how == zplat::ChildEnd::How::Exited ? end.exitCode : -1;

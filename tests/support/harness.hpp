@@ -57,8 +57,9 @@ struct HostRun {
     };
 };
 // args: the arguments, separated by white space, and "< FILE" for standard input (started
-// directly, no shell).
-HostRun runHost(const std::string& args);
+// directly, no shell), in workingDir ("": this one); errorsWithOutput: standard error goes into
+// out, interleaved as written.
+HostRun runHost(const std::string& args, const std::string& workingDir = "", bool errorsWithOutput = false);
 // How a command run by std::system ended, on either platform.
 HostRun::Exit exitOf(int systemStatus);
 

@@ -120,7 +120,8 @@ ChildEnd fromWaitStatus(int status);
 }
 
 ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds,
-                  bool collectError) {
+                  const ChildOptions& options) {
+    const bool collectError = options.errors == ChildOptions::Errors::Collect;
     ChildEnd end;
     if (command.empty()) {
         end.what = "no program to start";
@@ -155,6 +156,13 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         if (collectError) ::dup2(err[1], STDERR_FILENO);
+        if (options.errors == ChildOptions::Errors::WithOutput) ::dup2(out[1], STDERR_FILENO);
+        if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) {
+            const char* msg = "cannot enter the child's working folder\n";
+            ssize_t ignored = ::write(STDERR_FILENO, msg, std::strlen(msg));
+            (void)ignored;
+            ::_exit(127);
+        }
         ::execv(argv[0], argv.data());
         const char* msg = "cannot start the child program\n";
         ssize_t ignored = ::write(STDERR_FILENO, msg, std::strlen(msg));

@@ -168,7 +168,8 @@ std::string exceptionName(DWORD code) {
 }  // namespace
 
 ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds,
-                  bool collectError) {
+                  const ChildOptions& options) {
+    const bool collectError = options.errors == ChildOptions::Errors::Collect;
     ChildEnd end;
     if (command.empty()) {
         end.what = "no program to start";
@@ -196,7 +197,10 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = inRead;
     si.hStdOutput = outWrite;
-    si.hStdError = collectError ? errWrite : GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdError = collectError ? errWrite
+                   : options.errors == ChildOptions::Errors::WithOutput ? outWrite
+                                                                        : GetStdHandle(STD_ERROR_HANDLE);
+    const std::wstring dir = wide(options.workingDir);
     PROCESS_INFORMATION pi{};
     std::fflush(nullptr);
     // A start the system fails for a passing reason (Wine's server under load says "internal
@@ -206,7 +210,7 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (attempt > 0) Sleep(50u << attempt);
         started = CreateProcessW(wide(command[0]).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                                 nullptr, nullptr, &si, &pi);
+                                 nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi);
         startError = GetLastError();
         if (startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND ||
             startError == ERROR_ACCESS_DENIED || startError == ERROR_BAD_EXE_FORMAT)

@@ -77,13 +77,22 @@ struct ChildEnd {
     std::string error;   // and to its standard error, when runChild was asked to collect it
 };
 
+struct ChildOptions {
+    enum class Errors {
+        Inherit,     // the child's standard error is this process's
+        Collect,     // collected into ChildEnd::error
+        WithOutput,  // collected into ChildEnd::output, interleaved as written
+    };
+    Errors errors = Errors::Inherit;
+    std::string workingDir;  // the child's working folder; "": this process's
+};
+
 // Starts command[0] with the arguments command[1..], writes input to its standard input (then
 // closes it), collects its standard output and waits for it to end, at most timeoutSeconds
-// (finite, > 0). Its standard error is this process's, or collected too with collectError. A
-// child still running when this process is ended (a signal on POSIX; on Windows any end, through
-// a job object) is killed with it.
+// (finite, > 0). A child still running when this process is ended (a signal on POSIX; on Windows
+// any end, through a job object) is killed with it.
 ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds,
-                  bool collectError = false);
+                  const ChildOptions& options = {});
 
 // How a command run by std::system ended, from what std::system returned.
 ChildEnd endOfSystem(int status);
