@@ -43,7 +43,7 @@ cmake --build --preset windows --parallel "$jobs"
 mkdir -p "$WINEPREFIX"
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=wineserver
-"$wineserver" -p
+"$wineserver" -p 2>/dev/null || true  # already running for this prefix: keep that one
 /usr/lib/wine/wine64 cmd /c exit 0 >/dev/null 2>&1 || true  # creates the prefix once, before the tests
 status=0
 ctest --preset windows --parallel "$jobs" || status=$?

@@ -89,7 +89,7 @@ TEST(Isolate, EachEndOfTheChildIsSaidWithWhereItWas) {
 TEST(Isolate, ACrashLeavesThePreviousCodeGenerationFile) {
     const std::string path = ztest::tempPath("isolate_crash.json"), rtw = ztest::tempPath("isolate.rtw");
     std::ofstream(path) << R"({"blocks": [{"sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"}]})";
-    std::ofstream(rtw) << "previous\n";
+    std::ofstream(rtw, std::ios::binary) << "previous\n";
     ztest::HostRun run =
         ztest::runHost("run " + path + " --isolate --rtw " + rtw + " --modules " + ztest::testModuleDir());
     EXPECT_EQ(run.status, 1) << run.err;
