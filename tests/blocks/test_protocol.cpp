@@ -100,17 +100,17 @@ TEST(Binding, AModuleFileMustBeThisPlatformsModuleInsideTheFolder) {
         {"Dangling", "does not resolve", true},
     };
     {
-    zrun::ModuleLibrary lib(dir.string());  // gone before the folder is removed (Windows keeps a loaded DLL)
-    for (const auto& r : rows) {
-        if (r.link && linkError) continue;  // no symbolic links here (an unprivileged Windows user)
-        try {
-            lib.load(r.name);
-            EXPECT_STREQ(r.says, "") << r.name << " loaded";
-        } catch (const zrun::LoadError& e) {
-            EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << r.name << ": " << e.what();
-            EXPECT_STRNE(r.says, "") << r.name << ": " << e.what();
+        zrun::ModuleLibrary lib(dir.string());  // gone before the folder is removed (Windows keeps a loaded DLL)
+        for (const auto& r : rows) {
+            if (r.link && linkError) continue;  // no symbolic links here (an unprivileged Windows user)
+            try {
+                lib.load(r.name);
+                EXPECT_STREQ(r.says, "") << r.name << " loaded";
+            } catch (const zrun::LoadError& e) {
+                EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << r.name << ": " << e.what();
+                EXPECT_STRNE(r.says, "") << r.name << ": " << e.what();
+            }
         }
-    }
     }
     zrun::ModuleLibrary missing((dir / "no-such-folder").string());
     EXPECT_THROW(missing.load("Watchdog_Indep"), zrun::LoadError);
