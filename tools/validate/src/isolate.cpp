@@ -3,6 +3,7 @@
 #include <zplat/platform.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace zval {
@@ -62,7 +63,9 @@ int serveIsolated(const std::function<Outcome()>& fn) {
     std::fclose(results);
     results = nullptr;
     std::fflush(stderr);
-    return 0;
+    // Ended at once, as a forked child would be: what the module kept is the checks' finding, not
+    // a leak report of the sanitizer at exit.
+    std::_Exit(0);
 }
 
 Outcome runIsolated(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds) {

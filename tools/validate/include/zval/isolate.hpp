@@ -32,8 +32,9 @@ struct Outcome {
 Outcome runIsolated(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds);
 
 // In the child: runs fn with the standard output sent to the null device, and sends what it
-// returned (or the exception that escaped it, as a Crash) back to runIsolated. Returns the exit
-// status for main.
+// returned (or the exception that escaped it, as a Crash) back to runIsolated, then ends the
+// process at once (std::_Exit(0): no exit handlers, as a forked child). Returns (an exit status
+// for main) only when the results cannot be sent.
 int serveIsolated(const std::function<Outcome()>& fn);
 
 // In a child within serveIsolated: what it is doing now, named in the report if it dies or hangs.
