@@ -22,24 +22,24 @@
 
 namespace {
 
-zrun::ModuleLibrary& modules() {
-    static zrun::ModuleLibrary lib(ZORVA_MODULE_DIR);
+zorva::runner::ModuleLibrary& modules() {
+    static zorva::runner::ModuleLibrary lib(ZORVA_MODULE_DIR);
     return lib;
 }
 
-zrun::ModuleLibrary& testModules() {
-    static zrun::ModuleLibrary lib(ZORVA_TEST_MODULE_DIR);
+zorva::runner::ModuleLibrary& testModules() {
+    static zorva::runner::ModuleLibrary lib(ZORVA_TEST_MODULE_DIR);
     return lib;
 }
 
 // One block of each kind, as the example model configures it.
-std::vector<zrun::ModelBlock> blockKinds() {
+std::vector<zorva::runner::ModelBlock> blockKinds() {
     std::ifstream in(ZORVA_DEMO);
     std::stringstream ss;
     ss << in.rdbuf();
-    zrun::Model model =
-        zrun::parseModel(ss.str(), [](const std::string& sf) { return zcat::paramNames(sf); });
-    std::vector<zrun::ModelBlock> out;
+    zorva::runner::Model model =
+        zorva::runner::parseModel(ss.str(), [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
+    std::vector<zorva::runner::ModelBlock> out;
     std::set<std::string> seen;
     for (auto& b : model.blocks)
         if (seen.insert(b.sfunction).second) out.push_back(b);
@@ -49,23 +49,23 @@ std::vector<zrun::ModelBlock> blockKinds() {
 // Bind and size, propagate, sample times, mdlRTW and terminate one code-generation instance, and
 // lay out its record as the code-generation file holds it. Kept out of line so that a profiler
 // counts one call per life (valgrind --tool=callgrind --toggle-collect='*oneLife*').
-__attribute__((noinline)) bool oneLife(zhost::Host& host, zhost::BlockAccount& account,
-                                       const zrun::LoadedModule& module, const zrun::ModelBlock& block) {
-    zrun::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false);
+__attribute__((noinline)) bool oneLife(zorva::host::Host& host, zorva::host::BlockAccount& account,
+                                       const zorva::runner::LoadedModule& module, const zorva::runner::ModelBlock& block) {
+    zorva::runner::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false);
     bool ok = inst.bind() && inst.propagate(block) && inst.rtw() && inst.S()->record;
     if (ok) {
-        std::string laid = zhost::layoutRecord(*inst.S()->record, "  ");
+        std::string laid = zorva::host::layoutRecord(*inst.S()->record, "  ");
         benchmark::DoNotOptimize(laid.data());
     }
     inst.terminate();
     return ok;
 }
 
-void life(benchmark::State& state, zrun::ModelBlock block) {
-    const zrun::LoadedModule& module = modules().load(block.sfunction);
+void life(benchmark::State& state, zorva::runner::ModelBlock block) {
+    const zorva::runner::LoadedModule& module = modules().load(block.sfunction);
     // The host and the block's account belong to the model; the instance is what lives and dies.
-    zhost::Host host;
-    zhost::BlockAccount account;
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
     for (auto _ : state) {
         if (!oneLife(host, account, module, block)) state.SkipWithError("the block did not run cleanly");
         // A model block prints for a run of a few instances; across millions of lives the text
@@ -90,7 +90,7 @@ __attribute__((noinline)) void oneBaseline(const std::vector<std::string>& texts
         out += "    ";
         out += name;
         out += ' ';
-        out += zhost::isBareToken(value) ? value : zhost::quote(value);
+        out += zorva::host::isBareToken(value) ? value : zorva::host::quote(value);
         out += '\n';
     }
     out += "  }\n";
@@ -98,10 +98,10 @@ __attribute__((noinline)) void oneBaseline(const std::vector<std::string>& texts
     for (char* c : copies) std::free(c);
 }
 
-void baseline(benchmark::State& state, zrun::ModelBlock block) {
-    zhost::Host host;
-    zhost::BlockAccount account;
-    zrun::Instance inst(host, account, modules().load(block.sfunction), block, SS_SIMMODE_RTWGEN, false);
+void baseline(benchmark::State& state, zorva::runner::ModelBlock block) {
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    zorva::runner::Instance inst(host, account, modules().load(block.sfunction), block, SS_SIMMODE_RTWGEN, false);
     if (!(inst.bind() && inst.propagate(block) && inst.rtw()) || !inst.S()->record) {
         state.SkipWithError("the block did not run cleanly");
         return;
@@ -116,12 +116,12 @@ void baseline(benchmark::State& state, zrun::ModelBlock block) {
 
 // One mdlOutputs of a block with four function-call elements, called as the host calls it.
 void steps(benchmark::State& state) {
-    zrun::ModelBlock block;
+    zorva::runner::ModelBlock block;
     block.name = block.sfunction = block.simstructName = "Fixture_Calls";
-    block.params = {zhost::ParamValue::fromText("F"), zhost::ParamValue::fromText("4")};
-    zhost::Host host;
-    zhost::BlockAccount account;
-    zrun::Instance inst(host, account, testModules().load("Fixture_Calls"), block, SS_SIMMODE_NORMAL, false);
+    block.params = {zorva::host::ParamValue::fromText("F"), zorva::host::ParamValue::fromText("4")};
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    zorva::runner::Instance inst(host, account, testModules().load("Fixture_Calls"), block, SS_SIMMODE_NORMAL, false);
     if (!(inst.bind() && inst.propagate(block))) {
         state.SkipWithError("the block did not bind");
         return;
@@ -129,7 +129,7 @@ void steps(benchmark::State& state) {
     SimStruct* S = inst.S();
     S->time = 1.0;
     auto outputs = S->methods.mdlOutputs;
-    zhost::CallScope scope(S, zhost::Method::Outputs);
+    zorva::host::CallScope scope(S, zorva::host::Method::Outputs);
     for (auto _ : state) outputs(S, 0);
     benchmark::DoNotOptimize(S->elements.data());
     inst.terminate();

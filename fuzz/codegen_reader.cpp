@@ -10,15 +10,15 @@
 namespace {
 
 void roundtrip(ssParamRecKind kind, const std::string& text) {
-    zhost::SettingsEntry e;
+    zorva::host::SettingsEntry e;
     e.kind = kind;
     e.name = "Value";
     e.text = text;
-    std::string file = "Block {\n  Type \"S-Function\"\n" + zhost::layoutRecord(std::span<const zhost::SettingsEntry>(&e, 1), "  ") + "}\n";
-    auto blocks = zhost::readCodegenFile(file);  // a ReadError here escapes: a fault
+    std::string file = "Block {\n  Type \"S-Function\"\n" + zorva::host::layoutRecord(std::span<const zorva::host::SettingsEntry>(&e, 1), "  ") + "}\n";
+    auto blocks = zorva::host::readCodegenFile(file);  // a ReadError here escapes: a fault
     if (blocks.size() != 1 || blocks[0].settings.size() != 1) __builtin_trap();
     const auto& v = blocks[0].settings[0].value;
-    if (v.list || v.text != text || v.quoted != (kind == SSWRITE_VALUE_QSTR || !zhost::isBareToken(text)))
+    if (v.list || v.text != text || v.quoted != (kind == SSWRITE_VALUE_QSTR || !zorva::host::isBareToken(text)))
         __builtin_trap();
 }
 
@@ -27,10 +27,10 @@ void roundtrip(ssParamRecKind kind, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        auto blocks = zhost::readCodegenFile(text);
+        auto blocks = zorva::host::readCodegenFile(text);
         for (const auto& b : blocks)
             if (!b.hasSettings && !b.settings.empty()) __builtin_trap();
-    } catch (const zhost::ReadError& e) {
+    } catch (const zorva::host::ReadError& e) {
         if (e.line < 1 || e.column < 1) __builtin_trap();
     }
     // A block hands the writer C texts: everything up to the first NUL.

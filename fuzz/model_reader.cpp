@@ -9,11 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        zrun::Model m = zrun::parseModel(text);
+        zorva::runner::Model m = zorva::runner::parseModel(text);
         for (const auto& b : m.blocks)
-            if (!zrun::isValidSFunctionName(b.sfunction) || b.name.empty()) __builtin_trap();
+            if (!zorva::runner::isValidSFunctionName(b.sfunction) || b.name.empty()) __builtin_trap();
         if (m.steps < 0 || (m.runSimulation && !m.runUpdate)) __builtin_trap();
-    } catch (const zrun::ModelError& e) {
+    } catch (const zorva::runner::ModelError& e) {
         if (std::string_view(e.what()).empty()) __builtin_trap();
     }
     return 0;

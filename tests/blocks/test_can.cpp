@@ -11,10 +11,10 @@ const std::string kRegisterFailed =
 const std::string kSizeFailed =
     "Can_Transmit:mdlInitializeSizes: ssSetDataTypeSize() returned 0 for CAN_MESSAGE Type\n";
 
-std::string typeName(const zrun::RunReport& r, DTypeId id) { return r.host->types.nameOf(id); }
+std::string typeName(const zorva::runner::RunReport& r, DTypeId id) { return r.host->types.nameOf(id); }
 
 // The CAN_MESSAGE type as the host holds it: 24 bytes, zero value all 24 bytes zero.
-void expectMessageType(const zhost::Host& host, DTypeId id) {
+void expectMessageType(const zorva::host::Host& host, DTypeId id) {
     const auto* t = host.types.find(id);
     ASSERT_TRUE(t) << "id " << id << " is not a registered type";
     EXPECT_EQ(t->name, "CAN_MESSAGE");
@@ -23,10 +23,10 @@ void expectMessageType(const zhost::Host& host, DTypeId id) {
     EXPECT_EQ(*t->zero, std::vector<unsigned char>(24, 0));
 }
 
-void expectRecord(const zrun::BlockReport& b, const std::vector<std::string>& names,
+void expectRecord(const zorva::runner::BlockReport& b, const std::vector<std::string>& names,
                   const std::vector<std::string>& values) {
     ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
-    auto rec = ztest::record(b);
+    auto rec = zorva::test::record(b);
     ASSERT_EQ(rec.size(), names.size()) << b.name;
     for (std::size_t i = 0; i < rec.size(); ++i) {
         EXPECT_EQ(rec[i].first, names[i]) << b.name << " entry " << i;
@@ -65,10 +65,10 @@ TEST(CanTransmit, FrameLayoutsDefaultsAndDrivenInputs) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> params = {"CAN1", "Normal", "Events on", c.msgType};
-        auto model = ztest::oneBlock("Can_Transmit", params);
+        auto model = zorva::test::oneBlock("Can_Transmit", params);
         model.steps = 2;
         model.blocks[0].inputTypes = c.driven;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -87,7 +87,7 @@ TEST(CanTransmit, FrameLayoutsDefaultsAndDrivenInputs) {
         for (const auto& t : d.tunable) EXPECT_EQ(t, false) << c.what;
         EXPECT_EQ(d.options, 0x20280000u);
         EXPECT_EQ(d.sampleTimeCount, 1);
-        ztest::expectInheritedSampleTime(d);
+        zorva::test::expectInheritedSampleTime(d);
         EXPECT_EQ(d.simStateCompliance, 1);
         EXPECT_FALSE(d.explicitFcssCtrl);
         EXPECT_TRUE(d.genericCalls.empty());
@@ -103,13 +103,13 @@ TEST(CanTransmit, FrameLayoutsDefaultsAndDrivenInputs) {
 
 struct ServiceCase {
     const char* what;
-    zhost::HostServices host;
+    zorva::host::HostServices host;
     std::string printed;  // per sizes call
     bool typeRegistered;  // the name is held by the host after the call
 };
 
-zhost::HostServices services(void (*change)(zhost::HostServices&)) {
-    zhost::HostServices h;
+zorva::host::HostServices services(void (*change)(zorva::host::HostServices&)) {
+    zorva::host::HostServices h;
     change(h);
     return h;
 }
@@ -122,7 +122,7 @@ TEST(CanTransmit, AMissingOrRefusingTypeServiceIsPrintedAndNothingIsDeclared) {
         {"size refused", services([](auto& h) { h.setDataTypeSizeRefuses = true; }), kSizeFailed, true},
     };
     for (const auto& c : cases) {
-        ztest::BlockUnderTest instance(ztest::modules(), "Can_Transmit", {"CAN1", "Normal", "x", "on"});
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Can_Transmit", {"CAN1", "Normal", "x", "on"});
         instance.host.services = c.host;
         EXPECT_FALSE(instance.inst->bind()) << c.what;
         // The block sets no error status: the host refuses it because it never stated its count.
@@ -152,9 +152,9 @@ TEST(CanTransmit, AMissingOrRefusingTypeServiceIsPrintedAndNothingIsDeclared) {
 }
 
 TEST(CanTransmit, TheRefusedBlockPrintsOnEverySizesCallAndTheRunFails) {
-    auto model = ztest::oneBlock("Can_Transmit", {"CAN1", "Normal", "x", "off"});
+    auto model = zorva::test::oneBlock("Can_Transmit", {"CAN1", "Normal", "x", "off"});
     model.host.registerDataType = false;
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     EXPECT_EQ(b.account->printed, kRegisterFailed + kRegisterFailed) << "update and code generation";
     EXPECT_TRUE(b.update.error);
@@ -164,7 +164,7 @@ TEST(CanTransmit, TheRefusedBlockPrintsOnEverySizesCallAndTheRunFails) {
 }
 
 TEST(CanTransmit, ATypeHeldWithAnotherSizeIsASizeFailure) {
-    ztest::BlockUnderTest instance(ztest::modules(), "Can_Transmit", {"CAN1", "Normal", "x", "on"});
+    zorva::test::BlockUnderTest instance(zorva::test::modules(), "Can_Transmit", {"CAN1", "Normal", "x", "on"});
     DTypeId held = instance.host.types.registerType("CAN_MESSAGE");
     instance.host.types.find(held)->size = 16;
     EXPECT_FALSE(instance.inst->bind());
@@ -176,9 +176,9 @@ TEST(CanTransmit, ATypeHeldWithAnotherSizeIsASizeFailure) {
 }
 
 TEST(CanTransmit, WithoutTheZeroServiceTheBlockIsDeclaredAndTheZeroLeftUnset) {
-    auto model = ztest::oneBlock("Can_Transmit", {"CAN1", "Normal", "x", "on"});
+    auto model = zorva::test::oneBlock("Can_Transmit", {"CAN1", "Normal", "x", "on"});
     model.host.setDataTypeZero = false;
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
     EXPECT_EQ(b.account->printed, "");
@@ -191,23 +191,23 @@ TEST(CanTransmit, WithoutTheZeroServiceTheBlockIsDeclaredAndTheZeroLeftUnset) {
 }
 
 TEST(CanTransmit, SeveralSendBlocksInOneModelShareOneType) {
-    zrun::Model model;
+    zorva::runner::Model model;
     for (const char* layout : {"on", "off", "on"}) {
-        auto one = ztest::oneBlock("Can_Transmit", {"CAN1", "Normal", "x", layout}).blocks[0];
+        auto one = zorva::test::oneBlock("Can_Transmit", {"CAN1", "Normal", "x", layout}).blocks[0];
         one.name = std::string("send ") + layout + std::to_string(model.blocks.size());
         model.blocks.push_back(one);
     }
     model.blocks[1].inputTypes = {{1, "CAN_MESSAGE"}};  // driven by the type the first block registered
-    auto report = ztest::run(model);
+    auto report = zorva::test::run(model);
     ASSERT_TRUE(report.ok());
     const DTypeId id = report.blocks[0].update.decl.inputs.at(0).type;
     expectMessageType(*report.host, id);
-    auto json = zrun::toJson(report);
+    auto json = zorva::runner::toJson(report);
     const nlohmann::ordered_json expected =
         nlohmann::ordered_json::parse(R"([{"name":"CAN_MESSAGE","size":24,"zero_all_bytes_zero":true}])");
     for (std::size_t i = 0; i < report.blocks.size(); ++i) {
         const auto& b = report.blocks[i];
-        ztest::expectClean(b);
+        zorva::test::expectClean(b);
         EXPECT_EQ(b.update.decl.registeredTypes, std::vector<DTypeId>{id}) << b.name;
         EXPECT_EQ(json["blocks"][i]["update"]["registered_types"], expected) << b.name;
     }
@@ -231,10 +231,10 @@ TEST(CanEvents, OneElementPerSelectedInterrupt) {
     for (const auto& c : cases) {
         std::vector<std::string> params = {"CAN2", "Loopback", "Events", c.rx, c.tx, c.error};
         std::string what = c.rx + "/" + c.tx + "/" + c.error;
-        auto model = ztest::oneBlock("Can_Events", params);
+        auto model = zorva::test::oneBlock("Can_Events", params);
         model.steps = 3;
         model.stepSize = 0.5;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -252,7 +252,7 @@ TEST(CanEvents, OneElementPerSelectedInterrupt) {
         for (int i = 0; i < c.width; ++i) marked.push_back(i);
         EXPECT_EQ(d.callSystemOutputs, marked) << what;
         EXPECT_EQ(d.sampleTimeCount, 0) << what;
-        ztest::expectInheritedSampleTime(d);
+        zorva::test::expectInheritedSampleTime(d);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance);
         EXPECT_EQ(d.simStateCompliance, 2) << what;
         EXPECT_EQ(d.options, 0x30280020u) << what;
@@ -273,7 +273,7 @@ TEST(CanEvents, OneElementPerSelectedInterrupt) {
 
 struct OrderCase {
     const char* what;
-    std::map<int, zhost::SubsystemKind> subsystems;
+    std::map<int, zorva::host::SubsystemKind> subsystems;
     std::vector<std::pair<int, int>> stats;  // per element: enables, calls after 3 steps
     bool simulationError = false;
 };
@@ -281,7 +281,7 @@ struct OrderCase {
 // A refused enable at time 0 leaves exactly the later elements uncalled in that step: the elements
 // are enabled and called in element order, each enable just before its own call.
 TEST(CanEvents, ElementsRunInOrderAndARefusedEnableStopsTheStep) {
-    using K = zhost::SubsystemKind;
+    using K = zorva::host::SubsystemKind;
     const std::vector<OrderCase> cases = {
         {"all attached", {}, {{1, 3}, {1, 3}, {1, 3}}},
         {"element 0 refuses", {{0, K::Fails}}, {{1, 2}, {0, 2}, {0, 2}}},
@@ -292,17 +292,17 @@ TEST(CanEvents, ElementsRunInOrderAndARefusedEnableStopsTheStep) {
         {"element 1 sets the error status", {{1, K::Errors}}, {{1, 1}, {1, 0}, {0, 0}}, true},
     };
     for (const auto& c : cases) {
-        auto model = ztest::oneBlock("Can_Events", {"CAN1", "Normal", "x", "on", "on", "on"});
+        auto model = zorva::test::oneBlock("Can_Events", {"CAN1", "Normal", "x", "on", "on", "on"});
         model.steps = 3;
         model.stepSize = 0.25;
         model.blocks[0].subsystems = c.subsystems;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         EXPECT_EQ(b.simulation.error.has_value(), c.simulationError) << c.what;
         EXPECT_EQ(b.simulation.steps, c.simulationError ? 0 : 3) << c.what;
         for (int el = 0; el < 3; ++el) {
             auto it = b.simulation.elements.find(el);
-            zhost::ElementStats st = it == b.simulation.elements.end() ? zhost::ElementStats{} : it->second;
+            zorva::host::ElementStats st = it == b.simulation.elements.end() ? zorva::host::ElementStats{} : it->second;
             EXPECT_EQ(st.enables, c.stats[static_cast<std::size_t>(el)].first) << c.what << ", element " << el;
             EXPECT_EQ(st.calls, c.stats[static_cast<std::size_t>(el)].second) << c.what << ", element " << el;
         }
@@ -331,9 +331,9 @@ TEST(CanCommands, NoPortsAndTheirTextsInParameterOrder) {
     for (const auto& blk : kCommands) {
         for (const auto& set : textSets) {
             std::vector<std::string> params(set.begin(), set.begin() + static_cast<long>(blk.names.size()));
-            auto model = ztest::oneBlock(blk.sfunction, params);
+            auto model = zorva::test::oneBlock(blk.sfunction, params);
             model.steps = 2;
-            auto report = ztest::runClean(model);
+            auto report = zorva::test::runClean(model);
             const auto& b = report.blocks[0];
             ASSERT_FALSE(b.update.error) << blk.sfunction << ": " << *b.update.error;
             const auto& d = b.update.decl;
@@ -343,7 +343,7 @@ TEST(CanCommands, NoPortsAndTheirTextsInParameterOrder) {
             for (const auto& t : d.tunable) EXPECT_EQ(t, false) << blk.sfunction;
             EXPECT_EQ(d.options, 0x20280000u) << blk.sfunction;
             EXPECT_EQ(d.sampleTimeCount, 1);
-            ztest::expectInheritedSampleTime(d);
+            zorva::test::expectInheritedSampleTime(d);
             EXPECT_EQ(d.simStateCompliance, 1);
             EXPECT_EQ(d.counts.discreteStates, 0);
             EXPECT_EQ(d.counts.realWork, 0);
@@ -353,7 +353,7 @@ TEST(CanCommands, NoPortsAndTheirTextsInParameterOrder) {
             EXPECT_EQ(b.simulation.outputsCalls, 2);
             EXPECT_EQ(b.simulation.updateCalls, 2) << blk.sfunction << " counts its updates";
             expectRecord(b, blk.names, params);
-            auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+            auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
             ASSERT_EQ(file.size(), 1u);
             ASSERT_EQ(file[0].settings.size(), params.size());
             for (std::size_t i = 0; i < params.size(); ++i) EXPECT_EQ(file[0].settings[i].value.text, params[i]);
@@ -377,7 +377,7 @@ TEST(CanBlocks, RegisterOnlyTheirOwnPortMethods) {
         {"Can_Restart", {"a"}, false, false},
     };
     for (const auto& c : cases) {
-        ztest::BlockUnderTest instance(ztest::modules(), c.sfunction, c.params);
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), c.sfunction, c.params);
         ASSERT_TRUE(instance.inst->bind()) << c.sfunction;
         const auto& m = instance.inst->S()->methods;
         EXPECT_FALSE(m.mdlSetInputPortDataType) << c.sfunction;
@@ -405,7 +405,7 @@ TEST(CanBlocks, AWrongParameterCountDeclaresNothing) {
         {"Can_Restart", 1, 0},  {"Can_Restart", 1, 3},
     };
     for (const auto& c : cases) {
-        auto report = ztest::runClean(ztest::oneBlock(c.sfunction, std::vector<std::string>(c.given, "on")));
+        auto report = zorva::test::runClean(zorva::test::oneBlock(c.sfunction, std::vector<std::string>(c.given, "on")));
         const auto& b = report.blocks[0];
         const std::string what = std::string(c.sfunction) + " given " + std::to_string(c.given);
         ASSERT_TRUE(b.update.error) << what;
@@ -428,9 +428,9 @@ TEST(CanBlocks, AWrongParameterCountDeclaresNothing) {
 }
 
 TEST(CanBlocks, ANumericCheckBoxIsAClearError) {
-    auto model = ztest::oneBlock("Can_Events", {"CAN1", "Normal", "x", "on", "on", "on"});
-    model.blocks[0].params[4] = zhost::ParamValue::fromNumber(1);
-    auto report = ztest::runClean(model);
+    auto model = zorva::test::oneBlock("Can_Events", {"CAN1", "Normal", "x", "on", "on", "on"});
+    model.blocks[0].params[4] = zorva::host::ParamValue::fromNumber(1);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_TRUE(b.update.error);
     EXPECT_EQ(*b.update.error,

@@ -31,14 +31,14 @@ TEST(HostContract, EachMisuseIsReportedAgainstTheBlockAndTheRunGoesOn) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.label);
-        zrun::Model model = ztest::oneBlock("Fixture_Misplaced", {r.label});
+        zorva::runner::Model model = zorva::test::oneBlock("Fixture_Misplaced", {r.label});
         model.steps = 2;
         // A sound block after it: one block's misuse ends nothing of another's.
-        zrun::ModelBlock after = model.blocks[0];
+        zorva::runner::ModelBlock after = model.blocks[0];
         after.name = "After";
-        after.params = ztest::texts({"sound"});
+        after.params = zorva::test::texts({"sound"});
         model.blocks.push_back(after);
-        zrun::RunReport report = ztest::runTest(model);
+        zorva::runner::RunReport report = zorva::test::runTest(model);
         ASSERT_EQ(report.blocks.size(), 2u);
         const auto& b = report.blocks[0];
         const auto& faults = b.account->faults;
@@ -56,7 +56,7 @@ TEST(HostContract, EachMisuseIsReportedAgainstTheBlockAndTheRunGoesOn) {
         EXPECT_EQ(b.simulation.steps, 2) << "the steps all ran";
         EXPECT_EQ(b.ok(), std::string(r.label) == "sound");
         EXPECT_TRUE(report.blocks[1].ok()) << "the block after it is untouched";
-        ztest::expectClean(report.blocks[1]);
+        zorva::test::expectClean(report.blocks[1]);
     }
 }
 

@@ -99,8 +99,8 @@ TEST(HrtimReadout, OneOutputPerSelectionThatReadsExactlyOn) {
         {"the same texts empty beside all selections", merged(allNonSelections(""), allSelections("on")), 47},
     };
     for (const auto& c : cases) {
-        auto model = ztest::oneBlock("Hrtim_Readout", readoutTexts(c.overrides));
-        auto report = ztest::runClean(model);
+        auto model = zorva::test::oneBlock("Hrtim_Readout", readoutTexts(c.overrides));
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -123,8 +123,8 @@ TEST(HrtimReadout, OneOutputPerSelectionThatReadsExactlyOn) {
         EXPECT_EQ(d.sampleTimeCount, 0) << c.what;
         EXPECT_EQ(d.simStateCompliance, 1) << c.what;
         EXPECT_EQ(d.options, 10u) << c.what;
-        ztest::expectNoStatesOrWork(d, c.what);
-        ztest::expectInheritedSampleTime(d, c.what);
+        zorva::test::expectNoStatesOrWork(d, c.what);
+        zorva::test::expectInheritedSampleTime(d, c.what);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance) << c.what;
         EXPECT_FALSE(d.explicitFcssCtrl) << c.what;
         EXPECT_TRUE(d.callSystemOutputs.empty()) << c.what;
@@ -135,15 +135,15 @@ TEST(HrtimReadout, OneOutputPerSelectionThatReadsExactlyOn) {
         EXPECT_EQ(b.simulation.updateCalls, 1) << c.what;
         // The record is written in full whatever is selected.
         ASSERT_FALSE(b.codegen.error) << c.what << ": " << *b.codegen.error;
-        EXPECT_EQ(ztest::record(b).size(), 62u) << c.what;
+        EXPECT_EQ(zorva::test::record(b).size(), 62u) << c.what;
     }
 }
 
 TEST(HrtimReadout, AConnectedTypeIsKeptAndOnlyOpenOutputsDefaultToUint16) {
-    auto model = ztest::oneBlock("Hrtim_Readout",
+    auto model = zorva::test::oneBlock("Hrtim_Readout",
                                  readoutTexts({{"M_Period", "on"}, {"A_Comp1", "on"}, {"B_Capt2_In", "on"}}));
     model.blocks[0].outputTypes = {{1, "int32"}};
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
     const auto& out = b.update.decl.outputs;
@@ -168,13 +168,13 @@ TEST(HrtimReadout, TheDefaultTypeMethodCountsTheSelectionsAgain) {
         {"every selection turned on", allSelections("on"), {SS_UINT16, SS_UINT16}},
     };
     for (const auto& r : rows) {
-        ztest::BlockUnderTest instance(ztest::modules(), "Hrtim_Readout", readoutTexts({{"C_Comp1", "on"}, {"C_Comp2", "on"}}));
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Hrtim_Readout", readoutTexts({{"C_Comp1", "on"}, {"C_Comp2", "on"}}));
         ASSERT_TRUE(instance.inst->bind()) << r.what;
         ASSERT_EQ(instance.decl().outputs.size(), 2u) << r.what;
         const auto names = readoutNames();
         const auto texts = readoutTexts(merged<std::map<std::string, std::string>>(
             {{"C_Comp1", "on"}, {"C_Comp2", "on"}}, r.after));
-        for (std::size_t k = 0; k < names.size(); ++k) zhost::setParamText(instance.inst->S(), static_cast<int>(k), texts[k]);
+        for (std::size_t k = 0; k < names.size(); ++k) zorva::host::setParamText(instance.inst->S(), static_cast<int>(k), texts[k]);
         EXPECT_TRUE(instance.inst->defaultTypes()) << r.what;
         ASSERT_EQ(instance.decl().outputs.size(), 2u) << r.what;
         for (std::size_t p = 0; p < 2; ++p) EXPECT_EQ(instance.decl().outputs[p].type, r.types[p]) << r.what << ", port " << p;
@@ -202,10 +202,10 @@ TEST(HrtimReadout, TheRecordCarriesAll62TextsUnderTheirNamesInIndexOrder) {
          std::vector<std::string>(62, "a \"q\" {b} c\\d\ne")},
     };
     for (const auto& r : rows) {
-        auto report = ztest::runClean(ztest::oneBlock("Hrtim_Readout", r.texts));
+        auto report = zorva::test::runClean(zorva::test::oneBlock("Hrtim_Readout", r.texts));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << r.what << ": " << *b.codegen.error;
-        auto rec = ztest::record(b);
+        auto rec = zorva::test::record(b);
         ASSERT_EQ(rec.size(), 62u) << r.what;
         EXPECT_EQ(rec[10].first, "A_Capt1_In") << r.what;
         EXPECT_EQ(rec[52].first, "E_Comp4") << r.what;
@@ -215,7 +215,7 @@ TEST(HrtimReadout, TheRecordCarriesAll62TextsUnderTheirNamesInIndexOrder) {
             EXPECT_EQ(rec[k].second, r.texts[k]) << r.what << ", entry " << k + 1;
             EXPECT_EQ((*b.codegen.record)[k].kind, SSWRITE_VALUE_STR) << r.what;
         }
-        auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+        auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
         ASSERT_EQ(file.size(), 1u) << r.what;
         ASSERT_EQ(file[0].settings.size(), 62u) << r.what;
         for (std::size_t k = 0; k < 62; ++k) {
@@ -224,17 +224,17 @@ TEST(HrtimReadout, TheRecordCarriesAll62TextsUnderTheirNamesInIndexOrder) {
         }
     }
     // Entry 31 is C_Info and carries its own text, not B_Info's.
-    auto report = ztest::run(ztest::oneBlock("Hrtim_Readout", infos));
-    auto rec = ztest::record(report.blocks[0]);
+    auto report = zorva::test::run(zorva::test::oneBlock("Hrtim_Readout", infos));
+    auto rec = zorva::test::record(report.blocks[0]);
     ASSERT_EQ(rec.size(), 62u);
     EXPECT_EQ(rec[30], (std::pair<std::string, std::string>{"C_Info", "C unit: free running"}));
     EXPECT_EQ(rec[21], (std::pair<std::string, std::string>{"B_Info", "B unit: capture on external event"}));
 }
 
 TEST(HrtimReadout, AFailingSettingsWriterLeavesNoBufferBehind) {
-    auto model = ztest::oneBlock("Hrtim_Readout", readoutTexts(allSelections("on")));
+    auto model = zorva::test::oneBlock("Hrtim_Readout", readoutTexts(allSelections("on")));
     model.host.writerFails = true;
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
     ASSERT_TRUE(b.codegen.error);
@@ -243,9 +243,9 @@ TEST(HrtimReadout, AFailingSettingsWriterLeavesNoBufferBehind) {
 }
 
 TEST(HrtimReadout, ANumericSelectionIsAClearErrorNamingIt) {
-    auto model = ztest::oneBlock("Hrtim_Readout", readoutTexts({{"E_Comp4", "on"}}));
-    model.blocks[0].params[52] = zhost::ParamValue::fromNumber(1);
-    auto report = ztest::runClean(model);
+    auto model = zorva::test::oneBlock("Hrtim_Readout", readoutTexts({{"E_Comp4", "on"}}));
+    model.blocks[0].params[52] = zorva::host::ParamValue::fromNumber(1);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_TRUE(b.update.error);
     EXPECT_EQ(*b.update.error,
@@ -294,7 +294,7 @@ TEST(HrtimCommands, NoPortsTheSameDeclarationsAndEveryTextPassedThroughInOrder) 
             std::vector<std::string> params;
             for (std::size_t k = 0; k < n; ++k)
                 params.push_back(set.empty() ? std::string(c.sfunction) + " text " + std::to_string(k) : set[k]);
-            auto report = ztest::runClean(ztest::oneBlock(c.sfunction, params));
+            auto report = zorva::test::runClean(zorva::test::oneBlock(c.sfunction, params));
             const auto& b = report.blocks[0];
             const std::string at = std::string(c.sfunction) + ", " + what;
             ASSERT_FALSE(b.update.error) << at << ": " << *b.update.error;
@@ -311,8 +311,8 @@ TEST(HrtimCommands, NoPortsTheSameDeclarationsAndEveryTextPassedThroughInOrder) 
             EXPECT_EQ(d.sampleTimeCount, 0) << at;
             EXPECT_EQ(d.simStateCompliance, 1) << at;
             EXPECT_EQ(d.options, 2u) << at;
-            ztest::expectNoStatesOrWork(d, at);
-            ztest::expectInheritedSampleTime(d, at);
+            zorva::test::expectNoStatesOrWork(d, at);
+            zorva::test::expectInheritedSampleTime(d, at);
             EXPECT_TRUE(d.modelReferenceDefaultInheritance) << at;
             EXPECT_FALSE(d.explicitFcssCtrl) << at;
             EXPECT_FALSE(b.update.userData) << at << ": the block keeps no record";
@@ -320,7 +320,7 @@ TEST(HrtimCommands, NoPortsTheSameDeclarationsAndEveryTextPassedThroughInOrder) 
             EXPECT_EQ(b.simulation.outputsCalls, 1) << at << ": an empty mdlOutputs is registered";
             EXPECT_EQ(b.simulation.updateCalls, 1) << at << ": an empty mdlUpdate is registered";
             ASSERT_FALSE(b.codegen.error) << at << ": " << *b.codegen.error;
-            auto rec = ztest::record(b);
+            auto rec = zorva::test::record(b);
             ASSERT_EQ(rec.size(), n) << at;
             for (std::size_t k = 0; k < n; ++k) {
                 EXPECT_EQ(rec[k].first, c.names[k]) << at << ", entry " << k + 1;
@@ -337,7 +337,7 @@ TEST(Hrtim, EachModuleRegistersTheMethodsOfItsPattern) {
     const std::vector<std::pair<const char*, std::size_t>> modules = {
         {"Hrtim_Readout", 62}, {"Hrtim_Trigger", 29}, {"Hrtim_Run", 14}, {"Hrtim_Halt", 9}};
     for (const auto& [sfunction, count] : modules) {
-        ztest::BlockUnderTest instance(ztest::modules(), sfunction, std::vector<std::string>(count, "on"));
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), sfunction, std::vector<std::string>(count, "on"));
         ASSERT_TRUE(instance.inst->bind()) << sfunction;
         const auto& m = instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlInitializeSampleTimes) << sfunction;
@@ -375,7 +375,7 @@ TEST(Hrtim, AWrongParameterCountDeclaresNothing) {
     for (const auto& r : rows) {
         const std::string at = std::string(r.sfunction) + " given " + std::to_string(r.given);
         // "on" everywhere: a readout that counted before the check would declare outputs.
-        auto report = ztest::runClean(ztest::oneBlock(r.sfunction, std::vector<std::string>(static_cast<std::size_t>(r.given), "on")));
+        auto report = zorva::test::runClean(zorva::test::oneBlock(r.sfunction, std::vector<std::string>(static_cast<std::size_t>(r.given), "on")));
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << at;
         EXPECT_EQ(*b.update.error, "block \"" + std::string(r.sfunction) + "\" (" + r.sfunction + ") expects " +

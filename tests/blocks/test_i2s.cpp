@@ -49,10 +49,10 @@ TEST(I2sSetup, TransferModeCodesFollowTheSearchOrder) {
     };
     for (const auto& r : rows) {
         auto params = setupParams(r.mode);
-        auto report = ztest::runClean(ztest::oneBlock("I2s_Setup", params));
+        auto report = zorva::test::runClean(zorva::test::oneBlock("I2s_Setup", params));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << r.mode << ": " << *b.codegen.error;
-        auto rec = ztest::record(b);
+        auto rec = zorva::test::record(b);
         ASSERT_EQ(rec.size(), 13u) << r.mode;
         EXPECT_EQ(rec[11], (std::pair<std::string, std::string>{"RxMode", r.rx})) << r.mode;
         EXPECT_EQ(rec[12], (std::pair<std::string, std::string>{"TxMode", r.tx})) << r.mode;
@@ -64,19 +64,19 @@ TEST(I2sSetup, RecordPutsDataFormatAfterTheSizeEntries) {
     // Distinct texts, so that an entry carrying the wrong parameter shows.
     const std::vector<std::string> params = {"I2S3", "Slave", "Half", "Rx", "DMA_RX", "1",
                                              "16B",  "on",    "32",   "Off", "48"};
-    auto report = ztest::runClean(ztest::oneBlock("I2s_Setup", params));
+    auto report = zorva::test::runClean(zorva::test::oneBlock("I2s_Setup", params));
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
     const std::vector<std::string> values = {"I2S3", "Slave", "Half", "Rx", "DMA_RX", "1", "on",
                                              "32",   "Off",   "48",   "16B", "2",     "3"};
-    auto rec = ztest::record(b);
+    auto rec = zorva::test::record(b);
     ASSERT_EQ(rec.size(), kSetupEntryOrder.size());
     for (std::size_t i = 0; i < rec.size(); ++i) {
         EXPECT_EQ(rec[i].first, kSetupEntryOrder[i]) << i;
         EXPECT_EQ(rec[i].second, values[i]) << rec[i].first;
         EXPECT_EQ((*b.codegen.record)[i].kind, SSWRITE_VALUE_STR) << rec[i].first;
     }
-    auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+    auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
     ASSERT_EQ(file.size(), 1u);
     ASSERT_EQ(file[0].settings.size(), 13u);
     EXPECT_EQ(file[0].settings[10].name, "DataFormat");
@@ -95,9 +95,9 @@ TEST(I2sSetup, SizeInputsFollowTheCheckBoxes) {
     };
     for (const auto& r : rows) {
         const std::string what = std::string(r.rxIn) + "/" + r.txIn;
-        auto model = ztest::oneBlock("I2s_Setup", setupParams("IT_RX", r.rxIn, r.txIn));
+        auto model = zorva::test::oneBlock("I2s_Setup", setupParams("IT_RX", r.rxIn, r.txIn));
         model.steps = 2;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -118,14 +118,14 @@ TEST(I2sSetup, SizeInputsFollowTheCheckBoxes) {
         EXPECT_EQ(d.options, 0x20280000u) << what;
         EXPECT_EQ(d.simStateCompliance, 1);
         EXPECT_EQ(d.sampleTimeCount, 1);
-        ztest::expectInheritedSampleTime(d);
+        zorva::test::expectInheritedSampleTime(d);
         EXPECT_EQ(d.counts.discreteStates, 0);
         EXPECT_EQ(d.counts.pointerWork, 0);
         EXPECT_TRUE(b.update.userData) << "the block keeps its record";
         EXPECT_EQ(b.simulation.outputsCalls, 2);
         EXPECT_EQ(b.simulation.updateCalls, 0) << "no mdlUpdate registered";
         // The check boxes go to the record as the host passed them.
-        auto rec = ztest::record(b);
+        auto rec = zorva::test::record(b);
         ASSERT_EQ(rec.size(), 13u);
         EXPECT_EQ(rec[6].second, r.rxIn);
         EXPECT_EQ(rec[8].second, r.txIn);
@@ -148,7 +148,7 @@ TEST(I2sSetup, AcceptsEveryTypeAndDefaultsEverySizeInputToUint16Unconditionally)
     };
     for (const auto& r : rows) {
         const std::string what = std::string(r.rxIn) + "/" + r.txIn;
-        ztest::BlockUnderTest instance(ztest::modules(), "I2s_Setup", setupParams("IT_TX", r.rxIn, r.txIn));
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "I2s_Setup", setupParams("IT_TX", r.rxIn, r.txIn));
         const DTypeId registered = instance.host.types.registerType("I2S_SAMPLE");
         ASSERT_TRUE(instance.inst->bind()) << what;
         ASSERT_EQ(instance.decl().inputs.size(), r.driven.size()) << what;
@@ -159,7 +159,7 @@ TEST(I2sSetup, AcceptsEveryTypeAndDefaultsEverySizeInputToUint16Unconditionally)
         }
         auto* S = instance.inst->S();
         {
-            zhost::CallScope scope(S, zhost::Method::SetDefaultPortDataTypes);
+            zorva::host::CallScope scope(S, zorva::host::Method::SetDefaultPortDataTypes);
             S->methods.mdlSetDefaultPortDataTypes(S);
         }
         EXPECT_EQ(ssGetErrorStatus(S), nullptr);
@@ -174,9 +174,9 @@ TEST(I2sSetup, AcceptsEveryTypeAndDefaultsEverySizeInputToUint16Unconditionally)
 TEST(I2sSetup, DrivenRxInputIsOverriddenWhenTheHostAsksForDefaults) {
     // In a model the host asks for defaults because the Tx input is still open; the driven Rx
     // input is set to uint16 as well.
-    auto model = ztest::oneBlock("I2s_Setup", setupParams("DMA_RX_TX", "on", "on"));
+    auto model = zorva::test::oneBlock("I2s_Setup", setupParams("DMA_RX_TX", "on", "on"));
     model.blocks[0].inputTypes = {{0, "double"}};
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
     ASSERT_EQ(b.update.decl.inputs.size(), 2u);
@@ -202,10 +202,10 @@ TEST(I2sSetup, HostConditionsAndWrongCounts) {
     for (const auto& r : rows) {
         auto params = setupParams("IT_RX", "on", "on");
         params.resize(r.params, "x");
-        auto model = ztest::oneBlock("I2s_Setup", params);
+        auto model = zorva::test::oneBlock("I2s_Setup", params);
         model.host.generic = r.generic;
         model.host.writerFails = r.writerFails;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         EXPECT_EQ(!b.update.error, r.updateOk) << r.what;
         EXPECT_EQ(b.codegen.record.has_value(), r.recordWritten) << r.what;
@@ -243,7 +243,7 @@ TEST(I2sFetch, PortsFollowTheCheckBoxes) {
     for (const auto& r : rows) {
         const std::string what = std::string(r.offsetIn) + "/" + r.outputData;
         const std::vector<std::string> params = {"I2S2", r.offsetIn, "4", r.outputData};
-        auto report = ztest::runClean(ztest::oneBlock("I2s_Fetch", params));
+        auto report = zorva::test::runClean(zorva::test::oneBlock("I2s_Fetch", params));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -273,7 +273,7 @@ TEST(I2sFetch, PortsFollowTheCheckBoxes) {
         EXPECT_EQ(d.sampleTimeCount, 1);
         EXPECT_FALSE(b.update.userData) << what;
         EXPECT_EQ(b.simulation.updateCalls, 0) << "no mdlUpdate registered";
-        auto rec = ztest::record(b);
+        auto rec = zorva::test::record(b);
         const std::vector<std::pair<std::string, std::string>> expected = {
             {"I2Sx", "I2S2"}, {"OffsetIn", r.offsetIn}, {"OffsetVal", "4"}, {"outputData", r.outputData}};
         EXPECT_EQ(rec, expected) << what;
@@ -301,7 +301,7 @@ TEST(I2sFetch, TypeProposalsTakeOnlyTheBuiltInNumericTypes) {
         {"uint8 proposed for output 1 lands on output 0", false, 1, SS_UINT8, true},
     };
     for (const auto& r : rows) {
-        ztest::BlockUnderTest instance(ztest::modules(), "I2s_Fetch", {"I2S2", "on", "0", "on"});
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "I2s_Fetch", {"I2S2", "on", "0", "on"});
         const DTypeId registered = instance.host.types.registerType("I2S_SAMPLE");
         ASSERT_TRUE(instance.inst->bind()) << r.what;
         const DTypeId id = r.id.value_or(registered);
@@ -325,9 +325,9 @@ TEST(I2sFetch, TypeProposalsTakeOnlyTheBuiltInNumericTypes) {
 }
 
 TEST(I2sFetch, ABooleanSignalOnTheDataOutputFailsTheModelUpdate) {
-    auto model = ztest::oneBlock("I2s_Fetch", {"I2S2", "off", "0", "off"});
+    auto model = zorva::test::oneBlock("I2s_Fetch", {"I2S2", "off", "0", "off"});
     model.blocks[0].outputTypes = {{0, "boolean"}};
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     EXPECT_EQ(b.update.error, std::optional<std::string>(kRefused));
     EXPECT_EQ(b.update.decl.outputs[0].type, DYNAMICALLY_TYPED);
@@ -347,10 +347,10 @@ TEST(I2sFetch, DefaultTypesOverrideADrivenTypeWhenTheHostAsks) {
         {"both driven", {{0, "double"}}, {{0, "int8"}}, SS_DOUBLE, SS_INT8},
     };
     for (const auto& r : rows) {
-        auto model = ztest::oneBlock("I2s_Fetch", {"I2S2", "on", "0", "off"});
+        auto model = zorva::test::oneBlock("I2s_Fetch", {"I2S2", "on", "0", "off"});
         model.blocks[0].inputTypes = r.inputTypes;
         model.blocks[0].outputTypes = r.outputTypes;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << r.what << ": " << *b.update.error;
         EXPECT_EQ(b.update.decl.inputs[0].type, r.input) << r.what;
@@ -374,10 +374,10 @@ TEST(I2sFetch, DataVectorTakesTheProposedWidthOrTheDefault) {
         {"nothing proposed, no dimension service", std::nullopt, false, 1},
     };
     for (const auto& r : rows) {
-        auto model = ztest::oneBlock("I2s_Fetch", {"I2S2", "off", "0", "on"});
+        auto model = zorva::test::oneBlock("I2s_Fetch", {"I2S2", "off", "0", "on"});
         if (r.proposed) model.blocks[0].outputWidths = {{2, *r.proposed}};
         model.host.dimensionInfo = r.dimensionService;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << r.what << ": " << *b.update.error;
         ASSERT_EQ(b.update.decl.outputs.size(), 3u);
@@ -390,7 +390,7 @@ TEST(I2sFetch, DataVectorTakesTheProposedWidthOrTheDefault) {
 
 TEST(I2sFetch, WrongCountsDeclareNothing) {
     for (std::size_t n : {std::size_t{3}, std::size_t{5}}) {
-        auto report = ztest::runClean(ztest::oneBlock("I2s_Fetch", std::vector<std::string>(n, "on")));
+        auto report = zorva::test::runClean(zorva::test::oneBlock("I2s_Fetch", std::vector<std::string>(n, "on")));
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error);
         EXPECT_NE(b.update.error->find("expects 4 dialog parameters"), std::string::npos);
@@ -409,19 +409,19 @@ const std::vector<std::string> kStreamModules = {"I2s_Continue", "I2s_Hold", "I2
 TEST(I2sStream, TheThreeModulesWriteIdenticalRecords) {
     for (const std::string text : {"I2S2", "", "I2S3 \"quoted\" {brace}"}) {
         // One model holding every module twice, as a model may hold any number of them.
-        zrun::Model model;
+        zorva::runner::Model model;
         model.steps = 2;
         for (int copy = 0; copy < 2; ++copy)
             for (const auto& m : kStreamModules) {
-                auto one = ztest::oneBlock(m, {text});
+                auto one = zorva::test::oneBlock(m, {text});
                 one.blocks[0].name = m + " " + std::to_string(copy);
                 model.blocks.push_back(one.blocks[0]);
             }
-        auto report = ztest::run(model);
+        auto report = zorva::test::run(model);
         ASSERT_TRUE(report.ok()) << text;
         ASSERT_EQ(report.blocks.size(), 6u);
         for (const auto& b : report.blocks) {
-            ztest::expectClean(b);
+            zorva::test::expectClean(b);
             const auto& d = b.update.decl;
             EXPECT_TRUE(d.inputs.empty()) << b.name;
             EXPECT_TRUE(d.outputs.empty()) << b.name;
@@ -435,7 +435,7 @@ TEST(I2sStream, TheThreeModulesWriteIdenticalRecords) {
             EXPECT_FALSE(b.update.userData) << b.name;
             EXPECT_EQ(b.simulation.outputsCalls, 2) << b.name;
             EXPECT_EQ(b.simulation.updateCalls, 0) << b.name;
-            auto rec = ztest::record(b);
+            auto rec = zorva::test::record(b);
             const std::vector<std::pair<std::string, std::string>> expected = {{"I2Sx", text}};
             EXPECT_EQ(rec, expected) << b.name;
             EXPECT_EQ((*b.codegen.record)[0].kind, SSWRITE_VALUE_STR);
@@ -447,9 +447,9 @@ TEST(I2sStream, EachModuleRefusesToBindUnderAnotherOfTheNames) {
     for (const auto& module : kStreamModules) {
         for (const auto& asked : kStreamModules) {
             if (asked == module) continue;
-            auto model = ztest::oneBlock(module, {"I2S2"});
+            auto model = zorva::test::oneBlock(module, {"I2S2"});
             model.blocks[0].simstructName = asked;
-            auto report = ztest::runClean(model);
+            auto report = zorva::test::runClean(model);
             const auto& b = report.blocks[0];
             ASSERT_TRUE(b.update.error) << module << " as " << asked;
             const std::string& e = *b.update.error;
@@ -465,7 +465,7 @@ TEST(I2sStream, EachModuleRefusesToBindUnderAnotherOfTheNames) {
 TEST(I2sStream, WrongCountsDeclareNothing) {
     for (const auto& m : kStreamModules) {
         for (std::size_t n : {std::size_t{0}, std::size_t{2}}) {
-            auto report = ztest::runClean(ztest::oneBlock(m, std::vector<std::string>(n, "I2S2")));
+            auto report = zorva::test::runClean(zorva::test::oneBlock(m, std::vector<std::string>(n, "I2S2")));
             const auto& b = report.blocks[0];
             ASSERT_TRUE(b.update.error) << m;
             EXPECT_NE(b.update.error->find("expects 1 dialog parameters, " + std::to_string(n) + " given"),

@@ -10,7 +10,7 @@ namespace {
 
 // ---- Shared checks ----------------------------------------------------------------------------
 
-void expectGenericCalls(const zhost::Declarations& d, const std::vector<std::pair<int, int>>& calls,
+void expectGenericCalls(const zorva::host::Declarations& d, const std::vector<std::pair<int, int>>& calls,
                         const std::string& what) {
     ASSERT_EQ(d.genericCalls.size(), calls.size()) << what;
     for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -21,7 +21,7 @@ void expectGenericCalls(const zhost::Declarations& d, const std::vector<std::pai
 }
 
 // Every input: width 1, direct feedthrough, and the type expected for it.
-void expectInputs(const zhost::Declarations& d, const std::vector<DTypeId>& types, const std::string& what) {
+void expectInputs(const zorva::host::Declarations& d, const std::vector<DTypeId>& types, const std::string& what) {
     ASSERT_EQ(d.inputs.size(), types.size()) << what;
     for (std::size_t i = 0; i < types.size(); ++i) {
         const auto& p = d.inputs[i];
@@ -33,21 +33,21 @@ void expectInputs(const zhost::Declarations& d, const std::vector<DTypeId>& type
 }
 
 // Counts, no work vectors; sample time 0 inherited with offset 1.0 and the default inheritance.
-void expectCommonDeclarations(const zhost::Declarations& d, int params, const std::string& what) {
+void expectCommonDeclarations(const zorva::host::Declarations& d, int params, const std::string& what) {
     EXPECT_EQ(d.paramsExpected, params) << what;
     ASSERT_EQ(d.tunable.size(), static_cast<std::size_t>(params)) << what;
     for (const auto& t : d.tunable) EXPECT_EQ(t, std::optional<bool>(false)) << what;
-    ztest::expectNoStatesOrWork(d, what);
-    ztest::expectInheritedSampleTime(d, what);
+    zorva::test::expectNoStatesOrWork(d, what);
+    zorva::test::expectInheritedSampleTime(d, what);
     EXPECT_TRUE(d.modelReferenceDefaultInheritance) << what;
 }
 
 // The record: the named entries with the given texts, all text entries, in this order.
-void expectRecord(const zrun::BlockReport& b, const std::vector<std::pair<std::string, std::string>>& expected,
+void expectRecord(const zorva::runner::BlockReport& b, const std::vector<std::pair<std::string, std::string>>& expected,
                   const std::string& what) {
     ASSERT_FALSE(b.codegen.error) << what << ": " << *b.codegen.error;
     ASSERT_TRUE(b.codegen.record) << what;
-    EXPECT_EQ(ztest::record(b), expected) << what;
+    EXPECT_EQ(zorva::test::record(b), expected) << what;
     for (const auto& e : *b.codegen.record) EXPECT_EQ(e.kind, SSWRITE_VALUE_STR) << what << ", " << e.name;
 }
 
@@ -114,10 +114,10 @@ TEST(PinOutput, AnInputPerWrittenPin) {
          {SS_BOOLEAN}},
     };
     for (const auto& c : cases) {
-        auto model = ztest::oneBlock("Pin_Output", pinTexts(c.pins));
+        auto model = zorva::test::oneBlock("Pin_Output", pinTexts(c.pins));
         model.steps = 3;
         model.blocks[0].inputTypes = c.hostTypes;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -142,9 +142,9 @@ TEST(PinOutput, TheRecordGroupsWhatTheParametersInterleave) {
     std::map<int, std::pair<std::string, std::string>> pins;
     for (int k = 0; k < kPins; ++k) pins[k] = {"pin text " + std::to_string(k), "toggle text " + std::to_string(k)};
     auto params = pinTexts(pins, "GPIOE");
-    auto report = ztest::runClean(ztest::oneBlock("Pin_Output", params));
+    auto report = zorva::test::runClean(zorva::test::oneBlock("Pin_Output", params));
     const auto& b = report.blocks[0];
-    auto rec = ztest::record(b);
+    auto rec = zorva::test::record(b);
     ASSERT_EQ(rec.size(), 33u);
     EXPECT_EQ(rec[0], (std::pair<std::string, std::string>{"Port_name", "GPIOE"}));
     EXPECT_EQ(rec[1], (std::pair<std::string, std::string>{"Pin0", "pin text 0"}));
@@ -155,7 +155,7 @@ TEST(PinOutput, TheRecordGroupsWhatTheParametersInterleave) {
     EXPECT_EQ(rec, pinRecord(params));
     EXPECT_TRUE(b.update.decl.inputs.empty()) << "no text reads \"on\"";
     // The code-generation file reads back in the same order.
-    auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+    auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
     ASSERT_EQ(file.size(), 1u);
     ASSERT_EQ(file[0].settings.size(), 33u);
     for (std::size_t i = 0; i < rec.size(); ++i) {
@@ -230,11 +230,11 @@ TEST(DacOutput, ChannelsGiveInputsAndEventsTheFunctionCallOutput) {
         {"texts only nearly on", nearly, true, {}, {}, 0, 0, USE_DEFAULT_SIM_STATE, 0x4200002, {}},
     };
     for (const auto& c : cases) {
-        auto model = ztest::oneBlock("Dac_Output", c.texts.list());
+        auto model = zorva::test::oneBlock("Dac_Output", c.texts.list());
         model.steps = 3;
         model.host.generic = c.genericService;
         model.blocks[0].inputTypes = c.hostTypes;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -257,7 +257,7 @@ TEST(DacOutput, ChannelsGiveInputsAndEventsTheFunctionCallOutput) {
         EXPECT_EQ(d.options, c.options) << c.what;
         expectGenericCalls(d, c.genericCalls, c.what);
         // The flag is already set by mdlInitializeSizes, before the sample times are asked for.
-        ztest::BlockUnderTest instance(ztest::modules(), "Dac_Output", c.texts.list());
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Dac_Output", c.texts.list());
         ASSERT_TRUE(instance.inst->bind()) << c.what;
         EXPECT_EQ(instance.decl().explicitFcssCtrl, c.elements > 0 ? std::optional<bool>(true) : std::nullopt)
             << c.what;
@@ -309,11 +309,11 @@ TEST(RegisterRw, ReadGivesTheOutputAndAWriteFromTheModelTheInput) {
         {"texts only nearly on", registerTexts("On", "on ", "on"), {}, {}, {}, std::nullopt},
     };
     for (const auto& c : cases) {
-        auto model = ztest::oneBlock("Register_Rw", c.texts);
+        auto model = zorva::test::oneBlock("Register_Rw", c.texts);
         model.steps = 2;
         model.blocks[0].inputTypes = c.inputTypes;
         model.blocks[0].outputTypes = c.outputTypes;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -357,7 +357,7 @@ const std::vector<IoBlock> kBlocks = {
 
 TEST(IoBlocks, RegisterTheMethodsTheyUse) {
     for (const auto& blk : kBlocks) {
-        ztest::BlockUnderTest instance(ztest::modules(), blk.sfunction, blk.texts);
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), blk.sfunction, blk.texts);
         ASSERT_TRUE(instance.inst->bind()) << blk.sfunction;
         const ssMethodTable& m = instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlInitializeSampleTimes) << blk.sfunction;
@@ -390,7 +390,7 @@ TEST(IoBlocks, AWrongParameterCountDeclaresNothing) {
         for (std::size_t given : {n - 1, n + 1, std::size_t{0}}) {
             std::vector<std::string> texts(blk.texts.begin(), blk.texts.begin() + static_cast<long>(std::min(n, given)));
             texts.resize(given, "on");
-            auto report = ztest::runClean(ztest::oneBlock(blk.sfunction, texts));
+            auto report = zorva::test::runClean(zorva::test::oneBlock(blk.sfunction, texts));
             const auto& b = report.blocks[0];
             const std::string what = std::string(blk.sfunction) + " given " + std::to_string(given);
             ASSERT_TRUE(b.update.error) << what;
@@ -431,9 +431,9 @@ TEST(IoBlocks, ANumericParameterIsRefusedByName) {
          "Register_Rw: parameter 4 (RegValueIn): must be a text, but the host passed a numeric array"},
     };
     for (const auto& r : rows) {
-        auto model = ztest::oneBlock(r.sfunction, r.texts);
-        model.blocks[0].params[static_cast<std::size_t>(r.param)] = zhost::ParamValue::fromNumber(1);
-        auto report = ztest::runClean(model);
+        auto model = zorva::test::oneBlock(r.sfunction, r.texts);
+        model.blocks[0].params[static_cast<std::size_t>(r.param)] = zorva::host::ParamValue::fromNumber(1);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << r.message;
         EXPECT_EQ(*b.update.error, r.message);
@@ -447,9 +447,9 @@ TEST(IoBlocks, ANumericParameterIsRefusedByName) {
 
 TEST(IoBlocks, AFailingSettingsWriterLeaksNoBuffer) {
     for (const auto& blk : kBlocks) {
-        auto model = ztest::oneBlock(blk.sfunction, blk.texts);
+        auto model = zorva::test::oneBlock(blk.sfunction, blk.texts);
         model.host.writerFails = true;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         EXPECT_FALSE(b.update.error) << blk.sfunction;
         ASSERT_TRUE(b.codegen.error) << blk.sfunction;

@@ -10,16 +10,16 @@
 namespace {
 
 TEST(Exports, EveryModuleExportsExactlyItsEntryPoints) {
-    auto names = ztest::modules().available();
+    auto names = zorva::test::modules().available();
     ASSERT_FALSE(names.empty());
-    for (const auto& dir : {ztest::moduleDir(), ztest::testModuleDir()}) {
-        zrun::ModuleLibrary lib(dir);
+    for (const auto& dir : {zorva::test::moduleDir(), zorva::test::testModuleDir()}) {
+        zorva::runner::ModuleLibrary lib(dir);
         for (const auto& name : lib.available()) {
             // Test modules whose deliberate fault is their exports (the validator's tests hold them).
             if (name == "Fixture_NoEntry" || name == "Fixture_ExtraExport" || name == "Fixture_OldApiVersion") continue;
             std::vector<std::string> expected = {"mexFunction"};
             if (name != "Mem_Transfer") expected.push_back("mexfilerequiredapiversion");
-            EXPECT_EQ(zrun::exportedSymbols(lib.pathOf(name)), expected) << name;
+            EXPECT_EQ(zorva::runner::exportedSymbols(lib.pathOf(name)), expected) << name;
             const auto& m = lib.load(name);
             auto v = m.requiredApiVersion();
             if (name == "Mem_Transfer") {
@@ -34,9 +34,9 @@ TEST(Exports, EveryModuleExportsExactlyItsEntryPoints) {
 }
 
 TEST(Binding, AnotherSFunctionNameIsRefusedWithBothNames) {
-    auto model = ztest::oneBlock("Watchdog_Indep", {"a", "b"});
+    auto model = zorva::test::oneBlock("Watchdog_Indep", {"a", "b"});
     model.blocks[0].simstructName = "Watchdog_Window";
-    auto report = ztest::run(model);
+    auto report = zorva::test::run(model);
     const auto& b = report.blocks[0];
     ASSERT_TRUE(b.update.error);
     const std::string& e = *b.update.error;
@@ -46,14 +46,14 @@ TEST(Binding, AnotherSFunctionNameIsRefusedWithBothNames) {
     EXPECT_FALSE(b.update.decl.paramsExpected) << "no method ran";
     EXPECT_FALSE(b.simulation.ran);
     EXPECT_FALSE(b.codegen.record);
-    ztest::expectClean(b);
+    zorva::test::expectClean(b);
 }
 
 TEST(Binding, AModuleLoadsOnlyByAValidNameFromItsFolder) {
-    zrun::ModuleLibrary& lib = ztest::modules();
+    zorva::runner::ModuleLibrary& lib = zorva::test::modules();
     for (const char* bad : {"../modules/Watchdog_Indep", "/etc/passwd", "Watchdog_Indep.mexa64", "",
                             "1abc", "a b", "Missing_Module"}) {
-        EXPECT_THROW(lib.load(bad), zrun::LoadError) << bad;
+        EXPECT_THROW(lib.load(bad), zorva::runner::LoadError) << bad;
     }
     EXPECT_EQ(&lib.load("Watchdog_Indep"), &lib.load("Watchdog_Indep")) << "loaded once";
 }
@@ -62,18 +62,18 @@ TEST(Binding, AModuleLoadsOnlyByAValidNameFromItsFolder) {
 // before the file is loaded.
 TEST(Binding, AModuleFileMustBeThisPlatformsModuleInsideTheFolder) {
     namespace fs = std::filesystem;
-    const std::string suffix = zplat::kModuleSuffix, other = zplat::kOtherModuleSuffix;
-    const fs::path dir = ztest::tempPath("modules"), outside = ztest::tempPath("elsewhere");
+    const std::string suffix = zorva::platform::kModuleSuffix, other = zorva::platform::kOtherModuleSuffix;
+    const fs::path dir = zorva::test::tempPath("modules"), outside = zorva::test::tempPath("elsewhere");
     fs::remove_all(dir);
     fs::remove_all(outside);
     fs::create_directories(dir);
     fs::create_directories(outside);
-    const fs::path real = ztest::modules().pathOf("Watchdog_Indep");
+    const fs::path real = zorva::test::modules().pathOf("Watchdog_Indep");
     fs::copy_file(real, dir / ("Watchdog_Indep" + suffix));
     fs::copy_file(real, outside / ("Watchdog_Indep" + suffix));
     std::ofstream(dir / ("Junk_Text" + suffix)) << "not a shared library";
     std::ofstream(dir / ("Foreign_Format" + suffix), std::ios::binary)
-        << (std::string(zplat::kModuleFormat) == "ELF" ? std::string("MZ\x90\0", 4) : std::string("\x7f" "ELF\2\1", 6));
+        << (std::string(zorva::platform::kModuleFormat) == "ELF" ? std::string("MZ\x90\0", 4) : std::string("\x7f" "ELF\2\1", 6));
     std::ofstream(dir / ("Other_Platform" + other)) << "";
     fs::create_directories(dir / ("A_Folder" + suffix));
     std::error_code linkError;
@@ -100,25 +100,25 @@ TEST(Binding, AModuleFileMustBeThisPlatformsModuleInsideTheFolder) {
         {"Dangling", "does not resolve", true},
     };
     {
-        zrun::ModuleLibrary lib(dir.string());  // gone before the folder is removed (Windows keeps a loaded DLL)
+        zorva::runner::ModuleLibrary lib(dir.string());  // gone before the folder is removed (Windows keeps a loaded DLL)
         for (const auto& r : rows) {
             if (r.link && linkError) continue;  // no symbolic links here (an unprivileged Windows user)
             try {
                 lib.load(r.name);
                 EXPECT_STREQ(r.says, "") << r.name << " loaded";
-            } catch (const zrun::LoadError& e) {
+            } catch (const zorva::runner::LoadError& e) {
                 EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << r.name << ": " << e.what();
                 EXPECT_STRNE(r.says, "") << r.name << ": " << e.what();
             }
         }
     }
-    zrun::ModuleLibrary missing((dir / "no-such-folder").string());
-    EXPECT_THROW(missing.load("Watchdog_Indep"), zrun::LoadError);
+    zorva::runner::ModuleLibrary missing((dir / "no-such-folder").string());
+    EXPECT_THROW(missing.load("Watchdog_Indep"), zorva::runner::LoadError);
     EXPECT_NE(missing.whyNoModules().find(": the folder does not exist"), std::string::npos) << missing.whyNoModules();
-    zrun::ModuleLibrary foreign((dir / "foreign").string());
+    zorva::runner::ModuleLibrary foreign((dir / "foreign").string());
     fs::create_directories(dir / "foreign");
     std::ofstream(dir / "foreign" / ("Tim_Setup" + other)) << "";
-    EXPECT_NE(foreign.whyNoModules().find("files, " + std::string(zplat::kOtherPlatformName) + " modules"), std::string::npos)
+    EXPECT_NE(foreign.whyNoModules().find("files, " + std::string(zorva::platform::kOtherPlatformName) + " modules"), std::string::npos)
         << foreign.whyNoModules();
     fs::remove_all(dir);
     fs::remove_all(outside);
@@ -127,13 +127,13 @@ TEST(Binding, AModuleFileMustBeThisPlatformsModuleInsideTheFolder) {
 // Function-call triggering at time 0 under each kind of attached subsystem.
 struct TriggerCase {
     const char* what;
-    std::map<int, zhost::SubsystemKind> subsystems;
+    std::map<int, zorva::host::SubsystemKind> subsystems;
     std::vector<std::pair<int, int>> stats;  // per element: enables, calls after 3 steps
     bool simulationError;
 };
 
 TEST(FunctionCalls, TriggeringAtTimeZeroWithEachEnableMode) {
-    using K = zhost::SubsystemKind;
+    using K = zorva::host::SubsystemKind;
     const std::vector<TriggerCase> cases = {
         {"all ok", {}, {{1, 3}, {1, 3}, {1, 3}}, false},
         {"no enable functions", {{0, K::NoEnable}, {1, K::NoEnable}, {2, K::NoEnable}}, {{0, 3}, {0, 3}, {0, 3}}, false},
@@ -143,11 +143,11 @@ TEST(FunctionCalls, TriggeringAtTimeZeroWithEachEnableMode) {
         {"element 1 sets the error status", {{1, K::Errors}}, {{1, 1}, {1, 0}, {0, 0}}, true},
     };
     for (const auto& c : cases) {
-        auto model = ztest::oneBlock("Fixture_Calls", {"F", "3"});
+        auto model = zorva::test::oneBlock("Fixture_Calls", {"F", "3"});
         model.steps = 3;
         model.stepSize = 0.5;
         model.blocks[0].subsystems = c.subsystems;
-        auto report = ztest::runClean(model, ztest::testModules());
+        auto report = zorva::test::runClean(model, zorva::test::testModules());
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what;
         EXPECT_EQ(b.update.decl.callSystemOutputs, (std::vector<int>{0, 1, 2})) << c.what;
@@ -155,7 +155,7 @@ TEST(FunctionCalls, TriggeringAtTimeZeroWithEachEnableMode) {
         EXPECT_EQ(b.simulation.error.has_value(), c.simulationError) << c.what;
         for (int el = 0; el < 3; ++el) {
             auto it = b.simulation.elements.find(el);
-            zhost::ElementStats st = it == b.simulation.elements.end() ? zhost::ElementStats{} : it->second;
+            zorva::host::ElementStats st = it == b.simulation.elements.end() ? zorva::host::ElementStats{} : it->second;
             EXPECT_EQ(st.enables, c.stats[static_cast<std::size_t>(el)].first) << c.what << ", element " << el;
             EXPECT_EQ(st.calls, c.stats[static_cast<std::size_t>(el)].second) << c.what << ", element " << el;
         }
@@ -163,7 +163,7 @@ TEST(FunctionCalls, TriggeringAtTimeZeroWithEachEnableMode) {
 }
 
 TEST(FunctionCalls, NoElementsMarksNothingAndLeavesTheFlagUnset) {
-    auto report = ztest::runClean(ztest::oneBlock("Fixture_Calls", {"F", "0"}), ztest::testModules());
+    auto report = zorva::test::runClean(zorva::test::oneBlock("Fixture_Calls", {"F", "0"}), zorva::test::testModules());
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error);
     EXPECT_TRUE(b.update.decl.callSystemOutputs.empty());
@@ -172,12 +172,12 @@ TEST(FunctionCalls, NoElementsMarksNothingAndLeavesTheFlagUnset) {
 }
 
 TEST(BlockState, ASecondSizesCallReplacesTheRecord) {
-    ztest::BlockUnderTest instance(ztest::testModules(), "Fixture_Calls", {"Name", "2"});
+    zorva::test::BlockUnderTest instance(zorva::test::testModules(), "Fixture_Calls", {"Name", "2"});
     ASSERT_TRUE(instance.inst->bind());
     void* first = ssGetUserData(instance.inst->S());
     ASSERT_NE(first, nullptr);
     {
-        zhost::CallScope scope(instance.inst->S(), zhost::Method::InitializeSizes);
+        zorva::host::CallScope scope(instance.inst->S(), zorva::host::Method::InitializeSizes);
         instance.inst->S()->methods.mdlInitializeSizes(instance.inst->S());
     }
     EXPECT_NE(ssGetUserData(instance.inst->S()), nullptr);

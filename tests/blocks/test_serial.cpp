@@ -42,7 +42,7 @@ const std::vector<std::string> kUsartNames = {"USART_name", "Buff_size",   "nbUs
 
 // A port as "type", "type(width)" for a width other than 1, "type[width]" for a vector dimension.
 template <class Port>
-std::string portText(const Port& p, const zhost::DataTypeRegistry& types) {
+std::string portText(const Port& p, const zorva::host::DataTypeRegistry& types) {
     std::string s = types.nameOf(p.type);
     if (p.dims) return s + "[" + std::to_string(p.width) + "]";
     if (p.width != 1) return s + "(" + std::to_string(p.width) + ")";
@@ -50,7 +50,7 @@ std::string portText(const Port& p, const zhost::DataTypeRegistry& types) {
 }
 
 template <class Ports>
-std::string portsText(const Ports& ports, const zhost::DataTypeRegistry& types) {
+std::string portsText(const Ports& ports, const zorva::host::DataTypeRegistry& types) {
     std::string s;
     for (const auto& p : ports) s += (s.empty() ? "" : " ") + portText(p, types);
     return s;
@@ -58,7 +58,7 @@ std::string portsText(const Ports& ports, const zhost::DataTypeRegistry& types) 
 
 // Only the type names, for the tests of the data-type method.
 template <class Ports>
-std::string typesText(const Ports& ports, const zhost::DataTypeRegistry& types) {
+std::string typesText(const Ports& ports, const zorva::host::DataTypeRegistry& types) {
     std::string s;
     for (const auto& p : ports) s += (s.empty() ? "" : " ") + types.nameOf(p.type);
     return s;
@@ -127,10 +127,10 @@ const std::vector<SpiLayout> kSpiLayouts = {
 
 TEST(Spi, PortLayoutsAndFunctionCallElements) {
     for (const auto& c : kSpiLayouts) {
-        auto model = ztest::oneBlock("SPI", spiTexts(c.config));
+        auto model = zorva::test::oneBlock("SPI", spiTexts(c.config));
         model.steps = 3;
         model.stepSize = 0.5;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         const auto& types = report.host->types;
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
@@ -162,7 +162,7 @@ TEST(Spi, PortLayoutsAndFunctionCallElements) {
         }
 
         EXPECT_FALSE(b.codegen.error) << c.what;
-        auto rec = ztest::record(b);
+        auto rec = zorva::test::record(b);
         ASSERT_EQ(rec.size(), 17u) << c.what << ": the record is written in full";
         EXPECT_EQ(rec[2].second, c.config.type) << c.what;
         EXPECT_EQ(rec[6].second, c.config.rcv) << c.what;
@@ -184,7 +184,7 @@ const std::vector<BlockCase> kBlocks = {
 
 TEST(Serial, TheCommonClosingAndNonTunableParameters) {
     for (const auto& c : kBlocks) {
-        auto report = ztest::runClean(ztest::oneBlock(c.sfunction, c.params));
+        auto report = zorva::test::runClean(zorva::test::oneBlock(c.sfunction, c.params));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.sfunction << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -194,9 +194,9 @@ TEST(Serial, TheCommonClosingAndNonTunableParameters) {
         EXPECT_EQ(d.options, 0x20280000u) << c.sfunction;
         EXPECT_EQ(d.simStateCompliance, 1) << c.sfunction;
         EXPECT_EQ(d.sampleTimeCount, 1) << c.sfunction;
-        ztest::expectInheritedSampleTime(d);
+        zorva::test::expectInheritedSampleTime(d);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance);
-        ztest::expectNoStatesOrWork(d, c.sfunction);
+        zorva::test::expectNoStatesOrWork(d, c.sfunction);
         EXPECT_TRUE(d.genericCalls.empty()) << c.sfunction;
         EXPECT_TRUE(b.update.userData) << c.sfunction;
         EXPECT_EQ(b.simulation.outputsCalls, 1) << c.sfunction;
@@ -209,7 +209,7 @@ TEST(Serial, AWrongParameterCountDeclaresNothing) {
     const std::vector<std::pair<const char*, std::size_t>> expected = {{"SPI", 17}, {"Usart_Input", 9}};
     for (const auto& [sfunction, count] : expected) {
         for (std::size_t n : {count - 1, count + 1, std::size_t{0}}) {
-            auto report = ztest::runClean(ztest::oneBlock(sfunction, std::vector<std::string>(n, "on")));
+            auto report = zorva::test::runClean(zorva::test::oneBlock(sfunction, std::vector<std::string>(n, "on")));
             const auto& b = report.blocks[0];
             ASSERT_TRUE(b.update.error);
             EXPECT_EQ(*b.update.error, "block \"" + std::string(sfunction) + "\" (" + sfunction +
@@ -279,7 +279,7 @@ const std::vector<TypeCase> kTypeCases = {
 
 TEST(Serial, TheDataTypeMethodSharesOneTypeAndRefusesAllButTheBuiltIns) {
     for (const auto& c : kTypeCases) {
-        ztest::BlockUnderTest instance(ztest::modules(), c.sfunction, c.params);
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), c.sfunction, c.params);
         DTypeId id = c.id;
         if (id == kRegistered) id = instance.host.types.registerType("Sensor_Frame");
         ASSERT_TRUE(instance.inst->bind()) << c.what << ": " << instance.inst->error().value_or("");
@@ -327,10 +327,10 @@ const std::vector<ProposalCase> kProposals = {
 
 TEST(Serial, ProposedTypesThenDefaults) {
     for (const auto& c : kProposals) {
-        auto model = ztest::oneBlock(c.sfunction, c.params);
+        auto model = zorva::test::oneBlock(c.sfunction, c.params);
         model.blocks[0].inputTypes = c.inputTypes;
         model.blocks[0].outputTypes = c.outputTypes;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         EXPECT_EQ(b.update.error, c.error ? std::optional<std::string>(c.error) : std::nullopt) << c.what;
         EXPECT_EQ(typesText(b.update.decl.inputs, report.host->types), c.inputs) << c.what;
@@ -348,7 +348,7 @@ TEST(Usart, PortsAndTheByteBufferWidth) {
         {"0", "uint16 uint32 uint8[0]"},
     };
     for (const auto& [text, outputs] : cases) {
-        auto report = ztest::runClean(ztest::oneBlock("Usart_Input", usartTexts(text)));
+        auto report = zorva::test::runClean(zorva::test::oneBlock("Usart_Input", usartTexts(text)));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << text << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -358,7 +358,7 @@ TEST(Usart, PortsAndTheByteBufferWidth) {
         EXPECT_EQ(d.inputs[0].directFeedthrough, true);
         EXPECT_TRUE(d.callSystemOutputs.empty());
         EXPECT_FALSE(d.explicitFcssCtrl);
-        auto rec = ztest::record(b);
+        auto rec = zorva::test::record(b);
         ASSERT_EQ(rec.size(), 9u);
         EXPECT_EQ(rec[1], std::make_pair(std::string("Buff_size"), text)) << "the text as entered";
     }
@@ -394,7 +394,7 @@ const std::vector<BadWidth> kBadWidths = {
 
 TEST(Serial, ABadByteBufferWidthIsAClearErrorAndNoBufferIsDeclared) {
     for (const auto& c : kBadWidths) {
-        auto report = ztest::runClean(ztest::oneBlock(c.sfunction, c.params));
+        auto report = zorva::test::runClean(zorva::test::oneBlock(c.sfunction, c.params));
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << c.error;
         EXPECT_EQ(*b.update.error, c.error);
@@ -424,7 +424,7 @@ TEST(Serial, RecordsCarryEveryTextUnchangedInParameterOrder) {
         {{"Usart_Input", {"", "0", "", "", "", "", "", "", ""}}, kUsartNames},
     };
     for (const auto& [block, names] : cases) {
-        auto report = ztest::runClean(ztest::oneBlock(block.sfunction, block.params));
+        auto report = zorva::test::runClean(zorva::test::oneBlock(block.sfunction, block.params));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << block.sfunction << ": " << *b.codegen.error;
         ASSERT_TRUE(b.codegen.record);
@@ -435,7 +435,7 @@ TEST(Serial, RecordsCarryEveryTextUnchangedInParameterOrder) {
             EXPECT_EQ(rec[i].text, block.params[i]) << block.sfunction << ", " << names[i];
             EXPECT_EQ(rec[i].kind, SSWRITE_VALUE_STR);
         }
-        auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+        auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
         ASSERT_EQ(file.size(), 1u);
         ASSERT_EQ(file[0].settings.size(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -445,9 +445,9 @@ TEST(Serial, RecordsCarryEveryTextUnchangedInParameterOrder) {
 
 TEST(Serial, AFailingSettingsWriterLeaksNothing) {
     for (const auto& c : kBlocks) {
-        auto model = ztest::oneBlock(c.sfunction, c.params);
+        auto model = zorva::test::oneBlock(c.sfunction, c.params);
         model.host.writerFails = true;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.codegen.error) << c.sfunction;
         EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos);

@@ -14,7 +14,7 @@ const std::string kCoderTargetLine =
 std::string mcuLine(const std::string& name) { return "----------->ZORVA MCU:" + name + "\n"; }
 
 // A model of one block that runs only the phases asked for.
-zrun::Model phases(zrun::Model m, bool update, bool codegen) {
+zorva::runner::Model phases(zorva::runner::Model m, bool update, bool codegen) {
     m.runUpdate = update;
     m.runSimulation = update;
     m.runCodegen = codegen;
@@ -24,7 +24,7 @@ zrun::Model phases(zrun::Model m, bool update, bool codegen) {
 // ---- Mcu_Setup ----------------------------------------------------------------------------------
 
 TEST(McuSetup, DeclaresNoPortsNoUserDataAndTheCommonClosing) {
-    auto report = ztest::runClean(ztest::oneBlock("Mcu_Setup", {"board.zcfg", "ZORVA32MC46"}));
+    auto report = zorva::test::runClean(zorva::test::oneBlock("Mcu_Setup", {"board.zcfg", "ZORVA32MC46"}));
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
     const auto& d = b.update.decl;
@@ -33,11 +33,11 @@ TEST(McuSetup, DeclaresNoPortsNoUserDataAndTheCommonClosing) {
     EXPECT_EQ(d.paramsExpected, 2);
     EXPECT_EQ(d.tunable, (std::vector<std::optional<bool>>{false, false}));
     EXPECT_EQ(d.sampleTimeCount, 1);
-    ztest::expectInheritedSampleTime(d);
+    zorva::test::expectInheritedSampleTime(d);
     EXPECT_TRUE(d.modelReferenceDefaultInheritance);
     EXPECT_EQ(d.options, 0x20080000u);
     EXPECT_EQ(d.simStateCompliance, 1);
-    ztest::expectNoStatesOrWork(d);
+    zorva::test::expectNoStatesOrWork(d);
     EXPECT_TRUE(d.genericCalls.empty());
     EXPECT_FALSE(b.update.userData);
     EXPECT_EQ(b.simulation.outputsCalls, 1);
@@ -61,7 +61,7 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         {static_cast<ssSimMode>(-1), kModeLine + "other\n"},
     };
     for (const auto& c : cases) {
-        ztest::BlockUnderTest instance(ztest::modules(), "Mcu_Setup", {"p.zcfg", "ZORVA32"}, c.mode);
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Mcu_Setup", {"p.zcfg", "ZORVA32"}, c.mode);
         ASSERT_TRUE(instance.inst->bind()) << c.mode;
         EXPECT_EQ(instance.account.printed, c.printed) << c.mode;
         EXPECT_TRUE(instance.decl().inputs.empty());
@@ -75,10 +75,10 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         {SS_SIMMODE_EXTERNAL, "SS_SIMMODE_EXTERNAL"},
     };
     for (const auto& [mode, name] : modes) {
-        auto model = phases(ztest::oneBlock("Mcu_Setup", {"p.zcfg", "ZORVA32"}), true, false);
+        auto model = phases(zorva::test::oneBlock("Mcu_Setup", {"p.zcfg", "ZORVA32"}), true, false);
         model.updateMode = mode;
         model.steps = 3;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         EXPECT_EQ(b.account->printed, kModeLine + name + "\n") << name;
         EXPECT_FALSE(b.codegen.record);
@@ -104,14 +104,14 @@ TEST(McuSetup, TheTargetOfEachBuildDecidesTheWrittenName) {
     };
     for (std::size_t i = 0; i < builds.size(); ++i) {
         const auto& c = builds[i];
-        auto model = phases(ztest::oneBlock("Mcu_Setup", {"motor.zcfg", c.mcuName}), false, true);
+        auto model = phases(zorva::test::oneBlock("Mcu_Setup", {"motor.zcfg", c.mcuName}), false, true);
         model.modelReferenceSimTarget = c.modelReferenceSimTarget;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
         EXPECT_EQ(b.account->printed, kModeLine + "SS_SIMMODE_RTWGEN\n" + c.targetLine + mcuLine(c.written))
             << "build " << i;
-        EXPECT_EQ(ztest::record(b), (Record{{"Ioc_Path", "motor.zcfg"}, {"MCU_Name", c.written}}))
+        EXPECT_EQ(zorva::test::record(b), (Record{{"Ioc_Path", "motor.zcfg"}, {"MCU_Name", c.written}}))
             << "build " << i;
     }
 }
@@ -135,19 +135,19 @@ TEST(McuSetup, WritesTheShortLoweredName) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        auto model = phases(ztest::oneBlock("Mcu_Setup", {"C:/Projects/My Motor/motor.zcfg", c.mcuName}), false, true);
-        auto report = ztest::runClean(model);
+        auto model = phases(zorva::test::oneBlock("Mcu_Setup", {"C:/Projects/My Motor/motor.zcfg", c.mcuName}), false, true);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
         ASSERT_TRUE(b.codegen.record) << c.mcuName;
         ASSERT_EQ(b.codegen.record->size(), 2u);
         for (const auto& e : *b.codegen.record) EXPECT_EQ(e.kind, SSWRITE_VALUE_STR);
-        EXPECT_EQ(ztest::record(b),
+        EXPECT_EQ(zorva::test::record(b),
                   (Record{{"Ioc_Path", "C:/Projects/My Motor/motor.zcfg"}, {"MCU_Name", c.written}}))
             << c.mcuName;
         EXPECT_EQ(b.account->printed, kModeLine + "SS_SIMMODE_RTWGEN\n" + kCoderTargetLine + mcuLine(c.written))
             << c.mcuName;
-        auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+        auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
         ASSERT_EQ(file.size(), 1u);
         ASSERT_EQ(file[0].settings.size(), 2u);
         EXPECT_EQ(file[0].settings[1].value.text, c.written);
@@ -178,13 +178,13 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
         {"a coder build with a wrong count", {{SS_SIMMODE_RTWGEN, false, 3}}, "simu_zo"},
     };
     for (const auto& c : cases) {
-        ztest::BlockUnderTest first(ztest::modules(), "Mcu_Setup", {"a.zcfg", "ZORVA32M4"}, SS_SIMMODE_RTWGEN);
+        zorva::test::BlockUnderTest first(zorva::test::modules(), "Mcu_Setup", {"a.zcfg", "ZORVA32M4"}, SS_SIMMODE_RTWGEN);
         first.inst->S()->modelReferenceSimTarget = true;
         ASSERT_TRUE(first.inst->bind()) << c.what;
-        std::vector<std::unique_ptr<ztest::BlockUnderTest>> others;
+        std::vector<std::unique_ptr<zorva::test::BlockUnderTest>> others;
         for (const auto& call : c.sizes) {
             std::vector<std::string> params(static_cast<std::size_t>(call.params), "ZORVA99");
-            others.push_back(std::make_unique<ztest::BlockUnderTest>(ztest::modules(), "Mcu_Setup", params, call.mode));
+            others.push_back(std::make_unique<zorva::test::BlockUnderTest>(zorva::test::modules(), "Mcu_Setup", params, call.mode));
             others.back()->inst->S()->modelReferenceSimTarget = call.simTarget;
             EXPECT_EQ(others.back()->inst->bind(), call.params == 2) << c.what;
             if (call.params != 2) {
@@ -200,35 +200,35 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
         EXPECT_EQ(first.account.leaks(), 0u);
     }
     // Two instances of one model, both sized for the sim target before either writes.
-    auto model = phases(ztest::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32M4"}), false, true);
+    auto model = phases(zorva::test::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32M4"}), false, true);
     model.blocks.push_back(model.blocks[0]);
     model.blocks[1].name = "second";
-    model.blocks[1].params = ztest::texts({"b.zcfg", "ZORVA77"});
+    model.blocks[1].params = zorva::test::texts({"b.zcfg", "ZORVA77"});
     model.modelReferenceSimTarget = true;
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     for (const auto& b : report.blocks) {
-        EXPECT_EQ(ztest::record(b)[1].second, "simu_zo") << b.name;
+        EXPECT_EQ(zorva::test::record(b)[1].second, "simu_zo") << b.name;
     }
 }
 
 TEST(McuSetup, BadInputIsRefusedClearlyAndPrintsNothing) {
     struct Case {
         const char* what;
-        zrun::Model model;
+        zorva::runner::Model model;
         std::string updateError;
     };
-    auto numeric = ztest::oneBlock("Mcu_Setup", {"a.zcfg", "x"});
-    numeric.blocks[0].params[1] = zhost::ParamValue::fromNumber(446);
+    auto numeric = zorva::test::oneBlock("Mcu_Setup", {"a.zcfg", "x"});
+    numeric.blocks[0].params[1] = zorva::host::ParamValue::fromNumber(446);
     const std::vector<Case> cases = {
-        {"one parameter", ztest::oneBlock("Mcu_Setup", {"a.zcfg"}),
+        {"one parameter", zorva::test::oneBlock("Mcu_Setup", {"a.zcfg"}),
          "block \"Mcu_Setup\" (Mcu_Setup) expects 2 dialog parameters, 1 given"},
-        {"three parameters", ztest::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32", "x"}),
+        {"three parameters", zorva::test::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32", "x"}),
          "block \"Mcu_Setup\" (Mcu_Setup) expects 2 dialog parameters, 3 given"},
         {"a numeric MCU_Name", numeric,
          "Mcu_Setup: parameter 1 (MCU_Name): must be a text, but the host passed a numeric array"},
     };
     for (const auto& c : cases) {
-        auto report = ztest::runClean(c.model);
+        auto report = zorva::test::runClean(c.model);
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << c.what;
         EXPECT_EQ(*b.update.error, c.updateError) << c.what;
@@ -240,9 +240,9 @@ TEST(McuSetup, BadInputIsRefusedClearlyAndPrintsNothing) {
 }
 
 TEST(McuSetup, AFailingSettingsWriterEndsAfterTheNameLineAndLeaksNothing) {
-    auto model = phases(ztest::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32M4"}), false, true);
+    auto model = phases(zorva::test::oneBlock("Mcu_Setup", {"a.zcfg", "ZORVA32M4"}), false, true);
     model.host.writerFails = true;
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_TRUE(b.codegen.error);
     EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos);
@@ -261,12 +261,12 @@ struct Port {
 };
 
 // The facts of a data port (source, destination) and of an optional one (offset, size).
-void expectDataPort(const zhost::InputPort& p, const std::string& where) {
+void expectDataPort(const zorva::host::InputPort& p, const std::string& where) {
     EXPECT_EQ(p.directFeedthrough, true) << where;
     EXPECT_EQ(p.overwritable, true) << where;
     EXPECT_EQ(p.optimOpts, SS_NOT_REUSABLE_AND_GLOBAL) << where;
 }
-void expectOptionalPort(const zhost::InputPort& p, const std::string& where) {
+void expectOptionalPort(const zorva::host::InputPort& p, const std::string& where) {
     EXPECT_FALSE(p.directFeedthrough.value_or(false)) << where;
     EXPECT_FALSE(p.overwritable.value_or(false)) << where;
     EXPECT_FALSE(p.optimOpts) << where;
@@ -322,11 +322,11 @@ TEST(MemTransfer, PortsInEveryConfiguration) {
     };
     const std::vector<std::string> names = {"SRC", "DST", "OffsetIn", "OffsetVal", "SizeIn", "SizeVal", "DataType"};
     for (const auto& c : cases) {
-        auto model = ztest::oneBlock("Mem_Transfer", c.params);
+        auto model = zorva::test::oneBlock("Mem_Transfer", c.params);
         model.blocks[0].inputWidths = c.widths;
         model.blocks[0].inputTypes = c.types;
         model.host.dimensionInfo = c.dimensionService;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
         const auto& d = b.update.decl;
@@ -347,7 +347,7 @@ TEST(MemTransfer, PortsInEveryConfiguration) {
         for (std::size_t k = 0; k < names.size(); ++k) expected.emplace_back(names[k], c.params[k]);
         expected.emplace_back("SrcPt", c.srcPt);
         expected.emplace_back("DstPt", c.dstPt);
-        EXPECT_EQ(ztest::record(b), expected) << c.what;
+        EXPECT_EQ(zorva::test::record(b), expected) << c.what;
     }
 }
 
@@ -365,7 +365,7 @@ TEST(MemTransfer, SizesDeclaresAddressAndOpenSignalForms) {
         {kSrcPointer, "y", "off", "on", {{1, SS_UINT32}, {DYNAMICALLY_SIZED, DYNAMICALLY_TYPED}, {1, DYNAMICALLY_TYPED}}},
     };
     for (const auto& c : cases) {
-        ztest::BlockUnderTest instance(ztest::modules(), "Mem_Transfer", {c.src, c.dst, c.offsetIn, "0", c.sizeIn, "0", "u8"});
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Mem_Transfer", {c.src, c.dst, c.offsetIn, "0", c.sizeIn, "0", "u8"});
         ASSERT_TRUE(instance.inst->bind());
         const auto& d = instance.decl();
         EXPECT_TRUE(d.outputs.empty());
@@ -408,8 +408,8 @@ TEST(MemTransfer, InstancesSizedInBetweenDoNotLeakIntoEachOther) {
          {{1, SS_UINT32}, {1, SS_UINT16}, {1, SS_UINT16}}, "1", "0"},
     };
     for (const auto& c : cases) {
-        ztest::BlockUnderTest first(ztest::modules(), "Mem_Transfer", c.first, SS_SIMMODE_RTWGEN);
-        ztest::BlockUnderTest between(ztest::modules(), "Mem_Transfer", c.between, SS_SIMMODE_RTWGEN);
+        zorva::test::BlockUnderTest first(zorva::test::modules(), "Mem_Transfer", c.first, SS_SIMMODE_RTWGEN);
+        zorva::test::BlockUnderTest between(zorva::test::modules(), "Mem_Transfer", c.between, SS_SIMMODE_RTWGEN);
         ASSERT_TRUE(first.inst->bind());
         ASSERT_TRUE(between.inst->bind());
         ASSERT_TRUE(first.inst->defaultDimensions());
@@ -433,24 +433,24 @@ TEST(MemTransfer, InstancesSizedInBetweenDoNotLeakIntoEachOther) {
         EXPECT_EQ(first.account.leaks() + between.account.leaks(), 0u);
     }
     // Whole models: code generation sizes every instance before any writes its record.
-    zrun::Model model;
+    zorva::runner::Model model;
     for (const auto& params : {std::vector<std::string>{kSrcPointer, "b", "on", "", "off", "", ""},
                                std::vector<std::string>{"a", kDstPointer, "off", "", "on", "", ""}}) {
-        auto one = ztest::oneBlock("Mem_Transfer", params);
+        auto one = zorva::test::oneBlock("Mem_Transfer", params);
         one.blocks[0].name = "copy" + std::to_string(model.blocks.size());
         model.blocks.push_back(one.blocks[0]);
     }
-    auto report = ztest::run(model);
+    auto report = zorva::test::run(model);
     ASSERT_EQ(report.blocks.size(), 2u);
     EXPECT_EQ(report.blocks[0].update.decl.inputs.size(), 3u);
     EXPECT_EQ(report.blocks[1].update.decl.inputs.size(), 3u);
     EXPECT_EQ(report.blocks[1].update.decl.inputs[0].width, 1) << "the size input's width";
-    auto r0 = ztest::record(report.blocks[0]), r1 = ztest::record(report.blocks[1]);
+    auto r0 = zorva::test::record(report.blocks[0]), r1 = zorva::test::record(report.blocks[1]);
     ASSERT_EQ(r0.size(), 9u);
     ASSERT_EQ(r1.size(), 9u);
     EXPECT_EQ(r0[7].second + r0[8].second, "10");
     EXPECT_EQ(r1[7].second + r1[8].second, "01");
-    for (const auto& b : report.blocks) ztest::expectClean(b);
+    for (const auto& b : report.blocks) zorva::test::expectClean(b);
 }
 
 TEST(MemTransfer, RecordTextsAreWrittenUnchanged) {
@@ -460,13 +460,13 @@ TEST(MemTransfer, RecordTextsAreWrittenUnchanged) {
         {"a \"quoted\" src", "back\\slash", "off", "\t", "on", "line\nbreak", "{brace}"},
     };
     for (const auto& params : sets) {
-        auto report = ztest::runClean(ztest::oneBlock("Mem_Transfer", params));
+        auto report = zorva::test::runClean(zorva::test::oneBlock("Mem_Transfer", params));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
         ASSERT_TRUE(b.codegen.record);
         ASSERT_EQ(b.codegen.record->size(), 9u);
         for (const auto& e : *b.codegen.record) EXPECT_EQ(e.kind, SSWRITE_VALUE_STR) << e.name;
-        auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+        auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
         ASSERT_EQ(file.size(), 1u);
         ASSERT_EQ(file[0].settings.size(), 9u);
         for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(file[0].settings[k].value.text, params[k]) << k;
@@ -478,19 +478,19 @@ TEST(MemTransfer, RecordTextsAreWrittenUnchanged) {
 TEST(MemTransfer, BadInputIsRefusedClearlyAndLeaksNothing) {
     struct Case {
         const char* what;
-        zrun::Model model;
+        zorva::runner::Model model;
         std::optional<std::string> updateError;
         std::optional<std::string> codegenErrorPart;
     };
     const std::vector<std::string> ok = {kSrcPointer, kDstPointer, "off", "0", "off", "4", "uint8"};
-    auto numeric = ztest::oneBlock("Mem_Transfer", ok);
-    numeric.blocks[0].params[4] = zhost::ParamValue::fromNumber(1);
-    auto failing = ztest::oneBlock("Mem_Transfer", ok);
+    auto numeric = zorva::test::oneBlock("Mem_Transfer", ok);
+    numeric.blocks[0].params[4] = zorva::host::ParamValue::fromNumber(1);
+    auto failing = zorva::test::oneBlock("Mem_Transfer", ok);
     failing.host.writerFails = true;
     const std::vector<Case> cases = {
-        {"six parameters", ztest::oneBlock("Mem_Transfer", {ok.begin(), ok.end() - 1}),
+        {"six parameters", zorva::test::oneBlock("Mem_Transfer", {ok.begin(), ok.end() - 1}),
          "block \"Mem_Transfer\" (Mem_Transfer) expects 7 dialog parameters, 6 given", std::nullopt},
-        {"eight parameters", ztest::oneBlock("Mem_Transfer", {"a", "b", "c", "d", "e", "f", "g", "h"}),
+        {"eight parameters", zorva::test::oneBlock("Mem_Transfer", {"a", "b", "c", "d", "e", "f", "g", "h"}),
          "block \"Mem_Transfer\" (Mem_Transfer) expects 7 dialog parameters, 8 given", std::nullopt},
         {"a numeric SizeIn", numeric,
          "Mem_Transfer: parameter 4 (SizeIn): must be a text, but the host passed a numeric array",
@@ -498,7 +498,7 @@ TEST(MemTransfer, BadInputIsRefusedClearlyAndLeaksNothing) {
         {"a failing settings writer", failing, std::nullopt, "ssWriteRTWParamSettings"},
     };
     for (const auto& c : cases) {
-        auto report = ztest::runClean(c.model);
+        auto report = zorva::test::runClean(c.model);
         const auto& b = report.blocks[0];
         EXPECT_FALSE(report.ok()) << c.what;
         EXPECT_FALSE(b.codegen.record) << c.what;

@@ -54,7 +54,7 @@ std::vector<std::string> dialog(const Settings& set = {}) {
     return t;
 }
 
-zrun::Model timerModel(const Settings& set = {}) { return ztest::oneBlock("Tim_Setup", dialog(set)); }
+zorva::runner::Model timerModel(const Settings& set = {}) { return zorva::test::oneBlock("Tim_Setup", dialog(set)); }
 
 // Channel n enabled with the given type.
 Settings channel(int n, const std::string& type, Settings more = {}) {
@@ -74,7 +74,7 @@ Settings kOn(std::initializer_list<const char*> names) {
     return s;
 }
 
-std::vector<std::tuple<int, int, std::optional<std::array<std::int32_t, 4>>>> calls(const zhost::Declarations& d) {
+std::vector<std::tuple<int, int, std::optional<std::array<std::int32_t, 4>>>> calls(const zorva::host::Declarations& d) {
     std::vector<std::tuple<int, int, std::optional<std::array<std::int32_t, 4>>>> out;
     for (const auto& c : d.genericCalls) out.emplace_back(c.code, c.value, c.data);
     return out;
@@ -84,7 +84,7 @@ enum class Layout { InterruptOnly, Other };
 
 // The closing of each layout: the interrupt-only layout (the function-call output alone) runs on
 // its interrupts, every other layout takes its sample time from the ports.
-void expectClosing(const zhost::Declarations& d, Layout layout, bool genericOffered, const std::string& what) {
+void expectClosing(const zorva::host::Declarations& d, Layout layout, bool genericOffered, const std::string& what) {
     using Call = std::tuple<int, int, std::optional<std::array<std::int32_t, 4>>>;
     std::vector<Call> expected;
     if (genericOffered) expected.emplace_back(122, 1, std::nullopt);
@@ -103,7 +103,7 @@ void expectClosing(const zhost::Declarations& d, Layout layout, bool genericOffe
         EXPECT_EQ(d.simStateCompliance, 1) << what;
     }
     EXPECT_EQ(calls(d), expected) << what;
-    ztest::expectInheritedSampleTime(d, what);
+    zorva::test::expectInheritedSampleTime(d, what);
     EXPECT_TRUE(d.modelReferenceDefaultInheritance) << what;
     for (auto c : {d.counts.continuousStates, d.counts.discreteStates, d.counts.realWork,
                    d.counts.integerWork, d.counts.pointerWork, d.counts.modes, d.counts.nonsampledZcs})
@@ -196,7 +196,7 @@ TEST(TimerPorts, TheDialogShapesPortsTypesAndClosing) {
     for (const auto& c : cases) {
         auto model = timerModel(c.set);
         model.steps = 2;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         const auto& types = report.host->types;
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
@@ -241,7 +241,7 @@ TEST(TimerPorts, TheDialogShapesPortsTypesAndClosing) {
             EXPECT_EQ(st.enables, 1) << c.what << ", element " << el;
             EXPECT_EQ(st.calls, 2) << c.what << ", element " << el;
         }
-        EXPECT_EQ(ztest::record(b).size(), 64u) << c.what;
+        EXPECT_EQ(zorva::test::record(b).size(), 64u) << c.what;
     }
 }
 
@@ -254,7 +254,7 @@ TEST(TimerPorts, WithoutTheGenericServiceBothLayoutsCloseTheSameWay) {
     for (const auto& [what, set, layout] : cases) {
         auto model = timerModel(set);
         model.host.generic = false;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << what;
         expectClosing(b.update.decl, layout, false, what);
@@ -268,7 +268,7 @@ TEST(TimerPorts, OnlyPortsLeftOpenGetDefaultTypes) {
                             channel(2, "Output_Comp", kOn({"CH2_variable_duty"})) + channel(3, "Input_PWM"));
     model.blocks[0].inputTypes = {{0, "uint16"}, {2, "double"}};
     model.blocks[0].outputTypes = {{2, "int8"}};
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     const auto& types = report.host->types;
     ASSERT_FALSE(b.update.error) << *b.update.error;
@@ -280,7 +280,7 @@ TEST(TimerPorts, OnlyPortsLeftOpenGetDefaultTypes) {
 }
 
 TEST(TimerPorts, TheRegisteredMethodsAndTheFrameMethod) {
-    ztest::BlockUnderTest instance(ztest::modules(), "Tim_Setup", dialog(kOn({"Variable_frequency"})));
+    zorva::test::BlockUnderTest instance(zorva::test::modules(), "Tim_Setup", dialog(kOn({"Variable_frequency"})));
     ASSERT_TRUE(instance.inst->bind());
     SimStruct* S = instance.inst->S();
     const auto& m = S->methods;
@@ -292,7 +292,7 @@ TEST(TimerPorts, TheRegisteredMethodsAndTheFrameMethod) {
     EXPECT_TRUE(instance.inst->setInputPortDataType(0, SS_UINT8));
     EXPECT_EQ(instance.decl().inputs[0].type, SS_UINT8) << "the plain setter takes the type proposed";
     {
-        zhost::CallScope scope(S, zhost::Method::SetInputPortFrameData);
+        zorva::host::CallScope scope(S, zorva::host::Method::SetInputPortFrameData);
         m.mdlSetInputPortFrameData(S, 0, FRAME_YES);
     }
     EXPECT_EQ(instance.decl().inputs[0].frame, FRAME_YES) << "the proposal is taken unchanged";
@@ -305,13 +305,13 @@ TEST(TimerPorts, TheRegisteredMethodsAndTheFrameMethod) {
 
 struct TriggerCase {
     const char* what;
-    std::map<int, zhost::SubsystemKind> subsystems;
+    std::map<int, zorva::host::SubsystemKind> subsystems;
     std::vector<std::pair<int, int>> stats;  // per element: enables, calls after 3 steps
     bool error;
 };
 
 TEST(TimerSimulation, TriggersEveryElementAndStopsOnARefusedEnable) {
-    using K = zhost::SubsystemKind;
+    using K = zorva::host::SubsystemKind;
     // Elements: TIM_UP, TIM_BRK and channel 2's interrupt.
     const Settings set = kOn({"TIM_UP", "TIM_BRK"}) + channel(2, "Output_Comp", kOn({"CH2_int"}));
     const std::vector<TriggerCase> cases = {
@@ -326,14 +326,14 @@ TEST(TimerSimulation, TriggersEveryElementAndStopsOnARefusedEnable) {
         model.steps = 3;
         model.stepSize = 0.25;
         model.blocks[0].subsystems = c.subsystems;
-        auto report = ztest::runClean(model);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what;
         EXPECT_EQ(b.update.decl.callSystemOutputs, (std::vector<int>{0, 1, 2})) << c.what;
         EXPECT_EQ(b.simulation.error.has_value(), c.error) << c.what;
         for (int el = 0; el < 3; ++el) {
             auto it = b.simulation.elements.find(el);
-            auto st = it == b.simulation.elements.end() ? zhost::ElementStats{} : it->second;
+            auto st = it == b.simulation.elements.end() ? zorva::host::ElementStats{} : it->second;
             EXPECT_EQ(st.enables, c.stats[static_cast<std::size_t>(el)].first) << c.what << ", element " << el;
             EXPECT_EQ(st.calls, c.stats[static_cast<std::size_t>(el)].second) << c.what << ", element " << el;
         }
@@ -358,7 +358,7 @@ TEST(TimerRecord, AllSixtyFourTextsUnchangedInParameterOrder) {
         {"every text empty", std::vector<std::string>(64, "")},
     };
     for (const auto& [what, params] : cases) {
-        auto report = ztest::runClean(ztest::oneBlock("Tim_Setup", params));
+        auto report = zorva::test::runClean(zorva::test::oneBlock("Tim_Setup", params));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << what << ": " << *b.codegen.error;
         ASSERT_TRUE(b.codegen.record) << what;
@@ -369,7 +369,7 @@ TEST(TimerRecord, AllSixtyFourTextsUnchangedInParameterOrder) {
             EXPECT_EQ(rec[k].kind, SSWRITE_VALUE_STR) << what << ", entry " << k + 1;
             EXPECT_EQ(rec[k].text, params[k]) << what << ", entry " << k + 1;
         }
-        auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+        auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
         ASSERT_EQ(file.size(), 1u) << what;
         ASSERT_EQ(file[0].settings.size(), 64u) << what;
         for (std::size_t k = 0; k < 64; ++k) {
@@ -380,9 +380,9 @@ TEST(TimerRecord, AllSixtyFourTextsUnchangedInParameterOrder) {
 }
 
 TEST(TimerRecord, TheNameIsTheDialogTextAtTheTimeOfTheWrite) {
-    ztest::BlockUnderTest instance(ztest::modules(), "Tim_Setup", dialog({{"TIM_Name", "TIM2"}}), SS_SIMMODE_RTWGEN);
+    zorva::test::BlockUnderTest instance(zorva::test::modules(), "Tim_Setup", dialog({{"TIM_Name", "TIM2"}}), SS_SIMMODE_RTWGEN);
     ASSERT_TRUE(instance.inst->bind());
-    zhost::setParamText(instance.inst->S(), 0, "TIM15");  // the dialog changes after the sizes call
+    zorva::host::setParamText(instance.inst->S(), 0, "TIM15");  // the dialog changes after the sizes call
     ASSERT_TRUE(instance.inst->rtw()) << *instance.inst->error();
     const auto& rec = instance.inst->S()->record;
     ASSERT_TRUE(rec);
@@ -397,7 +397,7 @@ TEST(TimerRecord, TheNameIsTheDialogTextAtTheTimeOfTheWrite) {
 TEST(TimerRecord, AFailingSettingsWriterLeaksNoBuffer) {
     auto model = timerModel(kOn({"TIM_UP"}));
     model.host.writerFails = true;
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_TRUE(b.codegen.error);
     EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos) << *b.codegen.error;
@@ -411,7 +411,7 @@ TEST(TimerBadInput, AWrongParameterCountDeclaresNothing) {
     for (std::size_t n : {std::size_t{63}, std::size_t{65}, std::size_t{0}}) {
         std::vector<std::string> params = dialog(kOn({"TIM_UP", "Variable_frequency"}));
         params.resize(n, "on");
-        auto report = ztest::runClean(ztest::oneBlock("Tim_Setup", params));
+        auto report = zorva::test::runClean(zorva::test::oneBlock("Tim_Setup", params));
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << n;
         EXPECT_EQ(*b.update.error,
@@ -439,8 +439,8 @@ TEST(TimerBadInput, ANumericParameterIsAClearErrorNamingIt) {
     };
     for (const auto& [k, message] : cases) {
         auto model = timerModel(kOn({"TIM_UP"}));
-        model.blocks[0].params[static_cast<std::size_t>(k)] = zhost::ParamValue::fromNumber(1);
-        auto report = ztest::runClean(model);
+        model.blocks[0].params[static_cast<std::size_t>(k)] = zorva::host::ParamValue::fromNumber(1);
+        auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << k;
         EXPECT_EQ(*b.update.error, message);

@@ -15,7 +15,7 @@ const std::vector<Watchdog> kWatchdogs = {
 
 TEST(Watchdogs, DeclareNoPortsAndTheCommonClosing) {
     for (const auto& w : kWatchdogs) {
-        auto report = ztest::runClean(ztest::oneBlock(w.sfunction, std::vector<std::string>(w.names.size(), "1")));
+        auto report = zorva::test::runClean(zorva::test::oneBlock(w.sfunction, std::vector<std::string>(w.names.size(), "1")));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << *b.update.error;
         const auto& d = b.update.decl;
@@ -24,11 +24,11 @@ TEST(Watchdogs, DeclareNoPortsAndTheCommonClosing) {
         EXPECT_EQ(d.paramsExpected, static_cast<int>(w.names.size()));
         for (const auto& t : d.tunable) EXPECT_EQ(t, false);
         EXPECT_EQ(d.sampleTimeCount, 1);
-        ztest::expectInheritedSampleTime(d);
+        zorva::test::expectInheritedSampleTime(d);
         EXPECT_TRUE(d.modelReferenceDefaultInheritance);
         EXPECT_EQ(d.options, 0x20080000u);
         EXPECT_EQ(d.simStateCompliance, 1);
-        ztest::expectNoStatesOrWork(d);
+        zorva::test::expectNoStatesOrWork(d);
         EXPECT_TRUE(d.genericCalls.empty()) << "no generic-service call";
         EXPECT_FALSE(b.update.userData);
         EXPECT_EQ(b.simulation.outputsCalls, 1);
@@ -46,10 +46,10 @@ TEST(Watchdogs, WriteTheirTextsUnchangedInParameterOrder) {
     for (const auto& w : kWatchdogs) {
         for (const auto& set : textSets) {
             std::vector<std::string> params(set.begin(), set.begin() + static_cast<long>(w.names.size()));
-            auto report = ztest::runClean(ztest::oneBlock(w.sfunction, params));
+            auto report = zorva::test::runClean(zorva::test::oneBlock(w.sfunction, params));
             const auto& b = report.blocks[0];
             ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
-            auto rec = ztest::record(b);
+            auto rec = zorva::test::record(b);
             ASSERT_EQ(rec.size(), w.names.size());
             for (std::size_t i = 0; i < rec.size(); ++i) {
                 EXPECT_EQ(rec[i].first, w.names[i]);
@@ -57,7 +57,7 @@ TEST(Watchdogs, WriteTheirTextsUnchangedInParameterOrder) {
                 EXPECT_EQ((*b.codegen.record)[i].kind, SSWRITE_VALUE_STR);
             }
             // The code-generation file reads back to the same texts.
-            auto file = zhost::readCodegenFile(zrun::codegenFile(report));
+            auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
             ASSERT_EQ(file.size(), 1u);
             ASSERT_EQ(file[0].settings.size(), w.names.size());
             for (std::size_t i = 0; i < rec.size(); ++i) EXPECT_EQ(file[0].settings[i].value.text, params[i]);
@@ -68,7 +68,7 @@ TEST(Watchdogs, WriteTheirTextsUnchangedInParameterOrder) {
 TEST(Watchdogs, AWrongParameterCountDeclaresNothing) {
     for (const auto& w : kWatchdogs) {
         for (std::size_t n : {w.names.size() - 1, w.names.size() + 1, std::size_t{0}}) {
-            auto report = ztest::runClean(ztest::oneBlock(w.sfunction, std::vector<std::string>(n, "x")));
+            auto report = zorva::test::runClean(zorva::test::oneBlock(w.sfunction, std::vector<std::string>(n, "x")));
             const auto& b = report.blocks[0];
             ASSERT_TRUE(b.update.error);
             EXPECT_EQ(*b.update.error, "block \"" + std::string(w.sfunction) + "\" (" + w.sfunction +
@@ -87,9 +87,9 @@ TEST(Watchdogs, AWrongParameterCountDeclaresNothing) {
 }
 
 TEST(Watchdogs, ANumericParameterIsAClearErrorAndNothingIsRead) {
-    auto model = ztest::oneBlock("Watchdog_Window", {"1", "2", "3", "4"});
-    model.blocks[0].params[2] = zhost::ParamValue::fromNumber(3);
-    auto report = ztest::runClean(model);
+    auto model = zorva::test::oneBlock("Watchdog_Window", {"1", "2", "3", "4"});
+    model.blocks[0].params[2] = zorva::host::ParamValue::fromNumber(3);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_TRUE(b.update.error);
     EXPECT_EQ(*b.update.error,
@@ -101,9 +101,9 @@ TEST(Watchdogs, ANumericParameterIsAClearErrorAndNothingIsRead) {
 }
 
 TEST(Watchdogs, AFailingSettingsWriterLeaksNothing) {
-    auto model = ztest::oneBlock("Watchdog_Indep", {"a", "b"});
+    auto model = zorva::test::oneBlock("Watchdog_Indep", {"a", "b"});
     model.host.writerFails = true;
-    auto report = ztest::runClean(model);
+    auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_TRUE(b.codegen.error);
     EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos);
@@ -111,7 +111,7 @@ TEST(Watchdogs, AFailingSettingsWriterLeaksNothing) {
 }
 
 TEST(Watchdogs, TheIndependentWatchdogsCountRefusesTheWindowBlocks) {
-    auto report = ztest::run(ztest::oneBlock("Watchdog_Window", {"a", "b"}));
+    auto report = zorva::test::run(zorva::test::oneBlock("Watchdog_Window", {"a", "b"}));
     ASSERT_TRUE(report.blocks[0].update.error);
     EXPECT_NE(report.blocks[0].update.error->find("expects 4 dialog parameters, 2 given"), std::string::npos);
 }

@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-namespace ztest {
+namespace zorva::test {
 
 const std::string& moduleDir() {
     static const std::string dir = ZORVA_MODULE_DIR;
@@ -20,25 +20,25 @@ const std::string& testModuleDir() {
     return dir;
 }
 
-zrun::ModuleLibrary& modules() {
-    static zrun::ModuleLibrary lib(moduleDir());
+zorva::runner::ModuleLibrary& modules() {
+    static zorva::runner::ModuleLibrary lib(moduleDir());
     return lib;
 }
 
-zrun::ModuleLibrary& testModules() {
-    static zrun::ModuleLibrary lib(testModuleDir());
+zorva::runner::ModuleLibrary& testModules() {
+    static zorva::runner::ModuleLibrary lib(testModuleDir());
     return lib;
 }
 
-std::vector<zhost::ParamValue> texts(const std::vector<std::string>& t) {
-    std::vector<zhost::ParamValue> out;
-    for (const auto& s : t) out.push_back(zhost::ParamValue::fromText(s));
+std::vector<zorva::host::ParamValue> texts(const std::vector<std::string>& t) {
+    std::vector<zorva::host::ParamValue> out;
+    for (const auto& s : t) out.push_back(zorva::host::ParamValue::fromText(s));
     return out;
 }
 
-zrun::Model oneBlock(const std::string& sfunction, const std::vector<std::string>& params) {
-    zrun::Model m;
-    zrun::ModelBlock b;
+zorva::runner::Model oneBlock(const std::string& sfunction, const std::vector<std::string>& params) {
+    zorva::runner::Model m;
+    zorva::runner::ModelBlock b;
     b.name = sfunction;
     b.sfunction = sfunction;
     b.simstructName = sfunction;
@@ -47,29 +47,29 @@ zrun::Model oneBlock(const std::string& sfunction, const std::vector<std::string
     return m;
 }
 
-zrun::RunReport run(const zrun::Model& model) { return zrun::runModel(model, modules()); }
-zrun::RunReport runTest(const zrun::Model& model) { return zrun::runModel(model, testModules()); }
+zorva::runner::RunReport run(const zorva::runner::Model& model) { return zorva::runner::runModel(model, modules()); }
+zorva::runner::RunReport runTest(const zorva::runner::Model& model) { return zorva::runner::runModel(model, testModules()); }
 
-zrun::RunReport runClean(const zrun::Model& model, zrun::ModuleLibrary& lib) {
-    zrun::RunReport report = zrun::runModel(model, lib);
+zorva::runner::RunReport runClean(const zorva::runner::Model& model, zorva::runner::ModuleLibrary& lib) {
+    zorva::runner::RunReport report = zorva::runner::runModel(model, lib);
     for (const auto& b : report.blocks) expectClean(b);
     return report;
 }
 
-std::vector<std::pair<std::string, std::string>> record(const zrun::BlockReport& b) {
+std::vector<std::pair<std::string, std::string>> record(const zorva::runner::BlockReport& b) {
     std::vector<std::pair<std::string, std::string>> out;
     if (!b.codegen.record) return out;
     for (const auto& e : *b.codegen.record) out.emplace_back(e.name, e.text);
     return out;
 }
 
-void expectClean(const zrun::BlockReport& b) {
+void expectClean(const zorva::runner::BlockReport& b) {
     ASSERT_TRUE(b.account);
     EXPECT_TRUE(b.account->faults.empty()) << "block " << b.name << ": " << b.account->faults.front();
     EXPECT_EQ(b.account->leaks(), 0u) << "block " << b.name << " left host buffers unreleased";
 }
 
-void expectNoStatesOrWork(const zhost::Declarations& d, const std::string& what) {
+void expectNoStatesOrWork(const zorva::host::Declarations& d, const std::string& what) {
     const auto& c = d.counts;
     EXPECT_EQ(c.continuousStates, 0) << what;
     EXPECT_EQ(c.discreteStates, 0) << what;
@@ -80,7 +80,7 @@ void expectNoStatesOrWork(const zhost::Declarations& d, const std::string& what)
     EXPECT_EQ(c.nonsampledZcs, 0) << what;
 }
 
-void expectInheritedSampleTime(const zhost::Declarations& d, const std::string& what) {
+void expectInheritedSampleTime(const zorva::host::Declarations& d, const std::string& what) {
     ASSERT_EQ(d.sampleTimes.size(), 1u) << what;
     EXPECT_EQ(d.sampleTimes[0].period, -1.0) << what;
     EXPECT_EQ(d.sampleTimes[0].offset, 1.0) << what;
@@ -94,7 +94,7 @@ std::string slurp(const std::string& path) {
 }
 
 std::string tempPath(const std::string& stem) {
-    return ::testing::TempDir() + "zorva_" + std::to_string(zplat::processId()) + "_" + stem;
+    return ::testing::TempDir() + "zorva_" + std::to_string(zorva::platform::processId()) + "_" + stem;
 }
 
 HostRun runHost(const std::string& args, const std::string& workingDir, bool errorsWithOutput) {
@@ -109,30 +109,30 @@ HostRun runHost(const std::string& args, const std::string& workingDir, bool err
         else
             command.push_back(w);
     }
-    zplat::ChildOptions options;
-    options.errors = errorsWithOutput ? zplat::ChildOptions::Errors::WithOutput : zplat::ChildOptions::Errors::Collect;
+    zorva::platform::ChildOptions options;
+    options.errors = errorsWithOutput ? zorva::platform::ChildOptions::Errors::WithOutput : zorva::platform::ChildOptions::Errors::Collect;
     options.workingDir = workingDir;
-    zplat::ChildEnd end = zplat::runChild(command, input, 600, options);
+    zorva::platform::ChildEnd end = zorva::platform::runChild(command, input, 600, options);
     HostRun r;
-    r.signalled = end.how == zplat::ChildEnd::How::Crashed || end.how == zplat::ChildEnd::How::TimedOut;
-    r.status = end.how == zplat::ChildEnd::How::Exited ? end.exitCode : -1;
+    r.signalled = end.how == zorva::platform::ChildEnd::How::Crashed || end.how == zorva::platform::ChildEnd::How::TimedOut;
+    r.status = end.how == zorva::platform::ChildEnd::How::Exited ? end.exitCode : -1;
     r.out = std::move(end.output);
     r.err = std::move(end.error);
     return r;
 }
 
 HostRun::Exit exitOf(int systemStatus) {
-    zplat::ChildEnd end = zplat::endOfSystem(systemStatus);
-    return {end.exitCode, end.how == zplat::ChildEnd::How::Crashed};
+    zorva::platform::ChildEnd end = zorva::platform::endOfSystem(systemStatus);
+    return {end.exitCode, end.how == zorva::platform::ChildEnd::How::Crashed};
 }
 
-BlockUnderTest::BlockUnderTest(zrun::ModuleLibrary& lib, const std::string& sfunction,
+BlockUnderTest::BlockUnderTest(zorva::runner::ModuleLibrary& lib, const std::string& sfunction,
                                const std::vector<std::string>& params, ssSimMode mode) {
     block.name = sfunction;
     block.sfunction = sfunction;
     block.simstructName = sfunction;
     block.params = texts(params);
-    inst = std::make_unique<zrun::Instance>(host, account, lib.load(sfunction), block, mode, false);
+    inst = std::make_unique<zorva::runner::Instance>(host, account, lib.load(sfunction), block, mode, false);
 }
 
-}  // namespace ztest
+}  // namespace zorva::test

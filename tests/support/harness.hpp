@@ -11,40 +11,40 @@
 #include <string>
 #include <vector>
 
-namespace ztest {
+namespace zorva::test {
 
 // The build's module folder and the folder of the modules built only for the tests.
 const std::string& moduleDir();
 const std::string& testModuleDir();
 // Shared module libraries (each module loaded once per test program, as in one run).
-zrun::ModuleLibrary& modules();
-zrun::ModuleLibrary& testModules();
+zorva::runner::ModuleLibrary& modules();
+zorva::runner::ModuleLibrary& testModules();
 
-std::vector<zhost::ParamValue> texts(const std::vector<std::string>& t);
+std::vector<zorva::host::ParamValue> texts(const std::vector<std::string>& t);
 
 // A model of one block with the given texts.
-zrun::Model oneBlock(const std::string& sfunction, const std::vector<std::string>& params);
+zorva::runner::Model oneBlock(const std::string& sfunction, const std::vector<std::string>& params);
 
 // Runs model with the deliverable modules (or the test modules).
-zrun::RunReport run(const zrun::Model& model);
-zrun::RunReport runTest(const zrun::Model& model);
+zorva::runner::RunReport run(const zorva::runner::Model& model);
+zorva::runner::RunReport runTest(const zorva::runner::Model& model);
 
 // The record's entries as (name, text) pairs; empty when no record was written.
-std::vector<std::pair<std::string, std::string>> record(const zrun::BlockReport& b);
+std::vector<std::pair<std::string, std::string>> record(const zorva::runner::BlockReport& b);
 
 // Fails the test when the block drove the strict host into a fault or left host buffers.
-void expectClean(const zrun::BlockReport& b);
+void expectClean(const zorva::runner::BlockReport& b);
 
 // Runs model with modules (the deliverable ones unless told otherwise), as the host would, and
 // checks that every block drove the host cleanly (expectClean); the report, for the test's own
 // expectations.
-zrun::RunReport runClean(const zrun::Model& model, zrun::ModuleLibrary& lib = modules());
+zorva::runner::RunReport runClean(const zorva::runner::Model& model, zorva::runner::ModuleLibrary& lib = modules());
 
 // The seven counts of the common closing (states, work vectors, modes, zero crossings) are all 0.
-void expectNoStatesOrWork(const zhost::Declarations& d, const std::string& what = "");
+void expectNoStatesOrWork(const zorva::host::Declarations& d, const std::string& what = "");
 
 // Exactly one sample time declared in mdlInitializeSampleTimes: inherited (-1.0), offset 1.0.
-void expectInheritedSampleTime(const zhost::Declarations& d, const std::string& what = "");
+void expectInheritedSampleTime(const zorva::host::Declarations& d, const std::string& what = "");
 
 // zorva-host run as a person runs it: the exit status and both output streams.
 struct HostRun {
@@ -69,13 +69,13 @@ std::string tempPath(const std::string& stem);
 
 // A block instance with its own host, for tests that call methods one by one.
 struct BlockUnderTest {
-    zhost::Host host;
-    zhost::BlockAccount account;
-    zrun::ModelBlock block;
-    std::unique_ptr<zrun::Instance> inst;
-    BlockUnderTest(zrun::ModuleLibrary& lib, const std::string& sfunction, const std::vector<std::string>& params,
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    zorva::runner::ModelBlock block;
+    std::unique_ptr<zorva::runner::Instance> inst;
+    BlockUnderTest(zorva::runner::ModuleLibrary& lib, const std::string& sfunction, const std::vector<std::string>& params,
                    ssSimMode mode = SS_SIMMODE_NORMAL);
-    zhost::Declarations decl() { return zhost::plain(inst->S()->decl); }
+    zorva::host::Declarations decl() { return zorva::host::plain(inst->S()->decl); }
 };
 
-}  // namespace ztest
+}  // namespace zorva::test

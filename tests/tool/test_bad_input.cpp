@@ -11,11 +11,11 @@
 
 namespace {
 
-using Result = ztest::HostRun;
+using Result = zorva::test::HostRun;
 
-std::string temp(const std::string& stem) { return ztest::tempPath("bad_" + stem); }
+std::string temp(const std::string& stem) { return zorva::test::tempPath("bad_" + stem); }
 
-Result host(const std::string& args) { return ztest::runHost(args); }
+Result host(const std::string& args) { return zorva::test::runHost(args); }
 
 enum class Modules { Deliverable, Test };
 
@@ -103,7 +103,7 @@ TEST(BadInput, EachGivesItsClearErrorWithNothingCrashedOrLeaked) {
          "stderr", "cannot write /nonexistent/folder/out.rtw"},
     };
     for (const auto& row : rows) {
-        std::string dir = row.modules == Modules::Test ? ztest::testModuleDir() : ztest::moduleDir();
+        std::string dir = row.modules == Modules::Test ? zorva::test::testModuleDir() : zorva::test::moduleDir();
         std::string path = temp("model.json");
         std::string args;
         if (row.model.empty()) {

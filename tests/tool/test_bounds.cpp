@@ -10,7 +10,7 @@
 
 namespace {
 
-using ztest::slurp;
+using zorva::test::slurp;
 
 #ifdef _WIN32
 constexpr bool kPosix = false;
@@ -18,7 +18,7 @@ constexpr bool kPosix = false;
 constexpr bool kPosix = true;
 #endif
 // Address-sanitized builds reserve more address space than a memory limit leaves.
-constexpr bool kSanitized = zhost::kAddressSanitized;
+constexpr bool kSanitized = zorva::host::kAddressSanitized;
 
 std::string nested(int depth, const std::string& inner = "1") {
     return std::string(static_cast<std::size_t>(depth), '[') + inner + std::string(static_cast<std::size_t>(depth), ']');
@@ -49,11 +49,11 @@ struct Outcome {
 };
 
 Outcome host(const std::string& command, const std::string& prefix = "") {
-    std::string err = ztest::tempPath("bounds.err"), out = ztest::tempPath("bounds.out");
+    std::string err = zorva::test::tempPath("bounds.err"), out = zorva::test::tempPath("bounds.out");
     std::string line = prefix + std::string(ZORVA_HOST_EXE) + " " + command + " >" + out + " 2>" + err;
     int rc = std::system(kPosix ? ("sh -c '" + line + "'").c_str() : line.c_str());
     Outcome o;
-    auto exit = ztest::exitOf(rc);
+    auto exit = zorva::test::exitOf(rc);
     o.signalled = exit.signalled;
     o.status = exit.status;
     o.err = slurp(err);
@@ -129,7 +129,7 @@ TEST(Bounds, EachModelPastABoundIsRefusedWhereItStands) {
         {"one key in two objects", R"({"host": {"dimension_info": true}, "blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"], "subsystems": {"0": "ok"}}]})",
          "file", "", 0, ""},
     };
-    const std::string path = ztest::tempPath("bounds_model.json");
+    const std::string path = zorva::test::tempPath("bounds_model.json");
     for (const auto& row : rows) {
         if (row.posixOnly && !kPosix) {
             std::cout << "skipped on this platform (needs POSIX devices): " << row.what << "\n";
@@ -171,7 +171,7 @@ TEST(Bounds, EachModelPastABoundIsRefusedWhereItStands) {
 TEST(Bounds, RunningOutOfMemoryIsSaidPlainly) {
     if (!kPosix) GTEST_SKIP() << "needs a POSIX memory limit (ulimit -v)";
     if (kSanitized) GTEST_SKIP() << "an address-sanitized program needs more address space than the limit leaves";
-    const std::string path = ztest::tempPath("bounds_big.json");
+    const std::string path = zorva::test::tempPath("bounds_big.json");
     {
         std::ofstream out(path, std::ios::binary);
         out << R"({"blocks": [])" << std::string(40u << 20, ' ') << "}";

@@ -13,23 +13,23 @@ namespace {
 
 TEST(Catalog, ListsExactlyTheBuiltModules) {
     std::set<std::string> built, listed;
-    for (const auto& n : ztest::modules().available()) built.insert(n);
-    for (const auto& b : zcat::blocks()) listed.insert(std::string(b.sfunction));
+    for (const auto& n : zorva::test::modules().available()) built.insert(n);
+    for (const auto& b : zorva::catalog::blocks()) listed.insert(std::string(b.sfunction));
     EXPECT_EQ(built, listed);
 }
 
 // Every block, with parameter k set to a text of its own: the module expects the table's count and
 // writes the table's entries in order, each non-derived entry carrying its parameter's text.
 TEST(Catalog, EveryTableAgreesWithWhatItsModuleWrites) {
-    for (const auto& info : zcat::blocks()) {
+    for (const auto& info : zorva::catalog::blocks()) {
         std::vector<std::string> params;
         for (std::size_t k = 0; k < info.table.params.size(); ++k)
             params.push_back(info.table.params[k].decoding == zorva::Decoding::Number ? std::to_string(k)
                                                                                      : "t" + std::to_string(k));
-        auto model = ztest::oneBlock(std::string(info.sfunction), params);
-        auto report = ztest::run(model);
+        auto model = zorva::test::oneBlock(std::string(info.sfunction), params);
+        auto report = zorva::test::run(model);
         const auto& b = report.blocks[0];
-        ztest::expectClean(b);
+        zorva::test::expectClean(b);
         EXPECT_EQ(b.update.decl.paramsExpected, static_cast<int>(info.table.params.size())) << info.sfunction;
         ASSERT_TRUE(b.codegen.record) << info.sfunction << ": " << b.codegen.error.value_or("");
         const auto& rec = *b.codegen.record;
@@ -47,7 +47,7 @@ TEST(Catalog, EveryTableAgreesWithWhatItsModuleWrites) {
 // The configurations a block's port facts are held against: the example model's, that one with
 // each check box flipped, with each choice set to each of its literals and to texts that are none
 // (one sorting below and one above any literal), and every check box on with each of those choices.
-std::vector<std::vector<std::string>> mainConfigurations(const zcat::BlockInfo& info,
+std::vector<std::vector<std::string>> mainConfigurations(const zorva::catalog::BlockInfo& info,
                                                          const std::vector<std::string>& demo) {
     const auto& params = info.table.params;
     std::vector<std::vector<std::string>> out{demo};
@@ -81,16 +81,16 @@ TEST(Catalog, PortFactsAgreeWithWhatTheModulesDeclare) {
     std::ifstream in(std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json");
     std::stringstream text;
     text << in.rdbuf();
-    const auto demo = zrun::parseModel(text.str(), [](const std::string& sf) { return zcat::paramNames(sf); });
+    const auto demo = zorva::runner::parseModel(text.str(), [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
     int labelled = 0;
-    for (const auto& info : zcat::blocks()) {
+    for (const auto& info : zorva::catalog::blocks()) {
         std::vector<std::string> demoTexts;
         for (const auto& b : demo.blocks)
             if (b.sfunction == info.sfunction && demoTexts.empty())
                 for (const auto& p : b.params) demoTexts.push_back(p.text);
         ASSERT_EQ(demoTexts.size(), info.table.params.size()) << info.sfunction << " in the example model";
         for (const auto& config : mainConfigurations(info, demoTexts)) {
-            auto report = ztest::run(ztest::oneBlock(std::string(info.sfunction), config));
+            auto report = zorva::test::run(zorva::test::oneBlock(std::string(info.sfunction), config));
             const auto& b = report.blocks[0];
             if (b.update.error) continue;  // a configuration the block refuses declares nothing to compare
             const auto& d = b.update.decl;
@@ -109,9 +109,9 @@ TEST(Catalog, PortFactsAgreeWithWhatTheModulesDeclare) {
                  "function-call elements"},
             };
             for (const auto& [group, declared, what] : groups) {
-                if (!zcat::labels(info, group)) continue;
+                if (!zorva::catalog::labels(info, group)) continue;
                 ++labelled;
-                EXPECT_EQ(zcat::portLabels(info, group, views).size(), declared) << what << " of " << where;
+                EXPECT_EQ(zorva::catalog::portLabels(info, group, views).size(), declared) << what << " of " << where;
             }
         }
     }
@@ -120,31 +120,31 @@ TEST(Catalog, PortFactsAgreeWithWhatTheModulesDeclare) {
 
 // A label names the setting its port stands for; the first elements of the timer are its events.
 TEST(Catalog, PortLabelsNameTheSettingsThatMakeThePorts) {
-    const zcat::BlockInfo* timer = zcat::find("Tim_Setup");
+    const zorva::catalog::BlockInfo* timer = zorva::catalog::find("Tim_Setup");
     ASSERT_TRUE(timer);
     std::vector<std::string_view> texts(64, "off");
     texts[16] = "on";  // TIM_TRG
     texts[20] = "on";  // CH1_enable
     texts[22] = "Output_PWM";
     texts[24] = "on";  // CH1_int
-    EXPECT_EQ(zcat::portLabels(*timer, zorva::PortGroup::Element, texts),
+    EXPECT_EQ(zorva::catalog::portLabels(*timer, zorva::PortGroup::Element, texts),
               (std::vector<std::string_view>{"TIM_TRG", "CH1_int"}));
     texts[22] = "Input";  // sorts below the "Input_" prefix: the interrupt adds no element
-    EXPECT_EQ(zcat::portLabels(*timer, zorva::PortGroup::Element, texts), (std::vector<std::string_view>{"TIM_TRG"}));
-    EXPECT_FALSE(zcat::labels(*timer, zorva::PortGroup::Input)) << "the encoder input has no setting of its own";
+    EXPECT_EQ(zorva::catalog::portLabels(*timer, zorva::PortGroup::Element, texts), (std::vector<std::string_view>{"TIM_TRG"}));
+    EXPECT_FALSE(zorva::catalog::labels(*timer, zorva::PortGroup::Input)) << "the encoder input has no setting of its own";
 
-    const zcat::BlockInfo* pins = zcat::find("Pin_Output");
+    const zorva::catalog::BlockInfo* pins = zorva::catalog::find("Pin_Output");
     ASSERT_TRUE(pins);
     std::vector<std::string_view> pinTexts(33, "off");
     pinTexts[1 + 2 * 3] = "on";   // Pin3, written
     pinTexts[1 + 2 * 5] = "on";   // Pin5, toggled
     pinTexts[2 + 2 * 5] = "on";
-    EXPECT_EQ(zcat::portLabels(*pins, zorva::PortGroup::Input, pinTexts), (std::vector<std::string_view>{"Pin3"}));
+    EXPECT_EQ(zorva::catalog::portLabels(*pins, zorva::PortGroup::Input, pinTexts), (std::vector<std::string_view>{"Pin3"}));
 }
 
 TEST(Catalog, NamedParametersTakeTheirPlaceAndUnnamedOnesAreEmpty) {
-    auto lookup = [](const std::string& sf) { return zcat::paramNames(sf); };
-    auto model = zrun::parseModel(
+    auto lookup = [](const std::string& sf) { return zorva::catalog::paramNames(sf); };
+    auto model = zorva::runner::parseModel(
         R"({"blocks": [{"sfunction": "Watchdog_Window", "params": {"Custom_Counter": "c", "Window": "w"}}]})",
         lookup);
     ASSERT_EQ(model.blocks[0].params.size(), 4u);
@@ -152,14 +152,14 @@ TEST(Catalog, NamedParametersTakeTheirPlaceAndUnnamedOnesAreEmpty) {
     EXPECT_EQ(model.blocks[0].params[1].text, "");
     EXPECT_EQ(model.blocks[0].params[2].text, "");
     EXPECT_EQ(model.blocks[0].params[3].text, "c");
-    auto report = ztest::run(model);
-    EXPECT_EQ(ztest::record(report.blocks[0]),
+    auto report = zorva::test::run(model);
+    EXPECT_EQ(zorva::test::record(report.blocks[0]),
               (std::vector<std::pair<std::string, std::string>>{
                   {"Window", "w"}, {"Counter", ""}, {"Custom_Window", ""}, {"Custom_Counter", "c"}}));
 }
 
 TEST(Catalog, AnUnknownNameIsRefusedWithTheClosestKnownNames) {
-    auto lookup = [](const std::string& sf) { return zcat::paramNames(sf); };
+    auto lookup = [](const std::string& sf) { return zorva::catalog::paramNames(sf); };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"blocks": [{"name": "WWDG", "sfunction": "Watchdog_Window", "params": {"Custom_Countr": "1"}}]})",
          "blocks[0].params.Custom_Countr (block \"WWDG\"): Watchdog_Window has no parameter \"Custom_Countr\"; "
@@ -169,21 +169,21 @@ TEST(Catalog, AnUnknownNameIsRefusedWithTheClosestKnownNames) {
     };
     for (const auto& [text, says] : cases) {
         try {
-            zrun::parseModel(text, lookup);
+            zorva::runner::parseModel(text, lookup);
             ADD_FAILURE() << "accepted: " << text;
-        } catch (const zrun::ModelError& e) {
+        } catch (const zorva::runner::ModelError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(says, 0), 0u) << e.what();
         }
     }
-    EXPECT_THROW(zrun::parseModel(R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": {"Reload": "1"}}]})"),
-                 zrun::ModelError)
+    EXPECT_THROW(zorva::runner::parseModel(R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": {"Reload": "1"}}]})"),
+                 zorva::runner::ModelError)
         << "without a catalogue, names cannot be resolved";
 }
 
 TEST(Catalog, TheBlockReferenceIsCurrent) {
-    std::string out = ztest::tempPath("blocks.md");
+    std::string out = zorva::test::tempPath("blocks.md");
     ASSERT_EQ(std::system((std::string(ZORVA_HOST_EXE) + " describe --markdown > " + out).c_str()), 0);
-    EXPECT_EQ(ztest::slurp(out), ztest::slurp(std::string(ZORVA_SOURCE_DIR) + "/docs/blocks.md"))
+    EXPECT_EQ(zorva::test::slurp(out), zorva::test::slurp(std::string(ZORVA_SOURCE_DIR) + "/docs/blocks.md"))
         << "docs/blocks.md is out of date: regenerate it with zorva-host describe --markdown";
     std::remove(out.c_str());
 }

@@ -12,11 +12,11 @@
 
 namespace {
 
-using Result = ztest::HostRun;
-using ztest::slurp;
-using ztest::tempPath;
+using Result = zorva::test::HostRun;
+using zorva::test::slurp;
+using zorva::test::tempPath;
 
-Result host(const std::string& args) { return ztest::runHost(args); }
+Result host(const std::string& args) { return zorva::test::runHost(args); }
 
 Result hostWithModel(const std::string& model, const std::string& extra = "--json") {
     std::string path = tempPath("model.json");
@@ -54,7 +54,7 @@ TEST(Cli, WritesTheCodeGenerationFile) {
     Result r = host("run " + kDemo + " --rtw " + rtw);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("SFcnParamSettings {"), std::string::npos) << "the readable report";
-    auto blocks = zhost::readCodegenFile(slurp(rtw));
+    auto blocks = zorva::host::readCodegenFile(slurp(rtw));
     std::remove(rtw.c_str());
     auto j = nlohmann::json::parse(host("run " + kDemo + " --json").out);
     ASSERT_EQ(blocks.size(), j["blocks"].size());
@@ -122,8 +122,8 @@ TEST(Cli, ABlockErrorGivesExitStatusOne) {
 TEST(Cli, ABufferNeverReleasedIsAnErrorOfTheBlock) {
     std::string model = tempPath("leaky.json");
     std::ofstream(model) << R"({"blocks": [{"name": "Leaky", "sfunction": "Fixture_LeakyText", "params": ["tag"]}]})";
-    Result json = host("run " + model + " --json --modules " + ztest::testModuleDir());
-    Result text = host("run " + model + " --modules " + ztest::testModuleDir());
+    Result json = host("run " + model + " --json --modules " + zorva::test::testModuleDir());
+    Result text = host("run " + model + " --modules " + zorva::test::testModuleDir());
     std::remove(model.c_str());
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(nlohmann::json::parse(json.out)["blocks"][0]["mx_leaks"], 1);
@@ -136,7 +136,7 @@ TEST(Cli, WhatAModuleThrowsIsReportedAgainstIt) {
     std::string model = tempPath("throws.json");
     std::ofstream(model) << R"({"blocks": [{"name": "T", "sfunction": "Fixture_Unruly", "params": ["throw"]},
                                            {"name": "C", "sfunction": "Fixture_Calls", "params": ["c", "1"]}]})";
-    Result r = host("run " + model + " --json --modules " + ztest::testModuleDir());
+    Result r = host("run " + model + " --json --modules " + zorva::test::testModuleDir());
     std::remove(model.c_str());
     ASSERT_EQ(r.status, 1) << r.err;
     auto j = nlohmann::json::parse(r.out);
@@ -232,8 +232,12 @@ TEST(Cli, FitsItsEcosystem) {
     for (const auto& r : rows) {
         Result h = host(r.args);
         EXPECT_EQ(h.status, r.status) << r.what << "\n" << h.out << h.err;
-        if (!r.out.empty()) EXPECT_NE(h.out.find(r.out), std::string::npos) << r.what << "\n" << h.out;
-        if (!r.err.empty()) EXPECT_NE(h.err.find(r.err), std::string::npos) << r.what << "\n" << h.err;
+        if (!r.out.empty()) {
+            EXPECT_NE(h.out.find(r.out), std::string::npos) << r.what << "\n" << h.out;
+        }
+        if (!r.err.empty()) {
+            EXPECT_NE(h.err.find(r.err), std::string::npos) << r.what << "\n" << h.err;
+        }
     }
     // A template is a block a model can hold as it is.
     std::string tmpl = host("describe Tim_Setup --template").out;

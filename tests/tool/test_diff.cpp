@@ -11,7 +11,7 @@
 
 namespace {
 
-using ztest::tempPath;
+using zorva::test::tempPath;
 
 // Two blocks as the writer lays them out.
 const std::string kBase = R"(Block {
@@ -107,8 +107,8 @@ TEST(Diff, ATableOfFilesAgainstTheBase) {
     std::string base = file("base.rtw", kBase);
     for (const auto& c : cases) {
         std::string after = file("after.rtw", c.after);
-        auto text = ztest::runHost("diff " + base + " " + after);
-        auto json = ztest::runHost("diff " + base + " " + after + " --json");
+        auto text = zorva::test::runHost("diff " + base + " " + after);
+        auto json = zorva::test::runHost("diff " + base + " " + after + " --json");
         std::remove(after.c_str());
         EXPECT_EQ(text.status, c.status) << c.what << "\n" << text.out << text.err;
         EXPECT_EQ(json.status, c.status) << c.what;
@@ -126,12 +126,12 @@ TEST(Diff, ATableOfFilesAgainstTheBase) {
     }
     // The other direction names the other file; a missing file is unreadable too.
     std::string missing = file("missing.rtw", timerBlock);
-    auto r = ztest::runHost("diff " + missing + " " + base + " --json");
+    auto r = zorva::test::runHost("diff " + missing + " " + base + " --json");
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["only_after"], nlohmann::json::array({"<Root>/WD"}));
     EXPECT_EQ(j["only_before"], nlohmann::json::array());
     std::remove(missing.c_str());
-    r = ztest::runHost("diff " + base + " /no/such/file.rtw");
+    r = zorva::test::runHost("diff " + base + " /no/such/file.rtw");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot read code-generation file /no/such/file.rtw"), std::string::npos) << r.err;
     std::remove(base.c_str());
@@ -143,31 +143,31 @@ TEST(Diff, RunExpectHoldsAModelAgainstItsSavedFile) {
         {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["4095", "Reload every 500 ms"]},
         {"name": "Win", "sfunction": "Watchdog_Window", "params": ["80", "127", "a", "b"]}]})");
     std::string golden = tempPath("golden.rtw");
-    ASSERT_EQ(ztest::runHost("run " + model + " --rtw " + golden).status, 0);
-    std::string saved = ztest::slurp(golden);
+    ASSERT_EQ(zorva::test::runHost("run " + model + " --rtw " + golden).status, 0);
+    std::string saved = zorva::test::slurp(golden);
 
-    auto same = ztest::runHost("run " + model + " --expect " + golden);
+    auto same = zorva::test::runHost("run " + model + " --expect " + golden);
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_NE(same.err.find("matches " + golden), std::string::npos) << same.err;
     EXPECT_NE(same.out.find("WD (Watchdog_Indep): ok"), std::string::npos) << "the report as usual";
 
     std::ofstream(golden, std::ios::binary) << replaced(saved, "Reload 4095", "Reload 4000");
-    auto changed = ztest::runHost("run " + model + " --expect " + golden);
+    auto changed = zorva::test::runHost("run " + model + " --expect " + golden);
     EXPECT_EQ(changed.status, 1);
     EXPECT_NE(changed.err.find("differs from " + golden + ":\nBlock \"<Root>/WD\"\n  changed  Reload 4000 -> 4095\n"),
               std::string::npos)
         << changed.err;
-    auto asJson = ztest::runHost("run " + model + " --json --expect " + golden);
+    auto asJson = zorva::test::runHost("run " + model + " --json --expect " + golden);
     EXPECT_EQ(asJson.status, 1);
     EXPECT_TRUE(nlohmann::json::accept(asJson.out)) << "the diff stays off the JSON report";
 
     std::ofstream(golden, std::ios::binary) << saved.substr(0, saved.find("Block {", 10));
-    auto missing = ztest::runHost("run " + model + " --expect " + golden);
+    auto missing = zorva::test::runHost("run " + model + " --expect " + golden);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("Block \"<Root>/Win\" only in this run"), std::string::npos) << missing.err;
 
     std::ofstream(golden, std::ios::binary) << "Block {\n  Name \"unterminated\n";
-    auto unreadable = ztest::runHost("run " + model + " --expect " + golden);
+    auto unreadable = zorva::test::runHost("run " + model + " --expect " + golden);
     EXPECT_EQ(unreadable.status, 2);
     EXPECT_NE(unreadable.err.find(golden + ":2:"), std::string::npos) << unreadable.err;
     EXPECT_TRUE(unreadable.out.empty()) << "refused before the run";
@@ -175,7 +175,7 @@ TEST(Diff, RunExpectHoldsAModelAgainstItsSavedFile) {
     std::string noCodegen = file("nocodegen.json", R"({"phases": ["update"], "blocks": [
         {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["4095", "x"]}]})");
     std::ofstream(golden, std::ios::binary) << saved;
-    auto none = ztest::runHost("run " + noCodegen + " --expect " + golden);
+    auto none = zorva::test::runHost("run " + noCodegen + " --expect " + golden);
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("leave out codegen"), std::string::npos) << none.err;
     for (const auto& p : {golden, model, noCodegen}) std::remove(p.c_str());
@@ -187,8 +187,8 @@ TEST(Diff, ABlockThatFailsShowsAsMissingFromTheRun) {
     std::string good = file("good.json", R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"]}]})");
     std::string bad = file("bad.json", R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1"]}]})");
     std::string golden = tempPath("golden2.rtw");
-    ASSERT_EQ(ztest::runHost("run " + good + " --rtw " + golden).status, 0);
-    auto r = ztest::runHost("run " + bad + " --expect " + golden);
+    ASSERT_EQ(zorva::test::runHost("run " + good + " --rtw " + golden).status, 0);
+    auto r = zorva::test::runHost("run " + bad + " --expect " + golden);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Block \"<Root>/WD\" only in " + golden), std::string::npos) << r.err;
     for (const auto& p : {good, bad, golden}) std::remove(p.c_str());

@@ -12,7 +12,7 @@
 
 namespace {
 
-using ztest::tempPath;
+using zorva::test::tempPath;
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -29,8 +29,8 @@ struct Page {
 Page pageOf(const std::string& model, const std::string& extra = "") {
     std::string path = tempPath("page-model.json"), html = tempPath("page.html");
     std::ofstream(path) << model;
-    auto r = ztest::runHost("run " + path + " --html " + html + " " + extra);
-    Page p{r.status, ztest::slurp(html), r.err};
+    auto r = zorva::test::runHost("run " + path + " --html " + html + " " + extra);
+    Page p{r.status, zorva::test::slurp(html), r.err};
     std::remove(path.c_str());
     std::remove(html.c_str());
     return p;
@@ -58,10 +58,10 @@ bool validUtf8(const std::string& s) {
 
 TEST(Html, TheDemosPageStandsAloneAndHoldsEveryBlock) {
     std::string html = tempPath("demo.html");
-    auto r = ztest::runHost("run " + std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json --json --html " + html);
+    auto r = zorva::test::runHost("run " + std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json --json --html " + html);
     ASSERT_EQ(r.status, 0) << r.err;
     auto report = nlohmann::json::parse(r.out);
-    std::string page = ztest::slurp(html);
+    std::string page = zorva::test::slurp(html);
     std::remove(html.c_str());
     ASSERT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(page.find("</html>\n"), std::string::npos) << "written to its end";
@@ -130,12 +130,12 @@ TEST(Html, EscapingTable) {
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
         {"\xFF<", "\xEF\xBF\xBD&lt;"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(zrun::escapeMarkup(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(zorva::runner::escapeMarkup(in), out) << in;
 }
 
 // Errors and warnings stand on the blocks they concern, and in the summary.
 TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
-    Page e = pageOf(ztest::slurp(std::string(ZORVA_SOURCE_DIR) + "/examples/errors.json"));
+    Page e = pageOf(zorva::test::slurp(std::string(ZORVA_SOURCE_DIR) + "/examples/errors.json"));
     EXPECT_EQ(e.status, 1) << "the run's status, the page written all the same";
     ASSERT_FALSE(e.html.empty());
     EXPECT_NE(e.html.find("<b>3</b>blocks with errors"), std::string::npos);
@@ -180,21 +180,21 @@ TEST(Html, ThePageIsWrittenWholeOrNotAtAll) {
     std::string path = tempPath("html-model.json");
     std::ofstream(path) << model;
     // A folder that does not exist: refused, nothing written.
-    auto r = ztest::runHost("run " + path + " --html /no/such/folder/report.html");
+    auto r = zorva::test::runHost("run " + path + " --html /no/such/folder/report.html");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot write /no/such/folder/report.html"), std::string::npos) << r.err;
     // The page may not take the place of the model or of the code-generation file.
-    r = ztest::runHost("run " + path + " --html " + path);
+    r = zorva::test::runHost("run " + path + " --html " + path);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("names the model file"), std::string::npos) << r.err;
-    EXPECT_EQ(ztest::slurp(path), model) << "the model is untouched";
+    EXPECT_EQ(zorva::test::slurp(path), model) << "the model is untouched";
     std::string rtw = tempPath("html.rtw");
-    r = ztest::runHost("run " + path + " --rtw " + rtw + " --html " + rtw);
+    r = zorva::test::runHost("run " + path + " --rtw " + rtw + " --html " + rtw);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("names the code-generation file"), std::string::npos) << r.err;
     // A page in place of a folder is refused and the folder kept.
-    std::string folder = ztest::testModuleDir();
-    r = ztest::runHost("run " + path + " --html " + folder);
+    std::string folder = zorva::test::testModuleDir();
+    r = zorva::test::runHost("run " + path + " --html " + folder);
     EXPECT_EQ(r.status, 2) << r.err;
     std::remove(path.c_str());
 }

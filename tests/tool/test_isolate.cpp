@@ -10,7 +10,7 @@
 
 namespace {
 
-using ztest::slurp;
+using zorva::test::slurp;
 
 const std::string kSource = ZORVA_SOURCE_DIR;
 
@@ -33,8 +33,8 @@ TEST(Isolate, AWellFormedModelGivesWhatTheRunWithoutItGives) {
     for (const char* model : {"/examples/demo.json", "/examples/errors.json"}) {
         for (const char* format : {"", " --json"}) {
             SCOPED_TRACE(std::string(model) + format);
-            ztest::HostRun plain = ztest::runHost("run " + kSource + model + format);
-            ztest::HostRun isolated = ztest::runHost("run " + kSource + model + format + " --isolate");
+            zorva::test::HostRun plain = zorva::test::runHost("run " + kSource + model + format);
+            zorva::test::HostRun isolated = zorva::test::runHost("run " + kSource + model + format + " --isolate");
             EXPECT_EQ(isolated.status, plain.status) << isolated.err;
             EXPECT_EQ(isolated.out, plain.out);
             EXPECT_EQ(isolated.err, plain.err);
@@ -63,11 +63,11 @@ TEST(Isolate, EachEndOfTheChildIsSaidWithWhereItWas) {
         {"a module that ends the process", sound + R"(, {"sfunction": "Fixture_Misplaced", "params": ["exit-in-outputs"]})",
          "", "the isolated run was ended by a module (exit status 3) in simulation step 0", "simulation", -1, 2},
     };
-    const std::string path = ztest::tempPath("isolate_model.json");
+    const std::string path = zorva::test::tempPath("isolate_model.json");
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         std::ofstream(path, std::ios::binary) << R"({"steps": 3, "blocks": [)" + r.blocks + "]}";
-        ztest::HostRun run = ztest::runHost("run " + path + " --isolate --json --modules " + ztest::testModuleDir() +
+        zorva::test::HostRun run = zorva::test::runHost("run " + path + " --isolate --json --modules " + zorva::test::testModuleDir() +
                                             " " + r.extra);
         EXPECT_FALSE(run.signalled);
         EXPECT_EQ(run.status, 1) << run.err;
@@ -87,11 +87,11 @@ TEST(Isolate, EachEndOfTheChildIsSaidWithWhereItWas) {
 }
 
 TEST(Isolate, ACrashLeavesThePreviousCodeGenerationFile) {
-    const std::string path = ztest::tempPath("isolate_crash.json"), rtw = ztest::tempPath("isolate.rtw");
+    const std::string path = zorva::test::tempPath("isolate_crash.json"), rtw = zorva::test::tempPath("isolate.rtw");
     std::ofstream(path) << R"({"blocks": [{"sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"}]})";
     std::ofstream(rtw, std::ios::binary) << "previous\n";
-    ztest::HostRun run =
-        ztest::runHost("run " + path + " --isolate --rtw " + rtw + " --modules " + ztest::testModuleDir());
+    zorva::test::HostRun run =
+        zorva::test::runHost("run " + path + " --isolate --rtw " + rtw + " --modules " + zorva::test::testModuleDir());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.out.find(std::string("isolated run: ") + kCrashed), std::string::npos) << run.out;
     EXPECT_EQ(slurp(rtw), "previous\n");
@@ -101,7 +101,7 @@ TEST(Isolate, ACrashLeavesThePreviousCodeGenerationFile) {
 
 TEST(Isolate, RefusesATimeoutThatIsNotABound) {
     for (const char* t : {"0", "-1", "inf", "nan", "1e9"}) {
-        ztest::HostRun run = ztest::runHost("run " + kSource + "/examples/demo.json --isolate --timeout " + t);
+        zorva::test::HostRun run = zorva::test::runHost("run " + kSource + "/examples/demo.json --isolate --timeout " + t);
         EXPECT_EQ(run.status, 2) << t;
         EXPECT_NE(run.err.find("--timeout must be more than 0 and at most 86400 seconds"), std::string::npos)
             << t << ": " << run.err;

@@ -19,10 +19,10 @@ using json = nlohmann::json;
 // A block in the named form with every parameter named: its unset text, or the text given.
 std::string block(const std::string& name, const std::string& sfunction,
                   const std::map<std::string, std::string>& texts = {}, const std::string& wiring = "") {
-    const zcat::BlockInfo* info = zcat::find(sfunction);
+    const zorva::catalog::BlockInfo* info = zorva::catalog::find(sfunction);
     json params = json::object();
     if (info)
-        for (const auto& p : info->table.params) params[std::string(p.name.view())] = zcat::unsetText(p);
+        for (const auto& p : info->table.params) params[std::string(p.name.view())] = zorva::catalog::unsetText(p);
     for (const auto& [k, v] : texts) params[k] = v;
     json b = {{"name", name}, {"sfunction", sfunction}, {"params", params}};
     std::string s = b.dump();
@@ -65,9 +65,9 @@ struct Result {
 };
 
 Result check(const std::string& command, const std::string& blocks) {
-    std::string model = ztest::tempPath("lint.json");
+    std::string model = zorva::test::tempPath("lint.json");
     std::ofstream(model) << "{\"blocks\": [" << blocks << "]}";
-    ztest::HostRun r = ztest::runHost(command + " " + model + " --json");
+    zorva::test::HostRun r = zorva::test::runHost(command + " " + model + " --json");
     std::remove(model.c_str());
     Result out{r.status, r.out, r.err, json::array()};
     if (r.status == 2) return out;
@@ -206,8 +206,9 @@ TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
             ASSERT_FALSE(t.warnings.empty()) << c.rule;
             std::string rule = c.rule;
             rule = rule.substr(0, rule.find(' '));
-            if (c.command == "lint")
+            if (c.command == "lint") {
                 for (const auto& w : t.warnings) EXPECT_EQ(w["rule"], rule) << c.rule << ": " << w.dump();
+            }
         }
         Result ok = check(c.command, c.clean);
         EXPECT_EQ(ok.status, 0) << c.rule << " (clean)\n" << ok.out << ok.err;
@@ -229,17 +230,17 @@ TEST(ModelChecks, AFindingCarriesItsBlocksInstanceAndParameter) {
 
 TEST(ModelChecks, TheDemoIsCleanUnderStrict) {
     const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
-    ztest::HostRun r = ztest::runHost("run " + demo + " --strict");
+    zorva::test::HostRun r = zorva::test::runHost("run " + demo + " --strict");
     EXPECT_EQ(r.status, 0) << r.out.substr(r.out.rfind("blocks,") == std::string::npos ? 0 : r.out.rfind("blocks,"));
     EXPECT_EQ(r.out.find("WARNING"), std::string::npos);
     EXPECT_EQ(r.out.find("lint:"), std::string::npos);
-    EXPECT_EQ(ztest::runHost("lint " + demo).status, 0);
+    EXPECT_EQ(zorva::test::runHost("lint " + demo).status, 0);
 }
 
 TEST(ModelChecks, LintListsItsRules) {
-    ztest::HostRun r = ztest::runHost("lint --list");
+    zorva::test::HostRun r = zorva::test::runHost("lint --list");
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const auto& rule : zlint::rules()) {
+    for (const auto& rule : zorva::lint::rules()) {
         EXPECT_NE(r.out.find(std::string(rule.id) + " "), std::string::npos) << rule.id;
         EXPECT_NE(r.out.find(std::string(rule.description)), std::string::npos) << rule.id;
     }
@@ -251,12 +252,12 @@ namespace {
 
 // resources: every instance with the blocks on it, pins per GPIO port, conflicts marked.
 TEST(ModelChecks, ResourcesListTheInstancesAndMarkConflicts) {
-    std::string model = ztest::tempPath("resources.json");
+    std::string model = zorva::test::tempPath("resources.json");
     std::ofstream(model) << "{\"blocks\": [" << kMcu << "," << timer("PWM", "TIM1") << "," << pins("LED", "GPIOA", {1, 4})
                          << "," << pins("Relay", "GPIOA", {1}) << "," << i2s("Audio", "I2s_Setup", "I2S2") << ","
                          << i2s("Read", "I2s_Fetch", "I2S2") << "]}";
-    ztest::HostRun text = ztest::runHost("resources " + model);
-    ztest::HostRun js = ztest::runHost("resources " + model + " --json");
+    zorva::test::HostRun text = zorva::test::runHost("resources " + model);
+    zorva::test::HostRun js = zorva::test::runHost("resources " + model + " --json");
     std::remove(model.c_str());
     EXPECT_EQ(text.status, 1) << text.err;
     EXPECT_NE(text.out.find("TIM1      configures        PWM (Tim_Setup)\n"), std::string::npos) << text.out;
@@ -273,7 +274,7 @@ TEST(ModelChecks, ResourcesListTheInstancesAndMarkConflicts) {
     EXPECT_TRUE(r[1]["conflict"].get<bool>());
     EXPECT_EQ(r[1]["users"][0]["pins"], json::array({1, 4}));
     EXPECT_EQ(r[2]["users"][1], (json{{"block", "Read"}, {"sfunction", "I2s_Fetch"}, {"role", "uses"}, {"pins", json::array()}}));
-    EXPECT_EQ(ztest::runHost("resources " + std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json").status, 0);
+    EXPECT_EQ(zorva::test::runHost("resources " + std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json").status, 0);
 }
 
 }  // namespace

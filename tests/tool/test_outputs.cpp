@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ztest::slurp;
+using zorva::test::slurp;
 
 const std::string kDemo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
 const std::string kErrors = std::string(ZORVA_SOURCE_DIR) + "/examples/errors.json";
@@ -38,14 +38,14 @@ constexpr bool kPosix = true;
 
 // The code-generation file of a model as the runner lays it out, for comparison.
 std::string codegenOf(const std::string& modelPath) {
-    zrun::Model model = zrun::parseModel(slurp(modelPath), [](const std::string& s) { return zcat::paramNames(s); });
-    return zrun::codegenFile(ztest::run(model));
+    zorva::runner::Model model = zorva::runner::parseModel(slurp(modelPath), [](const std::string& s) { return zorva::catalog::paramNames(s); });
+    return zorva::runner::codegenFile(zorva::test::run(model));
 }
 
 // A fresh folder holding only the previous file out.rtw (when there is one).
 struct Folder {
     fs::path dir;
-    explicit Folder(const std::string& stem, bool previous = true) : dir(ztest::tempPath(stem)) {
+    explicit Folder(const std::string& stem, bool previous = true) : dir(zorva::test::tempPath(stem)) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (previous) std::ofstream(dir / "out.rtw", std::ios::binary) << kPrevious;
@@ -73,14 +73,14 @@ struct Shell {
 
 // Runs a command line through the shell; zorva-host is $H, the folder $D.
 Shell shell(const std::string& command, const Folder& f) {
-    std::string err = ztest::tempPath("outputs.err");
+    std::string err = zorva::test::tempPath("outputs.err");
     std::string line = "H='" + std::string(ZORVA_HOST_EXE) + "' D='" + f.dir.string() + "'; " + command;
     // Quote the whole line for sh -c: every ' becomes '\''.
     std::string quoted;
     for (char c : line) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     int rc = std::system(("sh -c '" + quoted + "' 2>" + err).c_str());
     Shell s;
-    auto exit = ztest::exitOf(rc);
+    auto exit = zorva::test::exitOf(rc);
     s.signalled = exit.signalled;
     s.status = exit.status;
     if (kPosix && rc != -1 && ((rc >> 8) & 0xff) > 128) s.signal = ((rc >> 8) & 0xff) - 128;  // sh: 128 + signal
@@ -220,7 +220,7 @@ TEST(Outputs, ASignalWhileWritingLeavesThePreviousFile) {
         if (pid == 0) {
             int devnull = ::open("/dev/null", O_WRONLY);
             ::dup2(devnull, 2);
-            zrun::OutputFile out(f.out());
+            zorva::runner::OutputFile out(f.out());
             out.stream() << std::string(1 << 20, 'x');  // past the buffer: on disk already
             out.stream().flush();
             ::raise(c.signal);
@@ -242,14 +242,14 @@ TEST(Outputs, ASignalWhileWritingLeavesThePreviousFile) {
 TEST(Outputs, OnlyACommitReplacesTheFile) {
     Folder f("outputs_commit");
     {
-        zrun::OutputFile out(f.out());
+        zorva::runner::OutputFile out(f.out());
         out.stream() << "abandoned";
     }
     EXPECT_EQ(slurp(f.out()), kPrevious);
     EXPECT_EQ(f.strays({}), std::vector<std::string>{});
     fs::permissions(f.out(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     {
-        zrun::OutputFile out(f.out());
+        zorva::runner::OutputFile out(f.out());
         out.stream() << "new text\n";
         out.commit();
     }

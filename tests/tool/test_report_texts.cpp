@@ -13,7 +13,7 @@
 
 namespace {
 
-using ztest::slurp;
+using zorva::test::slurp;
 
 TEST(ReportTexts, EachTextIsShownAsItsRowSays) {
     struct Row {
@@ -38,14 +38,14 @@ TEST(ReportTexts, EachTextIsShownAsItsRowSays) {
         {"NUL from a block", std::string("a\0b", 3), std::string("a\0b", 3), "a\\x00b"},
     };
     for (const auto& r : rows) {
-        EXPECT_EQ(zrun::validUtf8(r.text), r.json) << r.what;
-        EXPECT_EQ(zrun::printable(r.text), r.people) << r.what;
+        EXPECT_EQ(zorva::runner::validUtf8(r.text), r.json) << r.what;
+        EXPECT_EQ(zorva::runner::printable(r.text), r.people) << r.what;
     }
 }
 
 // Every byte sequence of s is valid UTF-8, and no control character but the line break is in it.
 void expectTerminalSafe(const std::string& s, const std::string& what) {
-    EXPECT_EQ(zrun::validUtf8(s), s) << what << ": invalid UTF-8 in the report";
+    EXPECT_EQ(zorva::runner::validUtf8(s), s) << what << ": invalid UTF-8 in the report";
     for (std::size_t i = 0; i < s.size(); ++i) {
         auto c = static_cast<unsigned char>(s[i]);
         if ((c < 0x20 && c != '\n') || c == 0x7F) {
@@ -87,18 +87,18 @@ TEST(ReportTexts, BlocksAndModelsCannotBreakTheReports) {
              return s + "... |";
          }()},
     };
-    const std::string path = ztest::tempPath("texts_model.json");
+    const std::string path = zorva::test::tempPath("texts_model.json");
     for (const auto& c : rows) {
         SCOPED_TRACE(c.what);
         std::ofstream(path, std::ios::binary) << R"({"blocks": [)" + c.block + "]}";
-        ztest::HostRun j = ztest::runHost("run " + path + " --json");
+        zorva::test::HostRun j = zorva::test::runHost("run " + path + " --json");
         ASSERT_FALSE(j.signalled) << j.err;
         EXPECT_EQ(j.status, 0) << j.err;
         auto parsed = nlohmann::json::parse(j.out, nullptr, false);
         ASSERT_FALSE(parsed.is_discarded()) << "not JSON: " << j.out.substr(0, 400);
         EXPECT_NE(j.out.find(c.inJson), std::string::npos) << j.out.substr(0, 2000);
 
-        ztest::HostRun t = ztest::runHost("run " + path);
+        zorva::test::HostRun t = zorva::test::runHost("run " + path);
         EXPECT_EQ(t.status, 0) << t.err;
         expectTerminalSafe(t.out, c.what);
         EXPECT_NE(t.out.find(c.inText), std::string::npos) << t.out.substr(0, 2000);

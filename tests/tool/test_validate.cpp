@@ -25,8 +25,8 @@
 
 namespace {
 
-zval::Options options(const std::string& dir, std::vector<std::string> modules) {
-    zval::Options o;
+zorva::validate::Options options(const std::string& dir, std::vector<std::string> modules) {
+    zorva::validate::Options o;
     o.moduleDir = dir;
     o.modules = std::move(modules);
     o.seed = 7;
@@ -35,7 +35,7 @@ zval::Options options(const std::string& dir, std::vector<std::string> modules) 
 }
 
 struct Expected {
-    zval::Status status;
+    zorva::validate::Status status;
     const char* says;
 };
 
@@ -53,24 +53,24 @@ const std::set<std::string> kAfterBaseline = {
     "fuzz.literals", "fuzz.long-texts", "fuzz.empty-texts", "fuzz.non-text", "host.missing-services",
     "host.failing-writer", "host.sim-modes", "simulation.subsystems", "ports.proposals"};
 
-void expectOutcomes(const ValidateCase& c, const zval::ModuleResult& m) {
-    ASSERT_EQ(m.results.size(), zval::catalogue().size()) << c.module << ": every check reports";
+void expectOutcomes(const ValidateCase& c, const zorva::validate::ModuleResult& m) {
+    ASSERT_EQ(m.results.size(), zorva::validate::catalogue().size()) << c.module << ": every check reports";
     for (const auto& r : m.results) {
         std::string where = std::string(c.module) + " " + r.id + ": " + r.message;
         if (auto it = c.notPassing.find(r.id); it != c.notPassing.end()) {
             EXPECT_EQ(r.status, it->second.status) << where;
             EXPECT_NE(r.message.find(it->second.says), std::string::npos) << where;
         } else if (c.skipped.count(r.id)) {
-            EXPECT_EQ(r.status, zval::Status::Skip) << where;
+            EXPECT_EQ(r.status, zorva::validate::Status::Skip) << where;
             EXPECT_FALSE(r.message.empty()) << where << ": a skip gives its reason";
         } else {
-            EXPECT_EQ(r.status, zval::Status::Pass) << where;
+            EXPECT_EQ(r.status, zorva::validate::Status::Pass) << where;
         }
     }
 }
 
 TEST(Validate, EachFaultyModuleIsCaughtByTheCheckMeantForItAndSoundOnesPass) {
-    using S = zval::Status;
+    using S = zorva::validate::Status;
     const std::vector<ValidateCase> cases = {
         {"Watchdog_Indep", false, {}, {"simulation.subsystems", "ports.proposals"}},
         {"Watchdog_Window", false, {}, {"simulation.subsystems", "ports.proposals"}},
@@ -86,8 +86,8 @@ TEST(Validate, EachFaultyModuleIsCaughtByTheCheckMeantForItAndSoundOnesPass) {
          {"sizes.repeat", "simulation.subsystems", "ports.proposals"}},
     };
     for (const auto& c : cases) {
-        auto report = zval::validate(
-            options(c.testModule ? ztest::testModuleDir() : ztest::moduleDir(), {c.module}));
+        auto report = zorva::validate::validate(
+            options(c.testModule ? zorva::test::testModuleDir() : zorva::test::moduleDir(), {c.module}));
         ASSERT_EQ(report.modules.size(), 1u);
         expectOutcomes(c, report.modules[0]);
         EXPECT_EQ(report.ok(), c.notPassing.empty()) << c.module;
@@ -95,20 +95,20 @@ TEST(Validate, EachFaultyModuleIsCaughtByTheCheckMeantForItAndSoundOnesPass) {
 }
 
 TEST(Validate, HintsLeadTheSearchForAcceptedTextsAndTheLiteralRounds) {
-    auto o = options(ztest::testModuleDir(), {"Fixture_Calls"});
+    auto o = options(zorva::test::testModuleDir(), {"Fixture_Calls"});
     o.checks = {"params.baseline", "fuzz.literals"};
     auto results = [&] {
         std::map<std::string, std::string> by;
-        auto report = zval::validate(o);
-        for (const auto& r : report.modules[0].results) by[r.id] = zval::statusName(r.status) + (": " + r.message);
+        auto report = zorva::validate::validate(o);
+        for (const auto& r : report.modules[0].results) by[r.id] = zorva::validate::statusName(r.status) + (": " + r.message);
         return by;
     };
     auto plain = results();
     EXPECT_EQ(plain["params.baseline"], "pass: accepts [\"1\", \"1\"] through update, simulation and code generation");
     EXPECT_NE(plain["fuzz.literals"].find("of check-box values and numbers"), std::string::npos) << plain["fuzz.literals"];
     o.hints = [](std::string_view) {
-        zval::ModuleHints h;
-        h.params = {{"Name", zval::ParamKind::Text, {"Main_Timer"}}, {"Elements", zval::ParamKind::Number, {}}};
+        zorva::validate::ModuleHints h;
+        h.params = {{"Name", zorva::validate::ParamKind::Text, {"Main_Timer"}}, {"Elements", zorva::validate::ParamKind::Number, {}}};
         return h;
     };
     auto hinted = results();
@@ -117,40 +117,40 @@ TEST(Validate, HintsLeadTheSearchForAcceptedTextsAndTheLiteralRounds) {
 }
 
 TEST(Validate, AFileThatIsNoModuleFailsToLoadAndTheRestIsSkipped) {
-    std::string dir = ztest::tempPath("junk");
+    std::string dir = zorva::test::tempPath("junk");
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/Junk_Block" + zplat::kModuleSuffix) << "not a shared object";
-    auto report = zval::validate(options(dir, {}));
+    std::ofstream(dir + "/Junk_Block" + zorva::platform::kModuleSuffix) << "not a shared object";
+    auto report = zorva::validate::validate(options(dir, {}));
     std::filesystem::remove_all(dir);
     ASSERT_EQ(report.modules.size(), 1u);
     const auto& results = report.modules[0].results;
-    ASSERT_EQ(results.size(), zval::catalogue().size());
+    ASSERT_EQ(results.size(), zorva::validate::catalogue().size());
     EXPECT_EQ(results[0].id, "module.loads");
-    EXPECT_EQ(results[0].status, zval::Status::Fail);
+    EXPECT_EQ(results[0].status, zorva::validate::Status::Fail);
     EXPECT_NE(results[0].message.find("module \"Junk_Block\" does not load"), std::string::npos) << results[0].message;
     for (std::size_t i = 1; i < results.size(); ++i)
-        EXPECT_EQ(results[i].status, zval::Status::Skip) << results[i].id << ": " << results[i].message;
+        EXPECT_EQ(results[i].status, zorva::validate::Status::Skip) << results[i].id << ": " << results[i].message;
     EXPECT_FALSE(report.ok());
 }
 
 TEST(Validate, ACrashAndAHangAreReportedAndTheOtherChecksStillRun) {
-    auto o = options(ztest::testModuleDir(), {"Fixture_Unruly"});
+    auto o = options(zorva::test::testModuleDir(), {"Fixture_Unruly"});
     o.timeoutSeconds = 3;
     o.checks = {"bind.name-mismatch", "params.count-over", "params.count-short", "fuzz.empty-texts"};
-    auto report = zval::validate(o);
+    auto report = zorva::validate::validate(o);
     ASSERT_EQ(report.modules.size(), 1u);
-    std::map<std::string, zval::CheckResult> by;
+    std::map<std::string, zorva::validate::CheckResult> by;
     for (const auto& r : report.modules[0].results) by[r.id] = r;
     ASSERT_TRUE(by.count("bind.name-mismatch") && by.count("params.count-over"));
-    EXPECT_EQ(by["bind.name-mismatch"].status, zval::Status::Crash);
+    EXPECT_EQ(by["bind.name-mismatch"].status, zorva::validate::Status::Crash);
     EXPECT_EQ(by["bind.name-mismatch"].message.rfind("crashed: ", 0), 0u) << by["bind.name-mismatch"].message;
-    EXPECT_EQ(by["params.count-over"].status, zval::Status::Crash);
+    EXPECT_EQ(by["params.count-over"].status, zorva::validate::Status::Crash);
     EXPECT_EQ(by["params.count-over"].message.rfind("hung: no result within the time limit of 3 s", 0), 0u)
         << by["params.count-over"].message;
     for (const char* id : {"module.loads", "params.declared-count", "params.count-short", "params.baseline",
                            "run.faults", "run.host-buffers", "fuzz.empty-texts"}) {
         ASSERT_TRUE(by.count(id)) << id << " runs: it is selected or needed";
-        EXPECT_EQ(by[id].status, zval::Status::Pass) << id << ": " << by[id].message;
+        EXPECT_EQ(by[id].status, zorva::validate::Status::Pass) << id << ": " << by[id].message;
     }
     EXPECT_FALSE(by.count("fuzz.random-texts")) << "not selected";
     EXPECT_FALSE(report.ok());
@@ -160,15 +160,15 @@ TEST(Validate, ACrashAndAHangAreReportedAndTheOtherChecksStillRun) {
 // anew with --isolation-row NAME) and what the parent must report.
 struct IsolationRow {
     const char* what;
-    std::function<zval::Outcome()> fn;
-    zval::Status status;
+    std::function<zorva::validate::Outcome()> fn;
+    zorva::validate::Status status;
     const char* says;
     bool posixOnly;  // ends by a POSIX signal of its own
 };
 
 const std::vector<IsolationRow>& isolationRows() {
-    using zval::Outcome;
-    using zval::Status;
+    using zorva::validate::Outcome;
+    using zorva::validate::Status;
     static const std::vector<IsolationRow> rows = {
         {"returns", [] { return Outcome{Status::Fail, "said so", {{"k", 1}}}; }, Status::Fail, "said so", false},
         {"throws", []() -> Outcome { throw std::runtime_error("boom"); }, Status::Crash, "an exception escaped: boom", false},
@@ -176,7 +176,7 @@ const std::vector<IsolationRow>& isolationRows() {
         {"crashes", []() -> Outcome { std::raise(SIGSEGV); return {}; }, Status::Crash, "crashed: ", false},
         {"exits", []() -> Outcome { std::_Exit(3); }, Status::Crash, "crashed: exited with status 3 before reporting", false},
         {"hangs", []() -> Outcome {
-             zval::progress("step 2 of 5");
+             zorva::validate::progress("step 2 of 5");
              for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
          }, Status::Crash, "hung: no result within the time limit of 0.5 s, killed (during: step 2 of 5)", false},
         {"prints", [] {
@@ -187,20 +187,20 @@ const std::vector<IsolationRow>& isolationRows() {
          }, Status::Pass, "xxxx", false},
         {"facts", [] { return Outcome{Status::Pass, "", {{"k", 1}}}; }, Status::Pass, "", false},
         {"long", [] { return Outcome{Status::Pass, std::string(100000, 'y'), {}}; }, Status::Pass, "yyyy", false},
-        {"echoes", [] { return Outcome{Status::Pass, zplat::readStandardInput(), {}}; }, Status::Pass, "", false},
+        {"echoes", [] { return Outcome{Status::Pass, zorva::platform::readStandardInput(), {}}; }, Status::Pass, "", false},
     };
     return rows;
 }
 
-zval::Outcome isolated(const std::string& row, double timeout, const std::string& input = "") {
-    return zval::runIsolated({zplat::executablePath(), "--isolation-row", row}, input, timeout);
+zorva::validate::Outcome isolated(const std::string& row, double timeout, const std::string& input = "") {
+    return zorva::validate::runIsolated({zorva::platform::executablePath(), "--isolation-row", row}, input, timeout);
 }
 
 TEST(Isolation, EveryWayAChildEndsIsReported) {
     for (const auto& r : isolationRows()) {
-        if (r.posixOnly && std::string(zplat::kPlatformName) == "Windows") continue;  // no such signal
+        if (r.posixOnly && std::string(zorva::platform::kPlatformName) == "Windows") continue;  // no such signal
         bool hangs = std::string(r.what) == "hangs";
-        zval::Outcome o = isolated(r.what, hangs ? 0.5 : 30);
+        zorva::validate::Outcome o = isolated(r.what, hangs ? 0.5 : 30);
         EXPECT_EQ(o.status, r.status) << r.what << ": " << o.message;
         EXPECT_NE(o.message.find(r.says), std::string::npos) << r.what << ": " << o.message;
     }
@@ -208,27 +208,27 @@ TEST(Isolation, EveryWayAChildEndsIsReported) {
     EXPECT_EQ(isolated("long", 5).message.size(), 100000u) << "a long message arrives whole";
     std::string input(300000, 'i');
     EXPECT_EQ(isolated("echoes", 5, input).message, input) << "the input arrives whole";
-    EXPECT_EQ(zval::runIsolated({"/no/such/program"}, "", 5).status, zval::Status::Crash);
+    EXPECT_EQ(zorva::validate::runIsolated({"/no/such/program"}, "", 5).status, zorva::validate::Status::Crash);
 }
 
 TEST(Isolation, ACheckRunsTheSameInAChildAndInProcess) {
-    auto o = options(ztest::moduleDir(), {"Watchdog_Window"});
-    auto lines = [](const zval::Report& r) {
+    auto o = options(zorva::test::moduleDir(), {"Watchdog_Window"});
+    auto lines = [](const zorva::validate::Report& r) {
         std::vector<std::string> v;
-        for (const auto& x : r.modules[0].results) v.push_back(x.id + " " + zval::statusName(x.status) + ": " + x.message);
+        for (const auto& x : r.modules[0].results) v.push_back(x.id + " " + zorva::validate::statusName(x.status) + ": " + x.message);
         return v;
     };
-    auto isolatedRun = lines(zval::validate(o));
+    auto isolatedRun = lines(zorva::validate::validate(o));
     o.inProcess = true;
-    EXPECT_EQ(lines(zval::validate(o)), isolatedRun);
+    EXPECT_EQ(lines(zorva::validate::validate(o)), isolatedRun);
 }
 
 TEST(ValidateCli, EndingValidateEndsTheChildOfItsRunningCheck) {
-    if (std::string(zplat::kPlatformName) == "Windows")
+    if (std::string(zorva::platform::kPlatformName) == "Windows")
         GTEST_SKIP() << "POSIX signals (on Windows a job object ends the children with their parent)";
     for (const char* sig : {"TERM", "HUP"}) {
         std::string cmd = "sh " ZORVA_SOURCE_DIR "/tests/tool/scripts/validate_term.sh " ZORVA_HOST_EXE " " +
-                          ztest::testModuleDir() + " " + sig;
+                          zorva::test::testModuleDir() + " " + sig;
         int rc = std::system(cmd.c_str());
         EXPECT_EQ(rc, 0) << "SIG" << sig << ": 1: the hanging check's child outlived validate; 3: it never "
                             "started; 4: validate did not end";
@@ -236,57 +236,57 @@ TEST(ValidateCli, EndingValidateEndsTheChildOfItsRunningCheck) {
 }
 
 TEST(Validate, TheSameSeedReplaysTheSameRounds) {
-    auto o = options(ztest::testModuleDir(), {"Fixture_Calls"});
+    auto o = options(zorva::test::testModuleDir(), {"Fixture_Calls"});
     o.checks = {"fuzz.random-texts", "fuzz.literals", "record.roundtrip", "instances.independent"};
-    auto messages = [](const zval::Report& r) {
+    auto messages = [](const zorva::validate::Report& r) {
         std::vector<std::string> m;
         for (const auto& x : r.modules[0].results) m.push_back(x.id + ": " + x.message);
         return m;
     };
-    auto first = messages(zval::validate(o));
-    EXPECT_EQ(messages(zval::validate(o)), first);
+    auto first = messages(zorva::validate::validate(o));
+    EXPECT_EQ(messages(zorva::validate::validate(o)), first);
     std::set<std::vector<std::string>> others;
     for (std::uint64_t seed : {8u, 9u, 10u}) {
         o.seed = seed;
-        others.insert(messages(zval::validate(o)));
+        others.insert(messages(zorva::validate::validate(o)));
     }
     others.insert(first);
     EXPECT_GT(others.size(), 1u) << "the seed decides the rounds (their refusal counts differ)";
 }
 
 TEST(Validate, RefusesBadRequestsBeforeRunningAnything) {
-    const std::vector<std::pair<std::function<void(zval::Options&)>, std::string>> rows = {
-        {[](zval::Options& o) { o.modules = {"../modules/Watchdog_Indep"}; }, "is not a valid S-function name"},
-        {[](zval::Options& o) { o.modules = {"/etc/passwd"}; }, "is not a valid S-function name"},
-        {[](zval::Options& o) { o.modules = {"No_Such_Block"}; }, "no module \"No_Such_Block\" in"},
-        {[](zval::Options& o) { o.checks = {"no.such-check"}; }, "no check \"no.such-check\""},
-        {[](zval::Options& o) { o.moduleDir = "/nonexistent/folder"; }, "no module in /nonexistent/folder"},
-        {[](zval::Options& o) { o.rounds = 0; }, "--rounds"},
-        {[](zval::Options& o) { o.timeoutSeconds = 0; }, "--timeout must be more than 0 and at most 86400 seconds"},
-        {[](zval::Options& o) { o.timeoutSeconds = -1; }, "--timeout must be more than 0 and at most 86400 seconds"},
-        {[](zval::Options& o) { o.timeoutSeconds = 86401; }, "--timeout must be more than 0 and at most 86400 seconds"},
-        {[](zval::Options& o) { o.timeoutSeconds = std::numeric_limits<double>::infinity(); }, "not inf"},
-        {[](zval::Options& o) { o.timeoutSeconds = std::numeric_limits<double>::quiet_NaN(); }, "not nan"},
+    const std::vector<std::pair<std::function<void(zorva::validate::Options&)>, std::string>> rows = {
+        {[](zorva::validate::Options& o) { o.modules = {"../modules/Watchdog_Indep"}; }, "is not a valid S-function name"},
+        {[](zorva::validate::Options& o) { o.modules = {"/etc/passwd"}; }, "is not a valid S-function name"},
+        {[](zorva::validate::Options& o) { o.modules = {"No_Such_Block"}; }, "no module \"No_Such_Block\" in"},
+        {[](zorva::validate::Options& o) { o.checks = {"no.such-check"}; }, "no check \"no.such-check\""},
+        {[](zorva::validate::Options& o) { o.moduleDir = "/nonexistent/folder"; }, "no module in /nonexistent/folder"},
+        {[](zorva::validate::Options& o) { o.rounds = 0; }, "--rounds"},
+        {[](zorva::validate::Options& o) { o.timeoutSeconds = 0; }, "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zorva::validate::Options& o) { o.timeoutSeconds = -1; }, "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zorva::validate::Options& o) { o.timeoutSeconds = 86401; }, "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zorva::validate::Options& o) { o.timeoutSeconds = std::numeric_limits<double>::infinity(); }, "not inf"},
+        {[](zorva::validate::Options& o) { o.timeoutSeconds = std::numeric_limits<double>::quiet_NaN(); }, "not nan"},
     };
     for (const auto& [apply, says] : rows) {
-        auto o = options(ztest::moduleDir(), {});
+        auto o = options(zorva::test::moduleDir(), {});
         apply(o);
         try {
-            zval::validate(o);
+            zorva::validate::validate(o);
             ADD_FAILURE() << "accepted; expected: " << says;
-        } catch (const zval::UsageError& e) {
+        } catch (const zorva::validate::UsageError& e) {
             EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
         }
     }
 }
 
 TEST(Validate, EveryDeliverableModulePasses) {
-    auto report = zval::validate(options(ztest::moduleDir(), {}));
+    auto report = zorva::validate::validate(options(zorva::test::moduleDir(), {}));
     ASSERT_FALSE(report.modules.empty());
     for (const auto& m : report.modules)
         for (const auto& r : m.results)
-            EXPECT_TRUE(r.status == zval::Status::Pass || r.status == zval::Status::Skip)
-                << m.name << " " << r.id << ": " << zval::statusName(r.status) << ": " << r.message;
+            EXPECT_TRUE(r.status == zorva::validate::Status::Pass || r.status == zorva::validate::Status::Skip)
+                << m.name << " " << r.id << ": " << zorva::validate::statusName(r.status) << ": " << r.message;
     EXPECT_TRUE(report.ok());
 }
 
@@ -340,7 +340,7 @@ const std::vector<CaughtBy>& faultyFixtures() {
 // The checks that need id, directly or through others.
 std::set<std::string> dependentsOf(const std::string& id) {
     std::set<std::string> out = {id};
-    for (const auto& c : zval::catalogue())  // in run order: a check's needs come before it
+    for (const auto& c : zorva::validate::catalogue())  // in run order: a check's needs come before it
         for (auto need : c.needs)
             if (out.count(std::string(need))) out.insert(std::string(c.id));
     out.erase(id);
@@ -354,9 +354,9 @@ TEST(ValidateFixtures, EveryCheckHasAFixtureThatOnlyItCatches) {
             EXPECT_TRUE(covered.insert(r.check).second) << r.check << " has two rows";
         }
     }
-    for (const auto& c : zval::catalogue())
+    for (const auto& c : zorva::validate::catalogue())
         EXPECT_TRUE(covered.count(std::string(c.id))) << c.id << " has no faulty fixture";
-    EXPECT_EQ(covered.size(), zval::catalogue().size()) << "a row names a check the catalogue lacks";
+    EXPECT_EQ(covered.size(), zorva::validate::catalogue().size()) << "a row names a check the catalogue lacks";
 }
 
 // A row as test names and failure messages show it.
@@ -368,26 +368,26 @@ class EachFaultyFixture : public ::testing::TestWithParam<CaughtBy> {};
 // need it are skipped; every other check passes or is skipped with a reason.
 TEST_P(EachFaultyFixture, FailsExactlyTheCheckMeantForIt) {
     const CaughtBy& row = GetParam();
-    auto o = options(ztest::testModuleDir(), {row.module});
+    auto o = options(zorva::test::testModuleDir(), {row.module});
     o.rounds = 50;  // the validator's own default
-    auto report = zval::validate(o);
+    auto report = zorva::validate::validate(o);
     ASSERT_EQ(report.modules.size(), 1u);
     const auto& results = report.modules[0].results;
-    ASSERT_EQ(results.size(), zval::catalogue().size());
+    ASSERT_EQ(results.size(), zorva::validate::catalogue().size());
     const auto after = row.check ? dependentsOf(row.check) : std::set<std::string>{};
     std::vector<std::string> failed;
     for (const auto& r : results) {
-        std::string where = std::string(row.module) + " " + r.id + ": " + zval::statusName(r.status) + ": " + r.message;
-        if (r.status == zval::Status::Fail || r.status == zval::Status::Crash) failed.push_back(r.id);
+        std::string where = std::string(row.module) + " " + r.id + ": " + zorva::validate::statusName(r.status) + ": " + r.message;
+        if (r.status == zorva::validate::Status::Fail || r.status == zorva::validate::Status::Crash) failed.push_back(r.id);
         if (row.check && r.id == row.check) {
-            EXPECT_EQ(r.status, zval::Status::Fail) << where;
+            EXPECT_EQ(r.status, zorva::validate::Status::Fail) << where;
             EXPECT_NE(r.message.find(row.says), std::string::npos) << where << "\nexpected to say: " << row.says;
         } else if (after.count(r.id)) {
-            EXPECT_EQ(r.status, zval::Status::Skip) << where;
+            EXPECT_EQ(r.status, zorva::validate::Status::Skip) << where;
             EXPECT_EQ(r.message.rfind("needs ", 0), 0u) << where;
         } else {
-            EXPECT_TRUE(r.status == zval::Status::Pass || r.status == zval::Status::Skip) << where;
-            if (r.status == zval::Status::Skip) {
+            EXPECT_TRUE(r.status == zorva::validate::Status::Pass || r.status == zorva::validate::Status::Skip) << where;
+            if (r.status == zorva::validate::Status::Skip) {
                 EXPECT_FALSE(r.message.empty()) << where;
             }
         }
@@ -403,18 +403,18 @@ INSTANTIATE_TEST_SUITE_P(Validate, EachFaultyFixture, ::testing::ValuesIn(faulty
 
 // ---- The command line ----------------------------------------------------------------------------
 
-using Result = ztest::HostRun;
+using Result = zorva::test::HostRun;
 
-Result host(const std::string& args) { return ztest::runHost(args); }
+Result host(const std::string& args) { return zorva::test::runHost(args); }
 
 TEST(ValidateCli, ReportsForScriptsAndExitsOneOnAFailure) {
-    Result r = host("validate --modules " + ztest::testModuleDir() + " Fixture_LeakyText Fixture_Calls --json --seed 11 --rounds 5");
+    Result r = host("validate --modules " + zorva::test::testModuleDir() + " Fixture_LeakyText Fixture_Calls --json --seed 11 --rounds 5");
     ASSERT_EQ(r.status, 1) << r.err;
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["seed"], 11);
     EXPECT_EQ(j["rounds"], 5);
     EXPECT_EQ(j["ok"], false);
-    ASSERT_EQ(j["checks"].size(), zval::catalogue().size());
+    ASSERT_EQ(j["checks"].size(), zorva::validate::catalogue().size());
     for (const auto& c : j["checks"]) {
         EXPECT_FALSE(c["id"].get<std::string>().empty());
         EXPECT_FALSE(c["description"].get<std::string>().empty());
@@ -437,7 +437,7 @@ TEST(ValidateCli, ReportsForScriptsAndExitsOneOnAFailure) {
 TEST(ValidateCli, ThePlainReportNamesEveryCheckAndPrintsTheSeed) {
     Result r = host("validate Watchdog_Indep --seed 5 --rounds 3");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const auto& c : zval::catalogue()) EXPECT_NE(r.out.find(std::string(c.id)), std::string::npos) << c.id;
+    for (const auto& c : zorva::validate::catalogue()) EXPECT_NE(r.out.find(std::string(c.id)), std::string::npos) << c.id;
     EXPECT_NE(r.out.find("seed 5 (replay with --seed 5)"), std::string::npos) << r.out;
 
     Result fresh = host("validate Watchdog_Indep --rounds 2 --check fuzz.random-texts");
@@ -446,7 +446,7 @@ TEST(ValidateCli, ThePlainReportNamesEveryCheckAndPrintsTheSeed) {
 
     Result list = host("validate --list");
     ASSERT_EQ(list.status, 0);
-    for (const auto& c : zval::catalogue()) {
+    for (const auto& c : zorva::validate::catalogue()) {
         EXPECT_NE(list.out.find(std::string(c.id) + "  " + std::string(c.description)), std::string::npos) << c.id;
     }
 }
@@ -477,10 +477,10 @@ TEST(ValidateCli, RefusesABadRequestWithExitStatusTwo) {
 
 // This test program is also the child of the isolation rows and of the validator's checks.
 int main(int argc, char** argv) {
-    if (zval::isChildInvocation(argc, argv)) return zval::runCheckChild();
+    if (zorva::validate::isChildInvocation(argc, argv)) return zorva::validate::runCheckChild();
     if (argc == 3 && std::strcmp(argv[1], "--isolation-row") == 0) {
         for (const auto& r : isolationRows())
-            if (r.what == std::string(argv[2])) return zval::serveIsolated(r.fn);
+            if (r.what == std::string(argv[2])) return zorva::validate::serveIsolated(r.fn);
         return 2;
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -92,10 +92,10 @@ bool shows(const std::vector<std::string>& out, const std::vector<std::vector<st
 }
 
 TEST(Walkthrough, EveryExampleRunsAsWritten) {
-    const std::string page = ztest::slurp(std::string(ZORVA_SOURCE_DIR) + "/docs/first-use.md");
+    const std::string page = zorva::test::slurp(std::string(ZORVA_SOURCE_DIR) + "/docs/first-use.md");
     const auto steps = stepsOf(page);
     std::size_t commands = 0, files = 0;
-    const std::string dir = ztest::tempPath("walkthrough");
+    const std::string dir = zorva::test::tempPath("walkthrough");
     std::filesystem::create_directories(dir);
     // The page's commands name files beside them: they run in the folder the files are written to.
     const auto home = std::filesystem::current_path();
@@ -113,7 +113,7 @@ TEST(Walkthrough, EveryExampleRunsAsWritten) {
             ADD_FAILURE() << "not a command of zorva-host: " << c.line;
             continue;
         }
-        ztest::HostRun r = ztest::runHost(c.line.substr(prefix.size() + 1));
+        zorva::test::HostRun r = zorva::test::runHost(c.line.substr(prefix.size() + 1));
         std::string said = r.out + r.err;
         EXPECT_FALSE(r.signalled) << c.line;
         EXPECT_EQ(r.status, c.status) << c.line << "\n" << said;

@@ -15,11 +15,11 @@ const ModuleInfo thisModule{"Test_Block", kTestTable.view()};
 namespace {
 
 struct Decode : ::testing::Test {
-    zhost::Host host;
-    zhost::BlockAccount account;
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
     std::unique_ptr<SimStruct> S;
-    void params(std::vector<zhost::ParamValue> p) {
-        S = zhost::makeSimStruct(host, account, "B", "Test_Block", "Test_Block", p);
+    void params(std::vector<zorva::host::ParamValue> p) {
+        S = zorva::host::makeSimStruct(host, account, "B", "Test_Block", "Test_Block", p);
     }
 };
 
@@ -30,8 +30,8 @@ TEST_F(Decode, CheckBoxIsOnOnlyForExactlyOn) {
         {std::string("on\0x", 4), true},  // compared as the C text it copies to: "on" then NUL
     };
     for (const auto& [text, on] : cases) {
-        params({zhost::ParamValue::fromText(text)});
-        zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
+        params({zorva::host::ParamValue::fromText(text)});
+        zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSizes);
         EXPECT_EQ(zorva::isOn(S.get(), 0), on) << "text: " << text;
         EXPECT_EQ(zorva::equals(S.get(), 0, "Input_PWM"), false);
     }
@@ -39,8 +39,8 @@ TEST_F(Decode, CheckBoxIsOnOnlyForExactlyOn) {
 }
 
 TEST_F(Decode, ChoicesCompareWholeTextsWithCase) {
-    params(ztest::texts({"Input_PWM"}));
-    zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
+    params(zorva::test::texts({"Input_PWM"}));
+    zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSizes);
     EXPECT_TRUE(zorva::equals(S.get(), 0, "Input_PWM"));
     EXPECT_FALSE(zorva::equals(S.get(), 0, "Input_"));
     EXPECT_FALSE(zorva::equals(S.get(), 0, "Input_PWMx"));
@@ -49,8 +49,8 @@ TEST_F(Decode, ChoicesCompareWholeTextsWithCase) {
 
 TEST_F(Decode, TextsLiveInBuffersOfTwiceTheLengthPlusOne) {
     for (const std::string& text : std::vector<std::string>{"", "a", "TIM1", std::string(1000, 'x')}) {
-        params(ztest::texts({text}));
-        zhost::CallScope scope(S.get(), zhost::Method::RTW);
+        params(zorva::test::texts({text}));
+        zorva::host::CallScope scope(S.get(), zorva::host::Method::RTW);
         {
             zorva::HostText t(S.get(), 0);
             ASSERT_TRUE(t.ok());
@@ -67,8 +67,8 @@ TEST_F(Decode, TextsLiveInBuffersOfTwiceTheLengthPlusOne) {
 }
 
 TEST_F(Decode, NonTextParametersAreNamedInTheError) {
-    params({zhost::ParamValue::fromText("x"), zhost::ParamValue::fromNumber(3)});
-    zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
+    params({zorva::host::ParamValue::fromText("x"), zorva::host::ParamValue::fromNumber(3)});
+    zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSizes);
     zorva::HostText t(S.get(), 1);
     EXPECT_FALSE(t.ok());
     EXPECT_STREQ(t.c_str(), "");
@@ -107,14 +107,14 @@ TEST_F(Decode, CountsRefuseWhatIsNoWidth) {
         {"4294967296", "Test_Block: parameter 1 (Width): \"4294967296\" lies outside the 32-bit range"},
     };
     for (const auto& [text, message] : cases) {
-        params(ztest::texts({"x", text}));
-        zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
+        params(zorva::test::texts({"x", text}));
+        zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSizes);
         EXPECT_FALSE(zorva::readCount(S.get(), 1));
         ASSERT_NE(S->errorStatus, nullptr);
         EXPECT_EQ(std::string(S->errorStatus), message);
     }
-    params(ztest::texts({"x", "8 more words"}));
-    zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
+    params(zorva::test::texts({"x", "8 more words"}));
+    zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSizes);
     EXPECT_EQ(zorva::readCount(S.get(), 1), 8);
     EXPECT_EQ(account.leaks(), 0u);
 }

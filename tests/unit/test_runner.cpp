@@ -6,16 +6,16 @@
 
 namespace {
 
-nlohmann::json declared(ztest::BlockUnderTest& b) {
-    zrun::BlockReport r;
+nlohmann::json declared(zorva::test::BlockUnderTest& b) {
+    zorva::runner::BlockReport r;
     r.update.ran = true;
     r.update.decl = b.decl();
-    r.account = std::make_unique<zhost::BlockAccount>();
-    return zrun::toJson(r, b.host.types)["update"];
+    r.account = std::make_unique<zorva::host::BlockAccount>();
+    return zorva::runner::toJson(r, b.host.types)["update"];
 }
 
 TEST(InstanceSizeAgain, DeclaresAfreshAndTheBlockMarksItsElementsAgain) {
-    ztest::BlockUnderTest b(ztest::testModules(), "Fixture_Calls", {"Main", "3"});
+    zorva::test::BlockUnderTest b(zorva::test::testModules(), "Fixture_Calls", {"Main", "3"});
     ASSERT_TRUE(b.inst->bind()) << b.inst->error().value_or("");
     auto afterBind = declared(b);
     ASSERT_TRUE(b.inst->propagate(b.block));
@@ -42,20 +42,20 @@ TEST(InstanceSizeAgain, ReportsWhatTheSecondCallRefusesAndNeedsABoundInstance) {
         {"a text that is no number", "many", "Fixture_Calls: parameter 1 (Elements): \"many\" does not begin with a whole number"},
     };
     for (const auto& r : rows) {
-        ztest::BlockUnderTest b(ztest::testModules(), "Fixture_Calls", {"Main", "3"});
+        zorva::test::BlockUnderTest b(zorva::test::testModules(), "Fixture_Calls", {"Main", "3"});
         ASSERT_TRUE(b.inst->bind());
-        zhost::setParamText(b.inst->S(), 1, r.second);
+        zorva::host::setParamText(b.inst->S(), 1, r.second);
         EXPECT_FALSE(b.inst->sizeAgain()) << r.what;
         EXPECT_EQ(b.inst->error().value_or(""), r.says) << r.what;
         EXPECT_FALSE(b.inst->outputs(0.0)) << r.what << ": a failed instance runs no further method";
     }
 
-    zhost::Host host;
-    zhost::BlockAccount account;
-    zrun::ModelBlock block;
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    zorva::runner::ModelBlock block;
     block.name = block.sfunction = block.simstructName = "Fixture_Calls";
-    block.params = ztest::texts({"Main", "3"});
-    zrun::Instance unbound(host, account, ztest::testModules().load("Fixture_Calls"), block, SS_SIMMODE_NORMAL, false);
+    block.params = zorva::test::texts({"Main", "3"});
+    zorva::runner::Instance unbound(host, account, zorva::test::testModules().load("Fixture_Calls"), block, SS_SIMMODE_NORMAL, false);
     EXPECT_FALSE(unbound.sizeAgain()) << "an instance never bound has no method to call";
     EXPECT_EQ(account.faults.size(), 0u);
 }

@@ -11,15 +11,15 @@
 namespace {
 
 struct WriterFixture : ::testing::Test {
-    zhost::Host host;
-    zhost::BlockAccount account;
-    std::unique_ptr<SimStruct> S = zhost::makeSimStruct(host, account, "B", "Writer", "Writer", {});
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    std::unique_ptr<SimStruct> S = zorva::host::makeSimStruct(host, account, "B", "Writer", "Writer", {});
 
-    std::string layout() const { return zhost::layoutRecord(*S->record, ""); }
+    std::string layout() const { return zorva::host::layoutRecord(*S->record, ""); }
 };
 
 TEST_F(WriterFixture, EveryKindTakesItsCallingForm) {
-    zhost::CallScope scope(S.get(), zhost::Method::RTW);
+    zorva::host::CallScope scope(S.get(), zorva::host::Method::RTW);
     const double vec[3] = {1, 2.5, -3};
     const double mat[4] = {1, 3, 2, 4};  // by column: [1 2; 3 4]
     const std::int16_t i16[2] = {-7, 9};
@@ -56,13 +56,13 @@ TEST_F(WriterFixture, EveryKindTakesItsCallingForm) {
 }
 
 TEST_F(WriterFixture, MatricesWithoutColumnsOrRowsReadBack) {
-    zhost::CallScope scope(S.get(), zhost::Method::RTW);
+    zorva::host::CallScope scope(S.get(), zorva::host::Method::RTW);
     const double none[1] = {0};
     ASSERT_EQ(ssWriteRTWParamSettings(S.get(), 3, SSWRITE_VALUE_2DMAT, "NoCols", none, 2, 0, SSWRITE_VALUE_2DMAT,
                                       "NoRows", none, 0, 3, SSWRITE_VALUE_VECT, "NoItems", none, 0),
               1);
     EXPECT_EQ(layout(), "SFcnParamSettings {\n  NoCols [; ]\n  NoRows []\n  NoItems []\n}\n");
-    auto blocks = zhost::readCodegenFile("Block {\n" + zhost::layoutRecord(*S->record, "  ") + "}\n");
+    auto blocks = zorva::host::readCodegenFile("Block {\n" + zorva::host::layoutRecord(*S->record, "  ") + "}\n");
     ASSERT_EQ(blocks.size(), 1u);
     const auto& s = blocks[0].settings;
     ASSERT_EQ(s.size(), 3u);
@@ -70,7 +70,7 @@ TEST_F(WriterFixture, MatricesWithoutColumnsOrRowsReadBack) {
     EXPECT_TRUE(s[0].value.rows[0].empty() && s[0].value.rows[1].empty());
     EXPECT_TRUE(s[1].value.list && s[1].value.rows.empty());
     for (const char* bad : {"[1, ]", "[, 1]", "[1 2]"})
-        EXPECT_THROW(zhost::readCodegenFile(std::string("Block {\n  A ") + bad + "\n}\n"), zhost::ReadError) << bad;
+        EXPECT_THROW(zorva::host::readCodegenFile(std::string("Block {\n  A ") + bad + "\n}\n"), zorva::host::ReadError) << bad;
 }
 
 struct Refusal {
@@ -97,8 +97,8 @@ TEST_F(WriterFixture, RefusesMalformedEntriesWithADiagnosticAndWritesNothing) {
         {"huge vector", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", &v, 1 << 30); }, "values, more than the"},
     };
     for (const auto& c : cases) {
-        auto fresh = zhost::makeSimStruct(host, account, "B", "Writer", "Writer", {});
-        zhost::CallScope scope(fresh.get(), zhost::Method::RTW);
+        auto fresh = zorva::host::makeSimStruct(host, account, "B", "Writer", "Writer", {});
+        zorva::host::CallScope scope(fresh.get(), zorva::host::Method::RTW);
         EXPECT_EQ(c.write(fresh.get()), 0) << c.what;
         ASSERT_NE(fresh->errorStatus, nullptr) << c.what;
         EXPECT_NE(std::string(fresh->errorStatus).find(c.says), std::string::npos)
@@ -109,7 +109,7 @@ TEST_F(WriterFixture, RefusesMalformedEntriesWithADiagnosticAndWritesNothing) {
 
 TEST_F(WriterFixture, AFailingHostWriterSetsTheErrorStatus) {
     host.services.writerFails = true;
-    zhost::CallScope scope(S.get(), zhost::Method::RTW);
+    zorva::host::CallScope scope(S.get(), zorva::host::Method::RTW);
     EXPECT_EQ(ssWriteRTWParamSettings(S.get(), 1, SSWRITE_VALUE_STR, "A", "x"), 0);
     EXPECT_NE(S->errorStatus, nullptr);
     EXPECT_FALSE(S->record);
@@ -124,10 +124,10 @@ TEST(Layout, StrStandsBareOnlyAsOneToken) {
         {"\r", "\"\\r\""},       {"\x01", "\"\\x01\""},
     };
     for (const auto& [text, laid] : cases) {
-        zhost::SettingsEntry e;
+        zorva::host::SettingsEntry e;
         e.name = "E";
         e.text = text;
-        EXPECT_EQ(zhost::layoutValue(e), laid) << "text: " << text;
+        EXPECT_EQ(zorva::host::layoutValue(e), laid) << "text: " << text;
     }
 }
 
@@ -144,17 +144,17 @@ TEST(Reader, ReadsEveryTextBackByteForByte) {
         for (int n = len(rng); n > 0; --n) t += static_cast<char>(byte(rng));
         texts.push_back(t);
     }
-    std::vector<zhost::SettingsEntry> entries;
+    std::vector<zorva::host::SettingsEntry> entries;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        zhost::SettingsEntry e;
+        zorva::host::SettingsEntry e;
         e.kind = i % 2 ? SSWRITE_VALUE_QSTR : SSWRITE_VALUE_STR;
         e.name = "E" + std::to_string(i);
         e.text = texts[i];
         entries.push_back(e);
     }
-    std::string file = "Block {\n  Type \"S-Function\"\n  Name " + zhost::quote("<Root>/a \"b\"") +
-                       "\n" + zhost::layoutRecord(entries, "  ") + "}\nBlock {\n  Name x\n}\n";
-    auto blocks = zhost::readCodegenFile(file);
+    std::string file = "Block {\n  Type \"S-Function\"\n  Name " + zorva::host::quote("<Root>/a \"b\"") +
+                       "\n" + zorva::host::layoutRecord(entries, "  ") + "}\nBlock {\n  Name x\n}\n";
+    auto blocks = zorva::host::readCodegenFile(file);
     ASSERT_EQ(blocks.size(), 2u);
     ASSERT_TRUE(blocks[0].hasSettings);
     EXPECT_FALSE(blocks[1].hasSettings);
@@ -170,29 +170,29 @@ TEST(Reader, ReadsEveryTextBackByteForByte) {
 // Writer and reader share one rule for what stands bare: every byte, in a text of its own and
 // inside a token, is laid out bare or quoted and read back the same way.
 TEST(Reader, TakesEveryTextBackTheWayTheWriterLaidItOut) {
-    std::vector<zhost::SettingsEntry> entries;
+    std::vector<zorva::host::SettingsEntry> entries;
     for (int c = 1; c < 256; ++c)
         for (std::string text : {std::string(1, static_cast<char>(c)), "a" + std::string(1, static_cast<char>(c)) + "b"}) {
-            zhost::SettingsEntry e;
+            zorva::host::SettingsEntry e;
             e.name = "E" + std::to_string(entries.size());
             e.text = text;
             entries.push_back(e);
         }
-    auto blocks = zhost::readCodegenFile("Block {\n" + zhost::layoutRecord(entries, "  ") + "}\n");
+    auto blocks = zorva::host::readCodegenFile("Block {\n" + zorva::host::layoutRecord(entries, "  ") + "}\n");
     ASSERT_EQ(blocks.size(), 1u);
     ASSERT_EQ(blocks[0].settings.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& v = blocks[0].settings[i].value;
         const unsigned char c = static_cast<unsigned char>(entries[i].text[entries[i].text.size() == 1 ? 0 : 1]);
         EXPECT_EQ(v.text, entries[i].text) << "byte " << int(c);
-        EXPECT_EQ(v.quoted, !zhost::isBareToken(entries[i].text)) << "byte " << int(c);
-        EXPECT_EQ(zhost::isBareByte(c), std::isalnum(c) != 0 || c == '_' || c == '.' || c == '+' || c == '-')
+        EXPECT_EQ(v.quoted, !zorva::host::isBareToken(entries[i].text)) << "byte " << int(c);
+        EXPECT_EQ(zorva::host::isBareByte(c), std::isalnum(c) != 0 || c == '_' || c == '.' || c == '+' || c == '-')
             << "byte " << int(c) << " in the C locale";
     }
 }
 
 TEST(Reader, ReadsListsAndMatrices) {
-    auto blocks = zhost::readCodegenFile(
+    auto blocks = zorva::host::readCodegenFile(
         "Block {\n  SFcnParamSettings {\n    V [1, 2.5, -3]\n    M [1, 2; 3, 4]\n    S [\"a b\", \"\"]\n    E []\n  }\n}\n");
     ASSERT_EQ(blocks.size(), 1u);
     const auto& s = blocks[0].settings;
@@ -206,7 +206,7 @@ TEST(Reader, ReadsListsAndMatrices) {
     EXPECT_TRUE(s[2].value.rows[0][1].quoted);
     EXPECT_TRUE(s[3].value.list);
     EXPECT_TRUE(s[3].value.rows.empty());
-    EXPECT_NO_THROW(zhost::readCodegenFile("Block {\n  N " + std::string(16, '[') + std::string(16, ']') + "\n}\n"))
+    EXPECT_NO_THROW(zorva::host::readCodegenFile("Block {\n  N " + std::string(16, '[') + std::string(16, ']') + "\n}\n"))
         << "16 levels of lists still read";
 }
 
@@ -222,9 +222,9 @@ TEST(Reader, RefusesMalformedFilesWithTheirPosition) {
     };
     for (const auto& [text, says] : cases) {
         try {
-            zhost::readCodegenFile(text);
+            zorva::host::readCodegenFile(text);
             ADD_FAILURE() << "accepted: " << text;
-        } catch (const zhost::ReadError& e) {
+        } catch (const zorva::host::ReadError& e) {
             EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
         }
     }

@@ -9,11 +9,11 @@
 
 namespace {
 
-using M = zhost::Method;
+using M = zorva::host::Method;
 
 struct Misuse {
     const char* what;
-    zhost::Method method;
+    zorva::host::Method method;
     std::function<void(SimStruct*)> act;
     const char* call;
 };
@@ -52,7 +52,7 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
         {"element outside the function-call output", M::InitializeSampleTimes,
          [](SimStruct* S) {
              {
-                 zhost::CallScope sizes(S, M::InitializeSizes);
+                 zorva::host::CallScope sizes(S, M::InitializeSizes);
                  ssSetNumOutputPorts(S, 1);
                  ssSetOutputPortWidth(S, 0, 2);
                  ssSetOutputPortDataType(S, 0, SS_FCN_CALL);
@@ -64,7 +64,7 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
         {"sample time beyond the count", M::InitializeSampleTimes,
          [](SimStruct* S) {
              {
-                 zhost::CallScope sizes(S, M::InitializeSizes);
+                 zorva::host::CallScope sizes(S, M::InitializeSizes);
                  ssSetNumSampleTimes(S, 1);
              }
              ssSetSampleTime(S, 1, 0.1);
@@ -75,7 +75,7 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
          [](SimStruct* S) {
              S->host->services.dimensionInfo = false;
              {
-                 zhost::CallScope sizes(S, M::InitializeSizes);
+                 zorva::host::CallScope sizes(S, M::InitializeSizes);
                  ssSetNumOutputPorts(S, 1);
              }
              int d[1] = {4};
@@ -84,16 +84,16 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
          }, "ssSetOutputPortDimensionInfo"},
     };
     for (const auto& c : cases) {
-        zhost::Host host;
-        zhost::BlockAccount account;
-        auto S = zhost::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", ztest::texts({"a"}));
+        zorva::host::Host host;
+        zorva::host::BlockAccount account;
+        auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", zorva::test::texts({"a"}));
         {
-            zhost::CallScope scope(S.get(), c.method);
+            zorva::host::CallScope scope(S.get(), c.method);
             c.act(S.get());
         }
         ASSERT_EQ(account.faults.size(), 1u) << c.what;
         const std::string& f = account.faults[0];
-        EXPECT_EQ(f.rfind(std::string("Mod_X: ") + zhost::methodName(c.method) + ": " + c.call + ": ", 0), 0u)
+        EXPECT_EQ(f.rfind(std::string("Mod_X: ") + zorva::host::methodName(c.method) + ": " + c.call + ": ", 0), 0u)
             << c.what << ": " << f;
     }
 }
@@ -103,7 +103,7 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
 TEST(StrictHost, ReportsACallMadeInAMethodItDoesNotBelongTo) {
     struct Row {
         const char* what;
-        zhost::Method method;
+        zorva::host::Method method;
         std::function<void(SimStruct*)> act;
         const char* call;
         const char* allowed;                        // what the fault names as the allowed methods
@@ -146,17 +146,17 @@ TEST(StrictHost, ReportsACallMadeInAMethodItDoesNotBelongTo) {
          "mdlInitializeSizes", [](SimStruct*) { return true; }},
     };
     for (const auto& r : rows) {
-        zhost::Host host;
-        zhost::BlockAccount account;
-        auto S = zhost::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", ztest::texts({"a"}));
+        zorva::host::Host host;
+        zorva::host::BlockAccount account;
+        auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", zorva::test::texts({"a"}));
         {
-            zhost::CallScope scope(S.get(), r.method);
+            zorva::host::CallScope scope(S.get(), r.method);
             r.act(S.get());
             EXPECT_EQ(S->method, r.method) << r.what << ": the method is the scope's";
         }
         EXPECT_EQ(S->method, M::None) << r.what;
         ASSERT_EQ(account.faults.size(), 1u) << r.what;
-        EXPECT_EQ(account.faults[0].rfind(std::string("Mod_X: ") + zhost::methodName(r.method) + ": " + r.call +
+        EXPECT_EQ(account.faults[0].rfind(std::string("Mod_X: ") + zorva::host::methodName(r.method) + ": " + r.call +
                                               ": may be called only in " + r.allowed,
                                           0),
                   0u)
@@ -185,12 +185,12 @@ TEST(StrictHost, CornersOfTheHostApi) {
         {"not text", false, "", 8, 1, ""},
     };
     for (const auto& c : copies) {
-        zhost::Host host;
-        zhost::BlockAccount account;
-        std::vector<zhost::ParamValue> params = {c.text ? zhost::ParamValue::fromText(c.chars)
-                                                        : zhost::ParamValue::fromNumber(3.0)};
-        auto S = zhost::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", params);
-        zhost::CallScope scope(S.get(), M::InitializeSizes);
+        zorva::host::Host host;
+        zorva::host::BlockAccount account;
+        std::vector<zorva::host::ParamValue> params = {c.text ? zorva::host::ParamValue::fromText(c.chars)
+                                                        : zorva::host::ParamValue::fromNumber(3.0)};
+        auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", params);
+        zorva::host::CallScope scope(S.get(), M::InitializeSizes);
         std::string buf(16, '#');
         EXPECT_EQ(mxGetString(ssGetSFcnParam(S.get(), 0), buf.data(), c.buflen), c.result) << c.what;
         EXPECT_EQ(std::string(buf.c_str()), c.copied) << c.what;
@@ -203,18 +203,18 @@ TEST(StrictHost, CornersOfTheHostApi) {
         EXPECT_EQ(mxGetString(nullptr, keep, 0), 1);  // no room at all: nothing written
     }
 
-    zhost::Host host;
-    zhost::BlockAccount account;
-    auto A = zhost::makeSimStruct(host, account, "A", "Mod_X", "Mod_X", {});
-    auto B = zhost::makeSimStruct(host, account, "B", "Mod_X", "Mod_X", {});
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    auto A = zorva::host::makeSimStruct(host, account, "A", "Mod_X", "Mod_X", {});
+    auto B = zorva::host::makeSimStruct(host, account, "B", "Mod_X", "Mod_X", {});
     DTypeId first, second, other;
     {
-        zhost::CallScope scope(A.get(), M::InitializeSizes);
+        zorva::host::CallScope scope(A.get(), M::InitializeSizes);
         first = ssRegisterDataType(A.get(), "CAN_MESSAGE");
         second = ssRegisterDataType(A.get(), "CAN_MESSAGE");
     }
     {
-        zhost::CallScope scope(B.get(), M::InitializeSizes);
+        zorva::host::CallScope scope(B.get(), M::InitializeSizes);
         other = ssRegisterDataType(B.get(), "CAN_MESSAGE");
     }
     EXPECT_EQ(first, second);
@@ -228,11 +228,11 @@ TEST(StrictHost, CornersOfTheHostApi) {
 }
 
 TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
-    zhost::Host host;
-    zhost::BlockAccount account;
-    auto S = zhost::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", ztest::texts({"a"}));
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", zorva::test::texts({"a"}));
     {
-        zhost::CallScope scope(S.get(), zhost::Method::InitializeSizes);
+        zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSizes);
         ssSetNumSampleTimes(S.get(), 0);
         ssSetNumOutputPorts(S.get(), 1);
         ssSetOutputPortVectorDimension(S.get(), 0, DYNAMICALLY_SIZED);
@@ -242,12 +242,12 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
         EXPECT_EQ(ssRegisterDataType(S.get(), "CAN_MESSAGE"), ssRegisterDataType(S.get(), "CAN_MESSAGE"));
     }
     {
-        zhost::CallScope scope(S.get(), zhost::Method::InitializeSampleTimes);
+        zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSampleTimes);
         ssSetSampleTime(S.get(), 0, INHERITED_SAMPLE_TIME);  // count 0, index 0: accepted
     }
     {
         // The entry registers the methods, then runs mdlInitializeSizes within its own call.
-        zhost::CallScope scope(S.get(), zhost::Method::MexFunction);
+        zorva::host::CallScope scope(S.get(), zorva::host::Method::MexFunction);
         static const ssMethodTable table{};
         ssRegisterMethods(S.get(), &table);
         EXPECT_NE(ssRegisterDataType(S.get(), "CAN_MESSAGE"), INVALID_DTYPE_ID);
@@ -258,18 +258,18 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
 }
 
 TEST(StrictHost, CountsUnreleasedBuffersPerBlock) {
-    zhost::Host host;
-    zhost::BlockAccount a, b;
-    auto Sa = zhost::makeSimStruct(host, a, "A", "M", "M", {});
-    auto Sb = zhost::makeSimStruct(host, b, "B", "M", "M", {});
+    zorva::host::Host host;
+    zorva::host::BlockAccount a, b;
+    auto Sa = zorva::host::makeSimStruct(host, a, "A", "M", "M", {});
+    auto Sb = zorva::host::makeSimStruct(host, b, "B", "M", "M", {});
     void* kept;
     {
-        zhost::CallScope scope(Sa.get(), zhost::Method::RTW);
+        zorva::host::CallScope scope(Sa.get(), zorva::host::Method::RTW);
         kept = mxMalloc(16);
         mxFree(mxMalloc(8));
     }
     {
-        zhost::CallScope scope(Sb.get(), zhost::Method::RTW);
+        zorva::host::CallScope scope(Sb.get(), zorva::host::Method::RTW);
         mxFree(kept);  // another block's buffer
     }
     EXPECT_EQ(a.leaks(), 1u);
@@ -278,9 +278,9 @@ TEST(StrictHost, CountsUnreleasedBuffersPerBlock) {
 }
 
 TEST(DataTypes, RegistryKeepsNamesAndRefusesBadOnes) {
-    zhost::DataTypeRegistry r;
+    zorva::host::DataTypeRegistry r;
     DTypeId id = r.registerType("CAN_MESSAGE");
-    EXPECT_GE(id, zhost::DataTypeRegistry::firstRegisteredId);
+    EXPECT_GE(id, zorva::host::DataTypeRegistry::firstRegisteredId);
     EXPECT_EQ(r.registerType("CAN_MESSAGE"), id);
     EXPECT_NE(r.registerType("OTHER"), id);
     for (const char* bad : {"", "1abc", "has space", "a-b", "uint8",

@@ -21,7 +21,7 @@
 #include <array>
 #include <cctype>
 
-namespace zcat {
+namespace zorva::catalog {
 
 namespace {
 
@@ -82,10 +82,10 @@ const BlockInfo* findIgnoringCase(std::string_view sfunction) {
 
 std::string unsetText(const zorva::Param& p) { return p.decoding == zorva::Decoding::CheckBox ? "off" : ""; }
 
-std::optional<std::vector<zrun::ParamSlot>> paramNames(std::string_view sfunction) {
+std::optional<std::vector<zorva::runner::ParamSlot>> paramNames(std::string_view sfunction) {
     const BlockInfo* b = find(sfunction);
     if (!b) return std::nullopt;
-    std::vector<zrun::ParamSlot> slots;
+    std::vector<zorva::runner::ParamSlot> slots;
     for (const auto& p : b->table.params) slots.push_back({std::string(p.name.view()), unsetText(p)});
     return slots;
 }
@@ -122,4 +122,4 @@ std::vector<std::string_view> portLabels(const BlockInfo& b, zorva::PortGroup gr
     return out;
 }
 
-}  // namespace zcat
+}  // namespace zorva::catalog

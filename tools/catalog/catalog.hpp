@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zcat {
+namespace zorva::catalog {
 
 struct BlockInfo {
     std::string_view sfunction;  // facts.sfunction
@@ -31,7 +31,7 @@ const BlockInfo* findIgnoringCase(std::string_view sfunction);
 // The parameters of a block for the named form, in index order: a check box left out is "off"
 // (what the record holds for an unticked box), any other parameter the empty text. nullopt for a
 // name the catalogue lacks.
-std::optional<std::vector<zrun::ParamSlot>> paramNames(std::string_view sfunction);
+std::optional<std::vector<zorva::runner::ParamSlot>> paramNames(std::string_view sfunction);
 
 // The text a parameter left out of the named form gets.
 std::string unsetText(const zorva::Param& p);
@@ -45,4 +45,4 @@ bool labels(const BlockInfo& b, zorva::PortGroup group);
 std::vector<std::string_view> portLabels(const BlockInfo& b, zorva::PortGroup group,
                                          std::span<const std::string_view> texts);
 
-}  // namespace zcat
+}  // namespace zorva::catalog

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zcmd {
+namespace zorva::cli {
 
 constexpr int kRefused = 2;
 extern const char* const kVersion;
@@ -20,12 +20,12 @@ extern const char* const kVersion;
 // Reads and parses a model file, a regular file or standard input ("-"), within limits (named
 // parameters resolved through the block catalogue); on failure prints the reason to standard
 // error and returns false.
-bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::Model& model,
+bool loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, zorva::runner::Model& model,
                std::string* text = nullptr);
 
 // Reads and parses a code-generation file; on failure prints the reason (with the reader's line and
 // column) to standard error and returns false.
-bool readCodegen(const std::string& path, std::vector<zhost::ReadBlock>& blocks);
+bool readCodegen(const std::string& path, std::vector<zorva::host::ReadBlock>& blocks);
 
 struct RunRequest {
     std::string model;
@@ -34,7 +34,7 @@ struct RunRequest {
     std::string expect;     // compare the code-generation output with this saved file ("" none)
     std::string html;       // write the report as an HTML page here ("" none)
     std::string moduleDir;  // "" for the build's
-    zrun::ModelLimits limits;
+    zorva::runner::ModelLimits limits;
     bool strict = false;    // exit 1 on any warning
     bool isolate = false;   // run the model in a child process (see runIsolated)
     double timeoutSeconds = 600;  // with isolate: how long the child may take
@@ -43,7 +43,7 @@ struct RunRequest {
 // run --isolate: the model (text, already read and checked) runs in a child process of this
 // program, so a module that crashes, hangs past the timeout or ends the process is reported as
 // such, with where the run was and the blocks it reached; what the child wrote is kept.
-int runIsolated(const RunRequest& request, const std::string& text, const zrun::Model& model);
+int runIsolated(const RunRequest& request, const std::string& text, const zorva::runner::Model& model);
 // The largest --timeout of run --isolate, in seconds.
 inline constexpr double kMaxIsolateSeconds = 86400;
 int run(const RunRequest& request);
@@ -61,10 +61,10 @@ struct DescribeOptions {
 int describe(const DescribeOptions& options);
 
 // "warning [rule]: message" per line.
-void printFindings(std::ostream& out, const std::vector<zlint::Finding>& findings);
-int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool json, bool list);
+void printFindings(std::ostream& out, const std::vector<zorva::lint::Finding>& findings);
+int lint(const std::string& modelPath, const zorva::runner::ModelLimits& limits, bool json, bool list);
 // The peripheral instances a model uses and the blocks on each; exit 1 when one has a conflict.
-int resources(const std::string& modelPath, const zrun::ModelLimits& limits, bool json);
-int validate(zval::Options options, bool json, bool list);
+int resources(const std::string& modelPath, const zorva::runner::ModelLimits& limits, bool json);
+int validate(zorva::validate::Options options, bool json, bool list);
 
-}  // namespace zcmd
+}  // namespace zorva::cli

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <sstream>
 
-namespace zcmd {
+namespace zorva::cli {
 
-bool readCodegen(const std::string& path, std::vector<zhost::ReadBlock>& blocks) {
+bool readCodegen(const std::string& path, std::vector<zorva::host::ReadBlock>& blocks) {
     std::error_code ec;
     std::ifstream in(path, std::ios::binary);
     if (std::filesystem::is_directory(path, ec) || !in) {
@@ -19,8 +19,8 @@ bool readCodegen(const std::string& path, std::vector<zhost::ReadBlock>& blocks)
     std::ostringstream ss;
     ss << in.rdbuf();
     try {
-        blocks = zhost::readCodegenFile(ss.str());
-    } catch (const zhost::ReadError& e) {
+        blocks = zorva::host::readCodegenFile(ss.str());
+    } catch (const zorva::host::ReadError& e) {
         std::cerr << "zorva-host: " << path << ":" << e.what() << "\n";
         return false;
     }
@@ -28,14 +28,14 @@ bool readCodegen(const std::string& path, std::vector<zhost::ReadBlock>& blocks)
 }
 
 int diff(const std::string& before, const std::string& after, bool asJson) {
-    std::vector<zhost::ReadBlock> a, b;
+    std::vector<zorva::host::ReadBlock> a, b;
     if (!readCodegen(before, a) || !readCodegen(after, b)) return kRefused;
-    zrun::CodegenDiff d = zrun::diffCodegen(a, b);
+    zorva::runner::CodegenDiff d = zorva::runner::diffCodegen(a, b);
     if (asJson)
-        std::cout << zrun::toJson(d).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << zorva::runner::toJson(d).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     else
-        zrun::writeDiffText(std::cout, d, before, after);
+        zorva::runner::writeDiffText(std::cout, d, before, after);
     return d.equal() ? 0 : 1;
 }
 
-}  // namespace zcmd
+}  // namespace zorva::cli

@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-namespace zcmd {
+namespace zorva::cli {
 
 namespace {
 
@@ -54,13 +54,13 @@ std::string format(double seconds) {
 
 }  // namespace
 
-int runIsolated(const RunRequest& req, const std::string& text, const zrun::Model& model) {
+int runIsolated(const RunRequest& req, const std::string& text, const zorva::runner::Model& model) {
     if (!(req.timeoutSeconds > 0) || !(req.timeoutSeconds <= kMaxIsolateSeconds)) {
         std::cerr << "zorva-host: --timeout must be more than 0 and at most " << format(kMaxIsolateSeconds)
                   << " seconds, not " << format(req.timeoutSeconds) << "\n";
         return kRefused;
     }
-    std::string self = zplat::executablePath();
+    std::string self = zorva::platform::executablePath();
     if (self.empty()) {
         std::cerr << "zorva-host: --isolate: cannot find this program's own executable\n";
         return kRefused;
@@ -83,8 +83,8 @@ int runIsolated(const RunRequest& req, const std::string& text, const zrun::Mode
     if (req.json) command.push_back("--json");
     if (req.strict) command.push_back("--strict");
 
-    zplat::ChildEnd end = zplat::runChild(command, text, req.timeoutSeconds);
-    if (end.how == zplat::ChildEnd::How::NotStarted) {
+    zorva::platform::ChildEnd end = zorva::platform::runChild(command, text, req.timeoutSeconds);
+    if (end.how == zorva::platform::ChildEnd::How::NotStarted) {
         std::cerr << "zorva-host: --isolate: cannot start the run's child: " << end.what << "\n";
         return kRefused;
     }
@@ -92,7 +92,7 @@ int runIsolated(const RunRequest& req, const std::string& text, const zrun::Mode
     std::size_t mark = end.output.rfind("\nR\n");
     bool whole = end.output.rfind("R\n", 0) == 0 || mark != std::string::npos;
     std::size_t split = end.output.rfind("R\n", 0) == 0 ? 0 : mark + 1;
-    if (end.how == zplat::ChildEnd::How::Exited && whole) {
+    if (end.how == zorva::platform::ChildEnd::How::Exited && whole) {
         std::cout << end.output.substr(split + 2);
         return end.exitCode;
     }
@@ -100,35 +100,35 @@ int runIsolated(const RunRequest& req, const std::string& text, const zrun::Mode
     Reached r = readProgress(whole ? end.output.substr(0, split) : end.output);
     std::string how;
     switch (end.how) {
-        case zplat::ChildEnd::How::Crashed: how = "crashed (" + end.what + ")"; break;
-        case zplat::ChildEnd::How::TimedOut: how = "did not end within " + format(req.timeoutSeconds) + " s"; break;
-        case zplat::ChildEnd::How::Exited:
+        case zorva::platform::ChildEnd::How::Crashed: how = "crashed (" + end.what + ")"; break;
+        case zorva::platform::ChildEnd::How::TimedOut: how = "did not end within " + format(req.timeoutSeconds) + " s"; break;
+        case zorva::platform::ChildEnd::How::Exited:
             how = whole ? "ended before its report was complete (exit status " + std::to_string(end.exitCode) + ")"
                         : "was ended by a module (exit status " + std::to_string(end.exitCode) + ")";
             break;
-        case zplat::ChildEnd::How::NotStarted: break;
+        case zorva::platform::ChildEnd::How::NotStarted: break;
     }
     std::string where = "before any block";
-    const zrun::ModelBlock* block = nullptr;
+    const zorva::runner::ModelBlock* block = nullptr;
     if (!r.phase.empty()) {
         where = "in " + r.phase;
         if (r.phase == "simulation") where += " step " + std::to_string(r.step);
         if (r.block >= 0 && static_cast<std::size_t>(r.block) < model.blocks.size() && r.phase != "simulation") {
             block = &model.blocks[static_cast<std::size_t>(r.block)];
-            where += " at block " + std::to_string(r.block) + " \"" + zrun::printable(block->name) + "\" (" +
+            where += " at block " + std::to_string(r.block) + " \"" + zorva::runner::printable(block->name) + "\" (" +
                      block->sfunction + ")";
         }
     }
     std::cerr << "zorva-host: the isolated run " << how << " " << where << "\n";
     if (req.json) {
         nlohmann::ordered_json j;
-        j["end"] = end.how == zplat::ChildEnd::How::Crashed    ? "crashed"
-                   : end.how == zplat::ChildEnd::How::TimedOut ? "timed_out"
+        j["end"] = end.how == zorva::platform::ChildEnd::How::Crashed    ? "crashed"
+                   : end.how == zorva::platform::ChildEnd::How::TimedOut ? "timed_out"
                                                                 : "exited";
-        j["what"] = zrun::validUtf8(how);
+        j["what"] = zorva::runner::validUtf8(how);
         j["phase"] = r.phase.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.phase);
         j["step"] = r.phase == "simulation" ? nlohmann::ordered_json(r.step) : nlohmann::ordered_json(nullptr);
-        j["block"] = block ? nlohmann::ordered_json{{"index", r.block}, {"name", zrun::validUtf8(block->name)},
+        j["block"] = block ? nlohmann::ordered_json{{"index", r.block}, {"name", zorva::runner::validUtf8(block->name)},
                                                     {"sfunction", block->sfunction}}
                            : nlohmann::ordered_json(nullptr);
         nlohmann::ordered_json reached = nlohmann::ordered_json::object();
@@ -146,4 +146,4 @@ int runIsolated(const RunRequest& req, const std::string& text, const zrun::Mode
     return 1;
 }
 
-}  // namespace zcmd
+}  // namespace zorva::cli

@@ -5,17 +5,17 @@
 
 #include <iostream>
 
-namespace zcmd {
+namespace zorva::cli {
 
-void printFindings(std::ostream& out, const std::vector<zlint::Finding>& findings) {
-    for (const auto& f : findings) out << "warning [" << f.rule << "]: " << zrun::printable(f.message) << "\n";
+void printFindings(std::ostream& out, const std::vector<zorva::lint::Finding>& findings) {
+    for (const auto& f : findings) out << "warning [" << f.rule << "]: " << zorva::runner::printable(f.message) << "\n";
 }
 
-int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool asJson, bool list) {
+int lint(const std::string& modelPath, const zorva::runner::ModelLimits& limits, bool asJson, bool list) {
     if (list) {
         std::size_t w = 0;
-        for (const auto& r : zlint::rules()) w = std::max(w, r.id.size());
-        for (const auto& r : zlint::rules())
+        for (const auto& r : zorva::lint::rules()) w = std::max(w, r.id.size());
+        for (const auto& r : zorva::lint::rules())
             std::cout << r.id << std::string(w + 2 - r.id.size(), ' ') << r.description << "\n";
         return 0;
     }
@@ -23,11 +23,11 @@ int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool asJ
         std::cerr << "zorva-host lint: MODEL is required (or --list)\n";
         return kRefused;
     }
-    zrun::Model model;
+    zorva::runner::Model model;
     if (!loadModel(modelPath, limits, model)) return kRefused;
-    auto findings = zlint::lintModel(model);
+    auto findings = zorva::lint::lintModel(model);
     if (asJson) {
-        std::cout << nlohmann::ordered_json{{"warnings", zlint::toJson(findings)}}.dump(2) << "\n";
+        std::cout << nlohmann::ordered_json{{"warnings", zorva::lint::toJson(findings)}}.dump(2) << "\n";
     } else {
         printFindings(std::cout, findings);
         std::cout << (modelPath == "-" ? "standard input" : modelPath) << ": " << findings.size()
@@ -36,4 +36,4 @@ int lint(const std::string& modelPath, const zrun::ModelLimits& limits, bool asJ
     return findings.empty() ? 0 : 1;
 }
 
-}  // namespace zcmd
+}  // namespace zorva::cli

@@ -15,7 +15,7 @@
 #define ZORVA_VERSION "unknown"
 #endif
 
-namespace zcmd {
+namespace zorva::cli {
 const char* const kVersion = ZORVA_VERSION;
 }
 
@@ -24,14 +24,14 @@ namespace {
 int dispatch(int argc, char** argv) {
     CLI::App app{"zorva-host: the host stand-in for ZORVA block modules"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("zorva-host ") + zcmd::kVersion);
+    app.set_version_flag("--version", std::string("zorva-host ") + zorva::cli::kVersion);
     // The same command lines on every platform: an absolute path such as /tmp/m.json is an argument,
     // never a Windows-style option.
     app.allow_windows_style_options(false);
 
     std::string before, after;
-    zcmd::RunRequest runReq;
-    zcmd::DescribeOptions dopt;
+    zorva::cli::RunRequest runReq;
+    zorva::cli::DescribeOptions dopt;
     std::string lintModel;
     bool json = false, llist = false;
 
@@ -56,7 +56,7 @@ int dispatch(int argc, char** argv) {
     diff->add_option("B", after, "the second code-generation file")->required();
     diff->add_flag("--json", json, "print the differences as JSON");
 
-    zrun::ModelLimits limits;
+    zorva::runner::ModelLimits limits;
     // The bounds on a model file, for each command that reads one.
     auto addLimits = [&limits](CLI::App* cmd) {
         cmd->add_option("--max-model-bytes", limits.bytes, "largest model file read, in bytes")
@@ -89,7 +89,7 @@ int dispatch(int argc, char** argv) {
     resources->add_flag("--json", json, "print as JSON");
     addLimits(resources);
 
-    zval::Options vopt;
+    zorva::validate::Options vopt;
     bool vlist = false;
     std::string seedText;
     auto* validate = app.add_subcommand(
@@ -112,8 +112,8 @@ int dispatch(int argc, char** argv) {
         for (const auto* sub : app.get_subcommands([](CLI::App*) { return true; })) commands.push_back(sub->get_name());
         if (std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
             std::cerr << "zorva-host: unknown command \"" << argv[1] << "\"; did you mean "
-                      << zrun::closestNames(argv[1], commands, 1).front() << "? (zorva-host --help lists them)\n";
-            return zcmd::kRefused;
+                      << zorva::runner::closestNames(argv[1], commands, 1).front() << "? (zorva-host --help lists them)\n";
+            return zorva::cli::kRefused;
         }
     }
 
@@ -125,30 +125,30 @@ int dispatch(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
-        return zcmd::kRefused;
+        return zorva::cli::kRefused;
     }
     runReq.limits = limits;
-    if (*run) return zcmd::run(runReq);
-    if (*diff) return zcmd::diff(before, after, json);
-    if (*describe) return zcmd::describe(dopt);
-    if (*resources) return zcmd::resources(resourcesModel, limits, json);
-    if (*lint) return zcmd::lint(lintModel, limits, json, llist);
+    if (*run) return zorva::cli::run(runReq);
+    if (*diff) return zorva::cli::diff(before, after, json);
+    if (*describe) return zorva::cli::describe(dopt);
+    if (*resources) return zorva::cli::resources(resourcesModel, limits, json);
+    if (*lint) return zorva::cli::lint(lintModel, limits, json, llist);
     if (*validate) {
         if (seedText.empty()) {
-            vopt.seed = zval::freshSeed();
+            vopt.seed = zorva::validate::freshSeed();
         } else {
             char* end = nullptr;
             errno = 0;
             unsigned long long v = std::strtoull(seedText.c_str(), &end, 10);
             if (seedText[0] == '-' || errno != 0 || !end || *end != '\0') {
                 std::cerr << "zorva-host validate: --seed must be a whole number 0 or more, not \"" << seedText << "\"\n";
-                return zcmd::kRefused;
+                return zorva::cli::kRefused;
             }
             vopt.seed = v;
         }
-        return zcmd::validate(vopt, json, vlist);
+        return zorva::cli::validate(vopt, json, vlist);
     }
-    return zcmd::kRefused;
+    return zorva::cli::kRefused;
 }
 
 }  // namespace
@@ -156,22 +156,22 @@ int dispatch(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The child process of one validate check (started by validate itself; its standard output
     // carries the check's outcome).
-    if (zval::isChildInvocation(argc, argv)) return zval::runCheckChild();
-    zplat::useBinaryStandardStreams();
+    if (zorva::validate::isChildInvocation(argc, argv)) return zorva::validate::runCheckChild();
+    zorva::platform::useBinaryStandardStreams();
     // Everything printed is checked at the end: a report lost on a full device is a failure.
-    zrun::CheckedStdout out;
+    zorva::runner::CheckedStdout out;
     int status;
     try {
         status = dispatch(argc, argv);
     } catch (const std::bad_alloc&) {
         std::cerr << "zorva-host: ran out of memory (the model is too large for this machine's memory; "
                      "the limits --max-blocks and --max-model-bytes keep a model within bounds)\n";
-        return zcmd::kRefused;
+        return zorva::cli::kRefused;
     }
     std::string reason;
     if (!out.finish(reason)) {
         std::cerr << "zorva-host: cannot write standard output: " << reason << "\n";
-        return zcmd::kRefused;
+        return zorva::cli::kRefused;
     }
     return status;
 }

@@ -13,7 +13,7 @@
 #include <map>
 #include <set>
 
-namespace zcmd {
+namespace zorva::cli {
 
 std::string_view exampleModel();  // example_model.cpp (generated)
 
@@ -24,7 +24,7 @@ struct Configuration {
     std::vector<std::string> texts;
 };
 
-std::vector<Configuration> configurations(const zcat::BlockInfo& info, const std::vector<std::string>& example) {
+std::vector<Configuration> configurations(const zorva::catalog::BlockInfo& info, const std::vector<std::string>& example) {
     const auto& params = info.table.params;
     std::vector<Configuration> out{{"as in the example model", example}};
     Configuration on{"every check box on", example}, off{"every check box off", example};
@@ -48,7 +48,7 @@ std::vector<Configuration> configurations(const zcat::BlockInfo& info, const std
 std::map<std::string, std::vector<std::string>> referenceDrawings() {
     // The example's texts of each kind (its first block of that kind); a kind the example lacks
     // starts from empty texts.
-    zrun::Model example = zrun::parseModel(exampleModel(), [](const std::string& sf) { return zcat::paramNames(sf); });
+    zorva::runner::Model example = zorva::runner::parseModel(exampleModel(), [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
     std::map<std::string, std::vector<std::string>> exampleTexts;
     for (const auto& b : example.blocks) {
         auto& texts = exampleTexts[b.sfunction];
@@ -56,22 +56,22 @@ std::map<std::string, std::vector<std::string>> referenceDrawings() {
         for (const auto& p : b.params) texts.push_back(p.isText ? p.text : std::string());
     }
 
-    zrun::Model model;
+    zorva::runner::Model model;
     model.runSimulation = model.runCodegen = false;
-    std::vector<std::pair<const zcat::BlockInfo*, std::string>> made;  // per model block: kind, caption
-    for (const auto& info : zcat::blocks()) {
+    std::vector<std::pair<const zorva::catalog::BlockInfo*, std::string>> made;  // per model block: kind, caption
+    for (const auto& info : zorva::catalog::blocks()) {
         auto texts = exampleTexts[std::string(info.sfunction)];
         texts.resize(info.table.params.size());
         for (const auto& c : configurations(info, texts)) {
-            zrun::ModelBlock b;
+            zorva::runner::ModelBlock b;
             b.name = b.sfunction = b.simstructName = std::string(info.sfunction);
-            for (const auto& t : c.texts) b.params.push_back(zhost::ParamValue::fromText(t));
+            for (const auto& t : c.texts) b.params.push_back(zorva::host::ParamValue::fromText(t));
             model.blocks.push_back(std::move(b));
             made.emplace_back(&info, c.caption);
         }
     }
-    zrun::ModuleLibrary modules(zrun::defaultModuleDir());
-    zrun::RunReport report = zrun::runModel(model, modules);
+    zorva::runner::ModuleLibrary modules(zorva::runner::defaultModuleDir());
+    zorva::runner::RunReport report = zorva::runner::runModel(model, modules);
 
     std::map<std::string, std::vector<std::string>> drawings;
     std::map<std::string, std::set<std::string>> seen;  // per kind: the ports drawn so far
@@ -83,20 +83,20 @@ std::map<std::string, std::vector<std::string>> referenceDrawings() {
         for (const auto& p : model.blocks[i].params) texts.emplace_back(p.text);
         auto labels = [&](zorva::PortGroup g) {
             std::vector<std::string> out;
-            for (auto l : zcat::portLabels(*info, g, texts)) out.emplace_back(l);
+            for (auto l : zorva::catalog::portLabels(*info, g, texts)) out.emplace_back(l);
             return out;
         };
-        zrun::BlockPicture pic = zrun::pictureOf(
+        zorva::runner::BlockPicture pic = zorva::runner::pictureOf(
             r, model.blocks[i], report.host->types,
             {labels(zorva::PortGroup::Input), labels(zorva::PortGroup::Output), labels(zorva::PortGroup::Element)});
         pic.name.clear();
         pic.kind.clear();
-        if (!seen[r.sfunction].insert(zrun::blockSvg(pic)).second) continue;
+        if (!seen[r.sfunction].insert(zorva::runner::blockSvg(pic)).second) continue;
         pic.name = r.sfunction;
         pic.kind = caption;
-        drawings[r.sfunction].push_back(zrun::blockSvg(pic));
+        drawings[r.sfunction].push_back(zorva::runner::blockSvg(pic));
     }
     return drawings;
 }
 
-}  // namespace zcmd
+}  // namespace zorva::cli

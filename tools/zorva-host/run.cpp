@@ -16,7 +16,7 @@
 #include <map>
 #include <sstream>
 
-namespace zcmd {
+namespace zorva::cli {
 
 namespace {
 
@@ -64,13 +64,13 @@ bool readModelText(const std::string& path, std::size_t limit, std::string& text
 
 }  // namespace
 
-bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::Model& model, std::string* kept) {
+bool loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, zorva::runner::Model& model, std::string* kept) {
     std::string text;
     try {
         if (!readModelText(path, limits.bytes, text)) return false;
-        model = zrun::parseModel(text, [](const std::string& sfunction) { return zcat::paramNames(sfunction); },
+        model = zorva::runner::parseModel(text, [](const std::string& sfunction) { return zorva::catalog::paramNames(sfunction); },
                                  limits);
-    } catch (const zrun::ModelError& e) {
+    } catch (const zorva::runner::ModelError& e) {
         const std::string shown = path == "-" ? "standard input" : path;
         for (const auto& p : e.problems()) std::cerr << "zorva-host: " << shown << ": " << p << "\n";
         if (e.problems().size() > 1)
@@ -84,7 +84,7 @@ bool loadModel(const std::string& path, const zrun::ModelLimits& limits, zrun::M
 namespace {
 
 // Why the code-generation file would not hold every block's record, or empty when it would.
-std::string incompleteCodegen(const zrun::RunReport& report) {
+std::string incompleteCodegen(const zorva::runner::RunReport& report) {
     for (const auto& b : report.blocks) {
         if (!b.codegen.ran) return "code generation did not run for block \"" + b.name + "\"";
         if (b.codegen.error) return "code generation failed for block \"" + b.name + "\"";
@@ -95,35 +95,35 @@ std::string incompleteCodegen(const zrun::RunReport& report) {
 // What an output file would take the place of (the model file, the file standard output goes to),
 // or nullptr when nothing.
 const char* clashOf(const std::string& output, const std::string& modelPath) {
-    if (zrun::sameFile(output, modelPath) || (modelPath == "-" && zrun::sameFileAs(output, 0))) return "the model file";
-    if (zrun::sameFileAs(output, 1)) return "the file standard output goes to";
+    if (zorva::runner::sameFile(output, modelPath) || (modelPath == "-" && zorva::runner::sameFileAs(output, 0))) return "the model file";
+    if (zorva::runner::sameFileAs(output, 1)) return "the file standard output goes to";
     return nullptr;
 }
 
 // What the page shows beyond the run: parameter names and port labels from the block catalogue,
 // lint's warnings, and the peripheral instances the blocks name.
 // What the block's facts say its declared ports stand for, with the model's texts.
-zrun::PortLabels labelsOf(const zrun::ModelBlock& b) {
-    zrun::PortLabels out;
-    const zcat::BlockInfo* info = zcat::find(b.sfunction);
+zorva::runner::PortLabels labelsOf(const zorva::runner::ModelBlock& b) {
+    zorva::runner::PortLabels out;
+    const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
     if (!info) return out;
     std::vector<std::string_view> texts;
     for (const auto& p : b.params) texts.emplace_back(p.isText ? std::string_view(p.text) : std::string_view());
     auto labels = [&](zorva::PortGroup g) {
         std::vector<std::string> l;
-        for (auto v : zcat::portLabels(*info, g, texts)) l.emplace_back(v);
+        for (auto v : zorva::catalog::portLabels(*info, g, texts)) l.emplace_back(v);
         return l;
     };
     return {labels(zorva::PortGroup::Input), labels(zorva::PortGroup::Output), labels(zorva::PortGroup::Element)};
 }
 
-zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model, const zrun::RunReport& report,
-                        const std::vector<zlint::Finding>& findings) {
-    zrun::HtmlPage page;
+zorva::runner::HtmlPage htmlPage(const std::string& modelPath, const zorva::runner::Model& model, const zorva::runner::RunReport& report,
+                        const std::vector<zorva::lint::Finding>& findings) {
+    zorva::runner::HtmlPage page;
     page.title = modelPath == "-" ? "standard input" : std::filesystem::path(modelPath).filename().string();
     for (const auto& b : model.blocks) {
-        zrun::BlockNotes notes;
-        if (const zcat::BlockInfo* info = zcat::find(b.sfunction)) {
+        zorva::runner::BlockNotes notes;
+        if (const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction)) {
             for (const auto& p : info->table.params) notes.paramNames.emplace_back(p.name.view());
             notes.labels = labelsOf(b);
         }
@@ -132,8 +132,8 @@ zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model, 
     for (const auto& w : findings) page.warnings.push_back({w.rule, w.message, w.blocks});
     for (const auto& b : report.blocks)
         for (const auto& w : b.warnings) page.warnings.push_back({"wiring", w, {b.name}});
-    for (const auto& r : zlint::resources(model)) {
-        zrun::PageResource res{r.instance, {}, r.conflict, {}};
+    for (const auto& r : zorva::lint::resources(model)) {
+        zorva::runner::PageResource res{r.instance, {}, r.conflict, {}};
         for (const auto& u : r.users) res.users.push_back({u.block, u.role});
         for (const auto& w : r.why) res.why += (res.why.empty() ? "" : "; ") + w;
         page.resources.push_back(std::move(res));
@@ -146,11 +146,11 @@ zrun::HtmlPage htmlPage(const std::string& modelPath, const zrun::Model& model, 
 int run(const RunRequest& req) {
     const std::string& modelPath = req.model;
     const std::string& rtwPath = req.rtw;
-    zrun::Model model;
+    zorva::runner::Model model;
     std::string text;
     if (!loadModel(modelPath, req.limits, model, req.isolate ? &text : nullptr)) return kRefused;
     // The saved file is read first, so a golden file that cannot be read refuses the run at once.
-    std::vector<zhost::ReadBlock> golden;
+    std::vector<zorva::host::ReadBlock> golden;
     if (!req.expect.empty() && !readCodegen(req.expect, golden)) return kRefused;
     if (!req.expect.empty() && !model.runCodegen) {
         std::cerr << "zorva-host: --expect " << req.expect
@@ -172,7 +172,7 @@ int run(const RunRequest& req) {
     }
     if (!req.html.empty()) {
         const char* clash = clashOf(req.html, modelPath);
-        if (!clash && !rtwPath.empty() && zrun::sameFile(req.html, rtwPath)) clash = "the code-generation file";
+        if (!clash && !rtwPath.empty() && zorva::runner::sameFile(req.html, rtwPath)) clash = "the code-generation file";
         if (!clash && req.html == rtwPath) clash = "the code-generation file";
         if (clash) {
             std::cerr << "zorva-host: --html " << req.html << " names " << clash << "; choose another file\n";
@@ -180,19 +180,19 @@ int run(const RunRequest& req) {
         }
     }
     if (req.isolate) return runIsolated(req, text, model);
-    zrun::ModuleLibrary modules(req.moduleDir.empty() ? zrun::defaultModuleDir() : req.moduleDir);
-    zrun::RunReport report;
+    zorva::runner::ModuleLibrary modules(req.moduleDir.empty() ? zorva::runner::defaultModuleDir() : req.moduleDir);
+    zorva::runner::RunReport report;
     // The isolated run's child says where it is before each entry into a block, on standard
     // output and at once, so that its parent knows it if the child dies.
-    zrun::Progress progress;
+    zorva::runner::Progress progress;
     if (req.isolatedChild)
         progress = [](const char* phase, int step, std::size_t block) {
             std::cout << "P " << phase << " " << step << " "
-                      << (block == zrun::kNoBlock ? -1 : static_cast<long long>(block)) << std::endl;
+                      << (block == zorva::runner::kNoBlock ? -1 : static_cast<long long>(block)) << std::endl;
         };
     try {
-        report = zrun::runModel(model, modules, progress);
-    } catch (const zrun::LoadError& e) {
+        report = zorva::runner::runModel(model, modules, progress);
+    } catch (const zorva::runner::LoadError& e) {
         std::cerr << "zorva-host: " << (modelPath == "-" ? "standard input" : modelPath) << ": " << e.what() << "\n";
         return kRefused;
     }
@@ -204,7 +204,7 @@ int run(const RunRequest& req) {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
             std::cerr << "zorva-host: no code-generation file written: " << why << "\n";
         } else {
-            zrun::writeCodegenFile(std::cout, report);
+            zorva::runner::writeCodegenFile(std::cout, report);
         }
     } else if (!rtwPath.empty()) {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
@@ -212,10 +212,10 @@ int run(const RunRequest& req) {
             std::cerr << "zorva-host: " << rtwPath << " left as it was: " << why << "\n";
         } else {
             try {
-                zrun::OutputFile out(rtwPath);
-                zrun::writeCodegenFile(out.stream(), report);
+                zorva::runner::OutputFile out(rtwPath);
+                zorva::runner::writeCodegenFile(out.stream(), report);
                 out.commit();
-            } catch (const zrun::OutputError& e) {
+            } catch (const zorva::runner::OutputError& e) {
                 std::cerr << "zorva-host: " << e.what() << "; the previous file is left as it was\n";
                 return kRefused;
             }
@@ -223,14 +223,14 @@ int run(const RunRequest& req) {
     }
     for (std::size_t i = 0; i < report.blocks.size() && i < model.blocks.size(); ++i)
         report.blocks[i].labels = labelsOf(model.blocks[i]);
-    const auto findings = zlint::lintModel(model);
+    const auto findings = zorva::lint::lintModel(model);
     if (!req.html.empty()) {
         // The page shows a failing run too: that is when it is most looked at.
         try {
-            zrun::OutputFile out(req.html);
-            zrun::writeHtml(out.stream(), model, report, htmlPage(modelPath, model, report, findings));
+            zorva::runner::OutputFile out(req.html);
+            zorva::runner::writeHtml(out.stream(), model, report, htmlPage(modelPath, model, report, findings));
             out.commit();
-        } catch (const zrun::OutputError& e) {
+        } catch (const zorva::runner::OutputError& e) {
             std::cerr << "zorva-host: " << e.what() << "; the previous file is left as it was\n";
             return kRefused;
         }
@@ -245,12 +245,12 @@ int run(const RunRequest& req) {
     int status = !report.ok() ? 1 : (req.strict && warnings > 0) ? 1 : 0;
     if (req.json) {
         nlohmann::ordered_json tail;
-        tail["lint"] = zlint::toJson(findings);
+        tail["lint"] = zorva::lint::toJson(findings);
         tail["summary"] = {{"blocks", report.blocks.size()}, {"errors", errors},     {"warnings", warnings},
                            {"exit_status", status},          {"strict", req.strict}, {"version", kVersion}};
-        zrun::writeJson(out, report, tail);
+        zorva::runner::writeJson(out, report, tail);
     } else {
-        zrun::writeText(out, report);
+        zorva::runner::writeText(out, report);
         if (!findings.empty()) {
             out << "\nlint: " << findings.size() << (findings.size() == 1 ? " warning\n" : " warnings\n");
             printFindings(out, findings);
@@ -260,17 +260,17 @@ int run(const RunRequest& req) {
     }
     if (!req.expect.empty()) {
         // This run's output read back by the same reader, so both sides compare as the file holds them.
-        zrun::CodegenDiff diff = zrun::diffCodegen(golden, zhost::readCodegenFile(zrun::codegenFile(report)));
+        zorva::runner::CodegenDiff diff = zorva::runner::diffCodegen(golden, zorva::host::readCodegenFile(zorva::runner::codegenFile(report)));
         std::cout << std::flush;
         if (diff.equal()) {
             std::cerr << "zorva-host: the code-generation output matches " << req.expect << "\n";
         } else {
             std::cerr << "zorva-host: the code-generation output differs from " << req.expect << ":\n";
-            zrun::writeDiffText(std::cerr, diff, req.expect, "this run");
+            zorva::runner::writeDiffText(std::cerr, diff, req.expect, "this run");
             status = 1;
         }
     }
     return status;
 }
 
-}  // namespace zcmd
+}  // namespace zorva::cli

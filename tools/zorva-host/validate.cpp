@@ -5,34 +5,34 @@
 
 #include <iostream>
 
-namespace zcmd {
+namespace zorva::cli {
 
-int validate(zval::Options options, bool json, bool list) {
+int validate(zorva::validate::Options options, bool json, bool list) {
     if (list) {
-        for (const auto& c : zval::catalogue()) std::cout << c.id << "  " << c.description << "\n";
+        for (const auto& c : zorva::validate::catalogue()) std::cout << c.id << "  " << c.description << "\n";
         return 0;
     }
-    if (options.moduleDir.empty()) options.moduleDir = zrun::defaultModuleDir();
-    zval::Report report;
+    if (options.moduleDir.empty()) options.moduleDir = zorva::runner::defaultModuleDir();
+    zorva::validate::Report report;
     try {
         std::string current;
-        report = zval::validate(options, [&](const std::string& module, const zval::CheckResult& r) {
+        report = zorva::validate::validate(options, [&](const std::string& module, const zorva::validate::CheckResult& r) {
             if (json) return;
             if (module != current) {
                 std::cout << module << "\n";
                 current = module;
             }
-            std::cout << zval::resultLine(r) << std::flush;
+            std::cout << zorva::validate::resultLine(r) << std::flush;
         });
-    } catch (const zval::UsageError& e) {
+    } catch (const zorva::validate::UsageError& e) {
         std::cerr << "zorva-host validate: " << e.what() << "\n";
         return kRefused;
     }
     if (json)
-        std::cout << zval::toJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        std::cout << zorva::validate::toJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     else
-        std::cout << zval::summaryLine(report);
+        std::cout << zorva::validate::summaryLine(report);
     return report.ok() ? 0 : 1;
 }
 
-}  // namespace zcmd
+}  // namespace zorva::cli

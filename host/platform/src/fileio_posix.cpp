@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zplat::fileio {
+namespace zorva::platform::fileio {
 
 int createTemp(const std::string& folder, const std::string& stem, std::string& path) {
     std::string pattern = folder + "/." + stem + ".XXXXXX";
@@ -166,4 +166,4 @@ void unwatchTemp(int slot) {
             ::sigaction(kSignals[k], &previous[k], nullptr);
 }
 
-}  // namespace zplat::fileio
+}  // namespace zorva::platform::fileio

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-namespace zplat::fileio {
+namespace zorva::platform::fileio {
 
 namespace {
 
@@ -167,4 +167,4 @@ void unwatchTemp(int slot) {
     if (slot >= 0 && static_cast<std::size_t>(slot) < watched.size()) watched[static_cast<std::size_t>(slot)].clear();
 }
 
-}  // namespace zplat::fileio
+}  // namespace zorva::platform::fileio

@@ -16,7 +16,7 @@
 #include <climits>
 #include <cstring>
 
-namespace zplat {
+namespace zorva::platform {
 
 const char* const kModuleSuffix = ".mexa64";
 const char* const kOtherModuleSuffix = ".mexw64";
@@ -301,4 +301,4 @@ std::size_t heapInUse() {
     return mi.uordblks + mi.hblkhd;  // chunks in use in the arenas, plus mmapped chunks
 }
 
-}  // namespace zplat
+}  // namespace zorva::platform

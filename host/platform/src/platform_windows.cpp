@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-namespace zplat {
+namespace zorva::platform {
 
 const char* const kModuleSuffix = ".mexw64";
 const char* const kOtherModuleSuffix = ".mexa64";
@@ -339,4 +339,4 @@ std::size_t heapInUse() {
     return used;
 }
 
-}  // namespace zplat
+}  // namespace zorva::platform

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-namespace zrun {
+namespace zorva::runner {
 
 using json = nlohmann::ordered_json;
 
@@ -46,10 +46,10 @@ void commonOrder(const std::vector<Key>& a, const std::vector<Key>& b, std::vect
 }
 
 // Entries of a (removed or changed) in a's order, then those only in b (added) in b's order.
-std::vector<EntryChange> compareEntries(const std::vector<zhost::ReadEntry>& a, const std::vector<zhost::ReadEntry>& b,
+std::vector<EntryChange> compareEntries(const std::vector<zorva::host::ReadEntry>& a, const std::vector<zorva::host::ReadEntry>& b,
                                         std::vector<std::string>* orderA = nullptr,
                                         std::vector<std::string>* orderB = nullptr) {
-    auto name = [](const zhost::ReadEntry& e, std::size_t) { return e.name; };
+    auto name = [](const zorva::host::ReadEntry& e, std::size_t) { return e.name; };
     auto ka = keysOf(a, name), kb = keysOf(b, name);
     auto inA = indexOf(ka), inB = indexOf(kb);
     std::vector<EntryChange> out;
@@ -69,8 +69,8 @@ std::vector<EntryChange> compareEntries(const std::vector<zhost::ReadEntry>& a, 
     return out;
 }
 
-std::string blockName(const zhost::ReadBlock& b, std::size_t position) {
-    const zhost::ReadValue* name = b.field("Name");
+std::string blockName(const zorva::host::ReadBlock& b, std::size_t position) {
+    const zorva::host::ReadValue* name = b.field("Name");
     if (name && !name->list) return name->text;
     return "#" + std::to_string(position + 1);  // a Block without a Name: by its position
 }
@@ -113,8 +113,8 @@ bool CodegenDiff::equal() const {
     return blocks.empty() && onlyBefore.empty() && onlyAfter.empty() && orderBefore.empty();
 }
 
-std::string layoutValue(const zhost::ReadValue& v) {
-    if (!v.list) return v.quoted ? zhost::quote(v.text) : v.text;
+std::string layoutValue(const zorva::host::ReadValue& v) {
+    if (!v.list) return v.quoted ? zorva::host::quote(v.text) : v.text;
     std::string s = "[";
     for (std::size_t r = 0; r < v.rows.size(); ++r) {
         if (r) s += "; ";
@@ -123,7 +123,7 @@ std::string layoutValue(const zhost::ReadValue& v) {
     return s + "]";
 }
 
-CodegenDiff diffCodegen(const std::vector<zhost::ReadBlock>& before, const std::vector<zhost::ReadBlock>& after) {
+CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before, const std::vector<zorva::host::ReadBlock>& after) {
     auto ka = keysOf(before, blockName), kb = keysOf(after, blockName);
     auto inA = indexOf(ka), inB = indexOf(kb);
     CodegenDiff diff;
@@ -151,7 +151,7 @@ CodegenDiff diffCodegen(const std::vector<zhost::ReadBlock>& before, const std::
 void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string& beforeLabel,
                    const std::string& afterLabel) {
     for (const auto& b : diff.blocks) {
-        out << "Block " << zhost::quote(b.name) << "\n";
+        out << "Block " << zorva::host::quote(b.name) << "\n";
         changesText(out, b.fields);
         if (b.recordBefore)
             out << "  " << (*b.recordBefore ? "removed  the SFcnParamSettings record" : "added    the SFcnParamSettings record")
@@ -163,14 +163,14 @@ void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string
             out << "    " << afterLabel << ": " << joined(b.orderAfter) << "\n";
         }
     }
-    for (const auto& n : diff.onlyBefore) out << "Block " << zhost::quote(n) << " only in " << beforeLabel << "\n";
-    for (const auto& n : diff.onlyAfter) out << "Block " << zhost::quote(n) << " only in " << afterLabel << "\n";
+    for (const auto& n : diff.onlyBefore) out << "Block " << zorva::host::quote(n) << " only in " << beforeLabel << "\n";
+    for (const auto& n : diff.onlyAfter) out << "Block " << zorva::host::quote(n) << " only in " << afterLabel << "\n";
     if (!diff.orderBefore.empty()) {
         out << "Blocks in another order\n";
         out << "  " << beforeLabel << ":";
-        for (const auto& n : diff.orderBefore) out << " " << zhost::quote(n);
+        for (const auto& n : diff.orderBefore) out << " " << zorva::host::quote(n);
         out << "\n  " << afterLabel << ":";
-        for (const auto& n : diff.orderAfter) out << " " << zhost::quote(n);
+        for (const auto& n : diff.orderAfter) out << " " << zorva::host::quote(n);
         out << "\n";
     }
     if (diff.equal()) out << "the two files hold the same records\n";
@@ -190,4 +190,4 @@ json toJson(const CodegenDiff& diff) {
     return j;
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-namespace zrun {
+namespace zorva::runner {
 
 namespace {
 
@@ -123,13 +123,13 @@ public:
 
 }  // namespace
 
-const char* subsystemName(zhost::SubsystemKind kind) {
+const char* subsystemName(zorva::host::SubsystemKind kind) {
     switch (kind) {
-        case zhost::SubsystemKind::Ok: return "ok";
-        case zhost::SubsystemKind::NoEnable: return "no-enable";
-        case zhost::SubsystemKind::Fails: return "fails";
-        case zhost::SubsystemKind::Errors: return "errors";
-        case zhost::SubsystemKind::None: return "none";
+        case zorva::host::SubsystemKind::Ok: return "ok";
+        case zorva::host::SubsystemKind::NoEnable: return "no-enable";
+        case zorva::host::SubsystemKind::Fails: return "fails";
+        case zorva::host::SubsystemKind::Errors: return "errors";
+        case zorva::host::SubsystemKind::None: return "none";
     }
     return "ok";
 }
@@ -170,7 +170,7 @@ std::string escapeMarkup(std::string_view s) {
     return out;
 }
 
-BlockPicture pictureOf(const BlockReport& b, const ModelBlock& model, const zhost::DataTypeRegistry& types,
+BlockPicture pictureOf(const BlockReport& b, const ModelBlock& model, const zorva::host::DataTypeRegistry& types,
                        const PortLabels& labels) {
     BlockPicture p;
     p.name = b.name;
@@ -195,7 +195,7 @@ BlockPicture pictureOf(const BlockReport& b, const ModelBlock& model, const zhos
                 e.marked = std::find(d.callSystemOutputs.begin(), d.callSystemOutputs.end(), el) !=
                            d.callSystemOutputs.end();
                 auto it = model.subsystems.find(el);
-                e.attached = subsystemName(it == model.subsystems.end() ? zhost::SubsystemKind::Ok : it->second);
+                e.attached = subsystemName(it == model.subsystems.end() ? zorva::host::SubsystemKind::Ok : it->second);
                 p.elements.push_back(std::move(e));
             }
         }
@@ -340,4 +340,4 @@ std::string blockSvg(const BlockPicture& p) {
     return s.os.str();
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

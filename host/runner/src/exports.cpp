@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace zrun {
+namespace zorva::runner {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::vector<std::string> exportedSymbols(const std::string& path) {
     return out;
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

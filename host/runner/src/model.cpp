@@ -9,7 +9,7 @@
 #include <set>
 #include <unordered_map>
 
-namespace zrun {
+namespace zorva::runner {
 
 using json = nlohmann::ordered_json;  // objects in file order, without a tree per object
 
@@ -118,7 +118,7 @@ std::map<int, std::string> typeMap(const json& v, const std::string& where) {
         int port = portKey(it.key(), at);
         if (!it.value().is_string()) refuse(at, "must be a type name");
         std::string name = it.value().get<std::string>();
-        if (!zhost::isIdentifier(name)) refuse(at, "\"" + name + "\" is not a type name");
+        if (!zorva::host::isIdentifier(name)) refuse(at, "\"" + name + "\" is not a type name");
         out[port] = name;
     }
     return out;
@@ -134,13 +134,13 @@ std::map<int, int> widthMap(const json& v, const std::string& where) {
     return out;
 }
 
-std::map<int, zhost::SubsystemKind> subsystemMap(const json& v, const std::string& where) {
+std::map<int, zorva::host::SubsystemKind> subsystemMap(const json& v, const std::string& where) {
     if (!v.is_object()) refuse(where, "must be an object of element index to subsystem kind");
-    static const std::map<std::string, zhost::SubsystemKind> kinds = {
-        {"ok", zhost::SubsystemKind::Ok},         {"no-enable", zhost::SubsystemKind::NoEnable},
-        {"fails", zhost::SubsystemKind::Fails},   {"errors", zhost::SubsystemKind::Errors},
-        {"none", zhost::SubsystemKind::None}};
-    std::map<int, zhost::SubsystemKind> out;
+    static const std::map<std::string, zorva::host::SubsystemKind> kinds = {
+        {"ok", zorva::host::SubsystemKind::Ok},         {"no-enable", zorva::host::SubsystemKind::NoEnable},
+        {"fails", zorva::host::SubsystemKind::Fails},   {"errors", zorva::host::SubsystemKind::Errors},
+        {"none", zorva::host::SubsystemKind::None}};
+    std::map<int, zorva::host::SubsystemKind> out;
     for (auto it = v.begin(); it != v.end(); ++it) {
         std::string at = where + "." + it.key();
         int el = portKey(it.key(), at);
@@ -158,7 +158,7 @@ public:
     explicit KnownNames(const ParamNameLookup& lookup) : lookup_(lookup) {}
     struct Kind {
         std::vector<std::string> names;
-        std::vector<zhost::ParamValue> unset;  // by index: what a parameter left out gets
+        std::vector<zorva::host::ParamValue> unset;  // by index: what a parameter left out gets
         std::unordered_map<std::string_view, std::size_t> position;
     };
     // nullptr when the kind's parameters are not known.
@@ -170,7 +170,7 @@ public:
                 kind.emplace();
                 for (auto& s : *slots) {
                     kind->names.push_back(std::move(s.name));
-                    kind->unset.push_back(zhost::ParamValue::fromText(s.unset));
+                    kind->unset.push_back(zorva::host::ParamValue::fromText(s.unset));
                 }
                 for (std::size_t i = 0; i < kind->names.size(); ++i)
                     kind->position.emplace(kind->names[i], i);
@@ -238,8 +238,8 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
         const json& ps = b["params"];
         // where() names the value only when it is refused: a model has many of them.
         auto value = [&](const json& p, auto where) {
-            if (p.is_string()) return zhost::ParamValue::fromText(p.get<std::string>());
-            if (p.is_number()) return zhost::ParamValue::fromNumber(p.get<double>());
+            if (p.is_string()) return zorva::host::ParamValue::fromText(p.get<std::string>());
+            if (p.is_number()) return zorva::host::ParamValue::fromNumber(p.get<double>());
             refuse(where(), "must be a text or a number (a dialog text is written in quotes, as \"" +
                                 (p.is_boolean() ? std::string(p.get<bool>() ? "on" : "off") : std::string("64")) + "\")");
         };
@@ -333,7 +333,7 @@ std::vector<std::string> closestNames(std::string_view name, const std::vector<s
 }
 
 bool isValidSFunctionName(std::string_view name) {
-    return name.size() <= 63 && zhost::isIdentifier(name) && name[0] != '_';
+    return name.size() <= 63 && zorva::host::isIdentifier(name) && name[0] != '_';
 }
 
 const char* simModeName(ssSimMode mode) {
@@ -499,4 +499,4 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
     return m;  // the blocks were read with the document
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zrun {
+namespace zorva::runner {
 
 namespace {
 
@@ -112,4 +112,4 @@ void checkModelText(std::string_view text, const ModelLimits& limits) {
     }
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
-namespace zrun {
+namespace zorva::runner {
 
 namespace fs = std::filesystem;
 
@@ -54,7 +54,7 @@ ModuleLibrary::ModuleLibrary(std::string dir) : dir_(std::move(dir)) {}
 ModuleLibrary::~ModuleLibrary() = default;
 
 std::string ModuleLibrary::pathOf(const std::string& name) const {
-    return (fs::path(dir_) / (name + zplat::kModuleSuffix)).string();
+    return (fs::path(dir_) / (name + zorva::platform::kModuleSuffix)).string();
 }
 
 std::string ModuleLibrary::locate(const std::string& name) const {
@@ -64,16 +64,16 @@ std::string ModuleLibrary::locate(const std::string& name) const {
     const std::string noModule = "no module \"" + name + "\" in " + dir_;
     if (!fs::is_directory(dir_, ec))
         throw LoadError(noModule + (fs::exists(dir_, ec) ? ": it is not a folder" : ": the folder does not exist"));
-    const std::string file = name + zplat::kModuleSuffix;
+    const std::string file = name + zorva::platform::kModuleSuffix;
     if (std::string other = caseOnlyMatch(dir_, file); !other.empty())
         throw LoadError(noModule + ": the folder holds " + other +
                         ", whose name differs in letter case (S-function names match exactly)");
     const fs::path path = fs::path(dir_) / file;
     if (!fs::exists(fs::symlink_status(path, ec))) {
-        if (fs::exists(fs::path(dir_) / (name + zplat::kOtherModuleSuffix), ec))
-            throw LoadError(noModule + ": the folder holds " + name + zplat::kOtherModuleSuffix + ", a " +
-                            zplat::kOtherPlatformName + " module; this " + zplat::kPlatformName +
-                            " build loads " + zplat::kModuleSuffix + " modules");
+        if (fs::exists(fs::path(dir_) / (name + zorva::platform::kOtherModuleSuffix), ec))
+            throw LoadError(noModule + ": the folder holds " + name + zorva::platform::kOtherModuleSuffix + ", a " +
+                            zorva::platform::kOtherPlatformName + " module; this " + zorva::platform::kPlatformName +
+                            " build loads " + zorva::platform::kModuleSuffix + " modules");
         throw LoadError(noModule);
     }
     // Links followed, the file must be a regular file inside the folder: nothing elsewhere is
@@ -87,11 +87,11 @@ std::string ModuleLibrary::locate(const std::string& name) const {
     if (!fs::is_regular_file(real, ec))
         throw LoadError("module \"" + name + "\": " + path.string() + " is not a regular file: refused");
     std::string format = binaryFormatOf(real.string());
-    if (format != zplat::kModuleFormat) {
+    if (format != zorva::platform::kModuleFormat) {
         std::string what = format.empty() ? "is not a module (neither an ELF nor a PE shared library)"
-                                          : "is a " + std::string(zplat::kOtherPlatformName) + " (" + format +
-                                                ") module; this " + zplat::kPlatformName + " build loads " +
-                                                zplat::kModuleFormat + " modules";
+                                          : "is a " + std::string(zorva::platform::kOtherPlatformName) + " (" + format +
+                                                ") module; this " + zorva::platform::kPlatformName + " build loads " +
+                                                zorva::platform::kModuleFormat + " modules";
         throw LoadError("module \"" + name + "\" does not load: " + path.string() + " " + what);
     }
     return real.string();
@@ -101,7 +101,7 @@ const LoadedModule& ModuleLibrary::load(const std::string& name) {
     if (auto it = loaded_.find(name); it != loaded_.end()) return *it->second;
     std::string path = locate(name);
     std::string error;
-    zplat::Library lib = zplat::Library::open(path, error);
+    zorva::platform::Library lib = zorva::platform::Library::open(path, error);
     if (!lib) throw LoadError("module \"" + name + "\" does not load: " + error);
     auto m = std::make_unique<LoadedModule>();
     m->name = name;
@@ -118,7 +118,7 @@ std::vector<std::string> ModuleLibrary::available() const {
     std::error_code ec;
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& p = it->path();
-        if (p.extension() != zplat::kModuleSuffix) continue;
+        if (p.extension() != zorva::platform::kModuleSuffix) continue;
         std::string stem = p.stem().string();
         if (isValidSFunctionName(stem)) out.push_back(stem);
     }
@@ -132,16 +132,16 @@ std::string ModuleLibrary::whyNoModules() const {
     if (!fs::is_directory(dir_, ec))
         return why + (fs::exists(dir_, ec) ? ": it is not a folder" : ": the folder does not exist");
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == zplat::kOtherModuleSuffix)
-            return why + ": it holds " + zplat::kOtherModuleSuffix + " files, " + zplat::kOtherPlatformName +
-                   " modules; this " + zplat::kPlatformName + " build loads " + zplat::kModuleSuffix + " modules";
+        if (it->path().extension() == zorva::platform::kOtherModuleSuffix)
+            return why + ": it holds " + zorva::platform::kOtherModuleSuffix + " files, " + zorva::platform::kOtherPlatformName +
+                   " modules; this " + zorva::platform::kPlatformName + " build loads " + zorva::platform::kModuleSuffix + " modules";
     return why;
 }
 
 std::string defaultModuleDir() {
-    std::string exe = zplat::executablePath();
+    std::string exe = zorva::platform::executablePath();
     if (exe.empty()) return "modules";
     return (fs::path(exe).parent_path().parent_path() / "modules").string();
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <iostream>
 
-namespace zrun {
+namespace zorva::runner {
 
-namespace fileio = zplat::fileio;
+namespace fileio = zorva::platform::fileio;
 
 namespace {
 
@@ -167,4 +167,4 @@ bool CheckedStdout::finish(std::string& reason) {
     return ok;
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-namespace zrun {
+namespace zorva::runner {
 
 namespace {
 
@@ -180,7 +180,7 @@ void record(std::ostream& os, const BlockReport& b) {
           [&](std::size_t i) {
               const auto& e = (*r)[i];
               os << "<tr><td>" << i + 1 << "</td><td class=\"mono\">" << esc(e.name) << "</td><td class=\"mono\">"
-                 << zhost::kindName(e.kind) << "</td><td class=\"v\">" << esc(zhost::layoutValue(e)) << "</td></tr>";
+                 << zorva::host::kindName(e.kind) << "</td><td class=\"v\">" << esc(zorva::host::layoutValue(e)) << "</td></tr>";
           });
     os << "</details>";
 }
@@ -194,7 +194,7 @@ void simulation(std::ostream& os, const BlockReport& b, const BlockPicture& pic)
         os << "<table><tr><th>Element</th><th>Stands for</th><th>Attached</th><th>Enabled</th><th>Called</th></tr>";
         for (int el : s.marked) {
             auto it = s.elements.find(el);
-            zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
+            zorva::host::ElementStats st = it == s.elements.end() ? zorva::host::ElementStats{} : it->second;
             std::string label, attached;
             for (const auto& e : pic.elements)
                 if (e.element == el) label = e.label, attached = e.attached;
@@ -337,4 +337,4 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
     os << "<script>" << kScript << "</script>\n</body></html>\n";
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

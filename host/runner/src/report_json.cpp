@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-namespace zrun {
+namespace zorva::runner {
 
 using json = nlohmann::ordered_json;
 
@@ -38,7 +38,7 @@ json numbers(const std::vector<double>& v) {
     return a;
 }
 
-json matrix(const zhost::SettingsEntry& e, const std::vector<double>& v) {
+json matrix(const zorva::host::SettingsEntry& e, const std::vector<double>& v) {
     json rows = json::array();
     for (int r = 0; r < e.rows; ++r) {
         json row = json::array();
@@ -55,7 +55,7 @@ json labelOf(const std::vector<std::string>& labels, std::size_t i) {
     return i < labels.size() ? json(labels[i]) : json(nullptr);
 }
 
-json update(const UpdateResult& u, const zhost::DataTypeRegistry& types, const PortLabels& labels) {
+json update(const UpdateResult& u, const zorva::host::DataTypeRegistry& types, const PortLabels& labels) {
     if (!u.ran) return nullptr;
     const auto& d = u.decl;
     json j;
@@ -129,7 +129,7 @@ json simulation(const SimulationResult& s, const PortLabels& labels) {
     json elements = json::array();
     for (int el : s.marked) {
         auto it = s.elements.find(el);
-        zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
+        zorva::host::ElementStats st = it == s.elements.end() ? zorva::host::ElementStats{} : it->second;
         elements.push_back({{"element", el},
                             {"enables", st.enables},
                             {"calls", st.calls},
@@ -144,7 +144,7 @@ json simulation(const SimulationResult& s, const PortLabels& labels) {
 
 }  // namespace
 
-json toJson(const zhost::SettingsEntry& e) {
+json toJson(const zorva::host::SettingsEntry& e) {
     json v;
     switch (e.kind) {
         case SSWRITE_VALUE_STR:
@@ -159,7 +159,7 @@ json toJson(const zhost::SettingsEntry& e) {
                 v = e.scalar ? json(e.re[0]) : e.matrix ? matrix(e, e.re) : numbers(e.re);
             }
     }
-    return {{"kind", zhost::kindName(e.kind)}, {"name", e.name}, {"value", v}};
+    return {{"kind", zorva::host::kindName(e.kind)}, {"name", e.name}, {"value", v}};
 }
 
 namespace {
@@ -174,7 +174,7 @@ void keepValid(json& j) {
 }
 }  // namespace
 
-json toJson(const BlockReport& b, const zhost::DataTypeRegistry& types) {
+json toJson(const BlockReport& b, const zorva::host::DataTypeRegistry& types) {
     json j;
     j["name"] = b.name;
     j["sfunction"] = b.sfunction;
@@ -242,11 +242,11 @@ void writeCodegenFile(std::ostream& out, const RunReport& report) {
         if (!b.codegen.record) continue;
         out << "Block {\n";
         out << "  Type \"S-Function\"\n";
-        out << "  Name " << zhost::quote("<Root>/" + b.name) << "\n";
-        out << "  FunctionName " << zhost::quote(b.sfunction) << "\n";
-        out << zhost::layoutRecord(*b.codegen.record, "  ");
+        out << "  Name " << zorva::host::quote("<Root>/" + b.name) << "\n";
+        out << "  FunctionName " << zorva::host::quote(b.sfunction) << "\n";
+        out << zorva::host::layoutRecord(*b.codegen.record, "  ");
         out << "}\n";
     }
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

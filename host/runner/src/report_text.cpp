@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
-namespace zrun {
+namespace zorva::runner {
 
 namespace {
 
@@ -37,13 +37,13 @@ std::string key(const std::string& k) {
     return s;
 }
 
-std::string inputLabel(std::size_t i, const zhost::InputPort& p, const zhost::DataTypeRegistry& types) {
+std::string inputLabel(std::size_t i, const zorva::host::InputPort& p, const zorva::host::DataTypeRegistry& types) {
     std::string s = types.nameOf(p.type) + "[" + width(p.width) + "] in" + std::to_string(i);
     if (p.directFeedthrough.value_or(false)) s += "*";
     return s;
 }
 
-std::string outputLabel(std::size_t i, const zhost::OutputPort& p, const zhost::DataTypeRegistry& types) {
+std::string outputLabel(std::size_t i, const zorva::host::OutputPort& p, const zorva::host::DataTypeRegistry& types) {
     return "out" + std::to_string(i) + " " + types.nameOf(p.type) + "[" + width(p.width) + "]";
 }
 
@@ -79,8 +79,8 @@ std::size_t columnsOf(const std::string& s) {
 }
 
 // The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
-void drawPorts(std::ostream& os, const std::string& blockName, const zhost::Declarations& d,
-               const zhost::DataTypeRegistry& types, const PortLabels& labels) {
+void drawPorts(std::ostream& os, const std::string& blockName, const zorva::host::Declarations& d,
+               const zorva::host::DataTypeRegistry& types, const PortLabels& labels) {
     const std::string name = boxName(blockName);
     if (d.inputs.empty() && d.outputs.empty()) {
         os << key("ports") << "none\n";
@@ -121,7 +121,7 @@ std::string phasesOf(const BlockReport& b, const std::string& error) {
     return s;
 }
 
-void update(std::ostream& os, const BlockReport& b, const zhost::DataTypeRegistry& types) {
+void update(std::ostream& os, const BlockReport& b, const zorva::host::DataTypeRegistry& types) {
     const auto& u = b.update;
     const auto& d = u.decl;
     std::size_t marked = 0;
@@ -178,7 +178,7 @@ void simulation(std::ostream& os, const BlockReport& b) {
        << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
     for (int el : s.marked) {
         auto it = s.elements.find(el);
-        zhost::ElementStats st = it == s.elements.end() ? zhost::ElementStats{} : it->second;
+        zorva::host::ElementStats st = it == s.elements.end() ? zorva::host::ElementStats{} : it->second;
         os << key("") << "element " << el;
         if (el >= 0 && static_cast<std::size_t>(el) < b.labels.elements.size()) os << " (" << b.labels.elements[static_cast<std::size_t>(el)] << ")";
         os << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
@@ -205,7 +205,7 @@ void writeText(std::ostream& os, const RunReport& report) {
         if (b.codegen.ran) {
             if (b.codegen.record) {
                 os << key("record") << b.codegen.record->size() << " entries\n";
-                lines(os, zhost::layoutRecord(*b.codegen.record, "    "), "");
+                lines(os, zorva::host::layoutRecord(*b.codegen.record, "    "), "");
             }
             const auto& e = b.codegen.error;
             if (e && e != b.update.error && e != b.simulation.error)
@@ -233,4 +233,4 @@ void writeText(std::ostream& os, const RunReport& report) {
     }
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

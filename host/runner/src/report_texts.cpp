@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace zrun {
+namespace zorva::runner {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::string validUtf8(std::string_view text) {
 
 std::string printable(std::string_view text) { return show<true>(text); }
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -5,15 +5,15 @@
 #include <new>
 #include <set>
 
-namespace zrun {
+namespace zorva::runner {
 
-Instance::Instance(zhost::Host& host, zhost::BlockAccount& account, const LoadedModule& module,
+Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
                    const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget)
     : module_(module), S_(host) {
-    zhost::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params);
+    zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params);
     S_.simMode = mode;
     S_.modelReferenceSimTarget = modelReferenceSimTarget;
-    for (const auto& [el, kind] : block.subsystems) zhost::elementOf(&S_, el).attached = kind;
+    for (const auto& [el, kind] : block.subsystems) zorva::host::elementOf(&S_, el).attached = kind;
 }
 
 Instance::~Instance() {
@@ -25,7 +25,7 @@ Instance::~Instance() {
 }
 
 template <class F>
-bool Instance::call(zhost::Method method, F&& f) {
+bool Instance::call(zorva::host::Method method, F&& f) {
     if (error_) return false;
     return enter(method, f);
 }
@@ -33,18 +33,18 @@ bool Instance::call(zhost::Method method, F&& f) {
 // Every entry into the module goes through here: what it throws, and the error status it leaves,
 // become the instance's error (when it has none yet).
 template <class F>
-bool Instance::enter(zhost::Method method, F& f) {
-    zhost::CallScope scope(&S_, method);
+bool Instance::enter(zorva::host::Method method, F& f) {
+    zorva::host::CallScope scope(&S_, method);
     try {
         f();
-    } catch (const zhost::HostError& e) {
+    } catch (const zorva::host::HostError& e) {
         return fail(e.what());
     } catch (const std::bad_alloc&) {  // the machine's memory, not the block: the run cannot go on
         throw;
     } catch (const std::exception& e) {  // a module must not throw into its host; report it
-        return fail("module \"" + module_.name + "\" threw from " + zhost::methodName(method) + ": " + e.what());
+        return fail("module \"" + module_.name + "\" threw from " + zorva::host::methodName(method) + ": " + e.what());
     } catch (...) {
-        return fail("module \"" + module_.name + "\" threw from " + zhost::methodName(method));
+        return fail("module \"" + module_.name + "\" threw from " + zorva::host::methodName(method));
     }
     if (const char* status = S_.errorStatus) return fail(status);  // read as the host holds it
     return true;
@@ -57,7 +57,7 @@ bool Instance::fail(std::string text) {
 
 bool Instance::bind() {
     const mxArray* rhs[1] = {&S_.handle};
-    bool ok = call(zhost::Method::MexFunction, [&] { module_.entry(0, nullptr, 1, rhs); });
+    bool ok = call(zorva::host::Method::MexFunction, [&] { module_.entry(0, nullptr, 1, rhs); });
     bound_ = S_.methodsRegistered;
     if (!ok) return false;
     if (!S_.methodsRegistered) {
@@ -89,10 +89,10 @@ bool Instance::sizeAgain() {
     }
     // Declarations start afresh, as initSimStruct leaves them; the marks of function-call elements
     // are declarations too (what is attached there stays).
-    S_.decl = zhost::LiveDeclarations{&S_.arena};
+    S_.decl = zorva::host::LiveDeclarations{&S_.arena};
     S_.decl.tunable.assign(S_.params.size(), std::nullopt);
     for (auto& e : S_.elements) e.marked = false;
-    return call(zhost::Method::InitializeSizes, [&] { fn(&S_); }) && checkParamCount();
+    return call(zorva::host::Method::InitializeSizes, [&] { fn(&S_); }) && checkParamCount();
 }
 
 bool Instance::frameData() {
@@ -100,7 +100,7 @@ bool Instance::frameData() {
     for (std::size_t p = 0; p < S_.decl.inputs.size(); ++p) {
         int port = static_cast<int>(p);
         if (m.mdlSetInputPortFrameData) {
-            if (!call(zhost::Method::SetInputPortFrameData, [&] { m.mdlSetInputPortFrameData(&S_, port, FRAME_NO); }))
+            if (!call(zorva::host::Method::SetInputPortFrameData, [&] { m.mdlSetInputPortFrameData(&S_, port, FRAME_NO); }))
                 return false;
         } else {
             S_.decl.inputs[p].frame = FRAME_NO;
@@ -116,8 +116,8 @@ struct InputSide {
     static constexpr const char* dir = "input";
     static constexpr const char* widthsField = "input_widths";
     static constexpr const char* typesField = "input_types";
-    static constexpr zhost::Method dimensionMethod = zhost::Method::SetInputPortDimensionInfo;
-    static constexpr zhost::Method typeMethod = zhost::Method::SetInputPortDataType;
+    static constexpr zorva::host::Method dimensionMethod = zorva::host::Method::SetInputPortDimensionInfo;
+    static constexpr zorva::host::Method typeMethod = zorva::host::Method::SetInputPortDataType;
     static auto& ports(SimStruct& S) { return S.decl.inputs; }
     static auto dimensionInfo(const ssMethodTable& m) { return m.mdlSetInputPortDimensionInfo; }
     static auto dataType(const ssMethodTable& m) { return m.mdlSetInputPortDataType; }
@@ -127,8 +127,8 @@ struct OutputSide {
     static constexpr const char* dir = "output";
     static constexpr const char* widthsField = "output_widths";
     static constexpr const char* typesField = "output_types";
-    static constexpr zhost::Method dimensionMethod = zhost::Method::SetOutputPortDimensionInfo;
-    static constexpr zhost::Method typeMethod = zhost::Method::SetOutputPortDataType;
+    static constexpr zorva::host::Method dimensionMethod = zorva::host::Method::SetOutputPortDimensionInfo;
+    static constexpr zorva::host::Method typeMethod = zorva::host::Method::SetOutputPortDataType;
     static auto& ports(SimStruct& S) { return S.decl.outputs; }
     static auto dimensionInfo(const ssMethodTable& m) { return m.mdlSetOutputPortDimensionInfo; }
     static auto dataType(const ssMethodTable& m) { return m.mdlSetOutputPortDataType; }
@@ -175,7 +175,7 @@ bool Instance::proposeWidthsOf(const std::map<int, int>& widths) {
             if (!setDimensionInfo<Side>(port, width)) return false;
         } else {
             p.width = width;
-            zhost::setDims(&S_, p, &width, 1);
+            zorva::host::setDims(&S_, p, &width, 1);
         }
     }
     return true;
@@ -204,7 +204,7 @@ bool Instance::anyOpenType() const {
 bool Instance::defaultDimensions() {
     auto fn = S_.methods.mdlSetDefaultPortDimensionInfo;
     if (!fn || !anyOpenWidth()) return true;
-    return call(zhost::Method::SetDefaultPortDimensionInfo, [&] { fn(&S_); });
+    return call(zorva::host::Method::SetDefaultPortDimensionInfo, [&] { fn(&S_); });
 }
 
 template <class Side>
@@ -255,13 +255,13 @@ bool Instance::proposeTypes(const ModelBlock& block) {
 bool Instance::defaultTypes() {
     auto fn = S_.methods.mdlSetDefaultPortDataTypes;
     if (!fn || !anyOpenType()) return true;
-    return call(zhost::Method::SetDefaultPortDataTypes, [&] { fn(&S_); });
+    return call(zorva::host::Method::SetDefaultPortDataTypes, [&] { fn(&S_); });
 }
 
 bool Instance::sampleTimes() {
     auto fn = S_.methods.mdlInitializeSampleTimes;
     if (!fn) return true;
-    return call(zhost::Method::InitializeSampleTimes, [&] { fn(&S_); });
+    return call(zorva::host::Method::InitializeSampleTimes, [&] { fn(&S_); });
 }
 
 bool Instance::propagate(const ModelBlock& block) {
@@ -285,21 +285,21 @@ bool Instance::outputs(double t, int tid) {
     if (!fn) return !error_;
     S_.time = t;
     ++outputsCalls_;
-    return call(zhost::Method::Outputs, [&] { fn(&S_, tid); });
+    return call(zorva::host::Method::Outputs, [&] { fn(&S_, tid); });
 }
 
 bool Instance::update(int tid) {
     auto fn = S_.methods.mdlUpdate;
     if (!fn) return !error_;
     ++updateCalls_;
-    return call(zhost::Method::Update, [&] { fn(&S_, tid); });
+    return call(zorva::host::Method::Update, [&] { fn(&S_, tid); });
 }
 
 bool Instance::rtw() {
     auto fn = S_.methods.mdlRTW;
     if (!fn) return !error_;
     S_.recordWritten = false;
-    return call(zhost::Method::RTW, [&] { fn(&S_); });
+    return call(zorva::host::Method::RTW, [&] { fn(&S_); });
 }
 
 void Instance::terminate() {
@@ -309,7 +309,7 @@ void Instance::terminate() {
     if (!fn) return;
     // terminate runs whatever happened before; its own error is kept when there was none.
     auto f = [&] { fn(&S_); };
-    enter(zhost::Method::Terminate, f);
+    enter(zorva::host::Method::Terminate, f);
 }
 
 bool BlockReport::ok() const {
@@ -346,16 +346,16 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
     }
 
     RunReport report;
-    report.host = std::make_unique<zhost::Host>();
+    report.host = std::make_unique<zorva::host::Host>();
     report.host->services = model.host;
-    zhost::Host& host = *report.host;
+    zorva::host::Host& host = *report.host;
     const std::size_t n = model.blocks.size();
     report.blocks.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         auto& r = report.blocks[i];
         r.name = model.blocks[i].name;
         r.sfunction = model.blocks[i].sfunction;
-        r.account = std::make_unique<zhost::BlockAccount>();
+        r.account = std::make_unique<zorva::host::BlockAccount>();
         try {  // an entry into the module like any other
             r.apiVersion = loaded[i]->requiredApiVersion();
         } catch (...) {
@@ -442,7 +442,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             if (const auto& record = inst[i]->S()->record) {
                 r.codegen.record.emplace();
                 r.codegen.record->reserve(record->size());
-                for (const auto& e : *record) r.codegen.record->push_back(zhost::plain(e));
+                for (const auto& e : *record) r.codegen.record->push_back(zorva::host::plain(e));
             }
         }
         for (std::size_t i = 0; i < n; ++i) {
@@ -454,4 +454,4 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
     return report;
 }
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -6,7 +6,7 @@
 
 #include <zhost/runtime.hpp>
 
-namespace zhost::allowed {
+namespace zorva::host::allowed {
 
 using M = Method;
 
@@ -31,4 +31,4 @@ inline constexpr MethodSet step = methods(M::Outputs, M::Update);
 // The settings record.
 inline constexpr MethodSet rtw = methods(M::RTW);
 
-}  // namespace zhost::allowed
+}  // namespace zorva::host::allowed

@@ -12,7 +12,7 @@
 #include <new>
 #include <string>
 
-namespace zhost {
+namespace zorva::host {
 
 __thread SimStruct* detail::currentBlock ZHOST_TLS_INITIAL_EXEC = nullptr;
 
@@ -212,4 +212,4 @@ void setHostError(SimStruct* S, std::string text) {
     S->errorStatus = S->hostDiagnostic.c_str();
 }
 
-}  // namespace zhost
+}  // namespace zorva::host

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace zhost {
+namespace zorva::host {
 
 // Copies n bytes (sizeof(Word) <= n <= 2 * sizeof(Word)) as a first and a last word, which
 // overlap when n is less than two words.
@@ -41,4 +41,4 @@ inline std::string_view putTerminated(char* at, std::string_view text) {
     return {at, text.size()};
 }
 
-}  // namespace zhost
+}  // namespace zorva::host

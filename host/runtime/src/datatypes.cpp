@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace zhost {
+namespace zorva::host {
 
 namespace {
 constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -59,17 +59,17 @@ std::string DataTypeRegistry::nameOf(DTypeId id) const {
     return "type" + std::to_string(id);
 }
 
-}  // namespace zhost
+}  // namespace zorva::host
 
 extern "C" {
 
 DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
     const char* call = "ssRegisterDataType";
     if (!S->host->services.registerDataType) {
-        zhost::fault(S, call, "the host does not offer data-type registration");
+        zorva::host::fault(S, call, "the host does not offer data-type registration");
         return INVALID_DTYPE_ID;
     }
-    if (!zhost::allowedIn(S, zhost::allowed::sizes, call)) return INVALID_DTYPE_ID;
+    if (!zorva::host::allowedIn(S, zorva::host::allowed::sizes, call)) return INVALID_DTYPE_ID;
     if (!name || S->host->services.registerDataTypeRefuses) return INVALID_DTYPE_ID;
     DTypeId id = S->host->types.registerType(name);
     if (id != INVALID_DTYPE_ID) {
@@ -82,10 +82,10 @@ DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
 
 int ssSetDataTypeSize(SimStruct* S, DTypeId id, int size) {
     if (!S->host->services.setDataTypeSize) {
-        zhost::fault(S, "ssSetDataTypeSize", "the host does not offer the data-type size service");
+        zorva::host::fault(S, "ssSetDataTypeSize", "the host does not offer the data-type size service");
         return 0;
     }
-    if (!zhost::allowedIn(S, zhost::allowed::sizes, "ssSetDataTypeSize")) return 0;
+    if (!zorva::host::allowedIn(S, zorva::host::allowed::sizes, "ssSetDataTypeSize")) return 0;
     if (S->host->services.setDataTypeSizeRefuses) return 0;
     auto* t = S->host->types.find(id);
     if (!t || size <= 0) return 0;
@@ -96,10 +96,10 @@ int ssSetDataTypeSize(SimStruct* S, DTypeId id, int size) {
 
 int ssSetDataTypeZero(SimStruct* S, DTypeId id, const void* zero) {
     if (!S->host->services.setDataTypeZero) {
-        zhost::fault(S, "ssSetDataTypeZero", "the host does not offer the data-type zero service");
+        zorva::host::fault(S, "ssSetDataTypeZero", "the host does not offer the data-type zero service");
         return 0;
     }
-    if (!zhost::allowedIn(S, zhost::allowed::sizes, "ssSetDataTypeZero")) return 0;
+    if (!zorva::host::allowedIn(S, zorva::host::allowed::sizes, "ssSetDataTypeZero")) return 0;
     auto* t = S->host->types.find(id);
     if (!t || !t->size || !zero) return 0;
     const auto* bytes = static_cast<const unsigned char*>(zero);

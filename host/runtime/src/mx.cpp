@@ -12,12 +12,12 @@
 
 namespace {
 
-zhost::BlockAccount* currentAccount() {
-    SimStruct* S = zhost::currentBlock();
+zorva::host::BlockAccount* currentAccount() {
+    SimStruct* S = zorva::host::currentBlock();
     return S ? S->account : nullptr;
 }
 
-constexpr bool kCacheBuffers = !zhost::kAddressSanitized;
+constexpr bool kCacheBuffers = !zorva::host::kAddressSanitized;
 
 // Appends the formatted text to out. Most texts fit the first attempt, so the arguments are
 // formatted once; a longer text is formatted again into room of its exact size.
@@ -40,7 +40,7 @@ void appendFormatted(std::string& out, const char* fmt, va_list ap) {
 
 }  // namespace
 
-namespace zhost {
+namespace zorva::host {
 
 BufferCache::~BufferCache() {
     for (auto& sized : kept_)
@@ -64,7 +64,7 @@ bool BufferCache::keep(void* p, std::size_t n) {
     return true;
 }
 
-}  // namespace zhost
+}  // namespace zorva::host
 
 extern "C" {
 
@@ -88,14 +88,14 @@ int mxGetString(const mxArray* a, char* buf, size_t buflen) {
     }
     std::size_t n = a->chars.size();
     std::size_t copy = n < buflen - 1 ? n : buflen - 1;
-    zhost::copyBytes(buf, a->chars.data(), copy);
+    zorva::host::copyBytes(buf, a->chars.data(), copy);
     buf[copy] = '\0';
     return copy == n ? 0 : 1;
 }
 
 void* mxMalloc(size_t n) {
     // Outside any block call nothing owns the buffer; mxFree outside a call releases it.
-    SimStruct* S = zhost::currentBlock();
+    SimStruct* S = zorva::host::currentBlock();
     if (n == 0) n = 1;
     void* p = nullptr;
     if constexpr (kCacheBuffers)
@@ -108,12 +108,12 @@ void* mxMalloc(size_t n) {
 
 void mxFree(void* p) {
     if (!p) return;
-    SimStruct* S = zhost::currentBlock();
+    SimStruct* S = zorva::host::currentBlock();
     if (!S) {
         std::free(p);
         return;
     }
-    zhost::BlockAccount* account = S->account;
+    zorva::host::BlockAccount* account = S->account;
     // Buffers are mostly released in the reverse order of their allocation: search from the end.
     auto& live = account->live;
     auto it = live.end();
@@ -121,7 +121,7 @@ void mxFree(void* p) {
     if (it == live.begin()) {
         char what[96];
         std::snprintf(what, sizeof what, "pointer %p was not handed out by mxMalloc to this block", p);
-        zhost::fault(nullptr, "mxFree", what);
+        zorva::host::fault(nullptr, "mxFree", what);
         return;
     }
     std::size_t n = (it - 1)->second;
@@ -152,7 +152,7 @@ void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
         appendFormatted(message, fmt, ap);
         va_end(ap);
     }
-    throw zhost::HostError(id ? id : "", std::move(message));
+    throw zorva::host::HostError(id ? id : "", std::move(message));
 }
 
 SimStruct* mxGetSimStruct(const mxArray* a) {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace zhost {
+namespace zorva::host {
 
 // isBareByte for every byte, one look-up a byte on the writer's paths.
 inline constexpr auto kBareBytes = [] {
@@ -70,4 +70,4 @@ inline bool bare(std::string_view text) {
     return true;
 }
 
-}  // namespace zhost
+}  // namespace zorva::host

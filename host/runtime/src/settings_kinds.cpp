@@ -1,7 +1,7 @@
 // The names of the settings kinds, as the code-generation file and the reports print them.
 #include <zhost/settings.hpp>
 
-namespace zhost {
+namespace zorva::host {
 
 const char* kindName(ssParamRecKind kind) {
     switch (kind) {
@@ -20,4 +20,4 @@ const char* kindName(ssParamRecKind kind) {
     return "?";
 }
 
-}  // namespace zhost
+}  // namespace zorva::host

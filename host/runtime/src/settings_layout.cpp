@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zhost {
+namespace zorva::host {
 
 namespace {
 
@@ -175,4 +175,4 @@ SettingsEntry plain(const LiveSettingsEntry& live) {
     return e;
 }
 
-}  // namespace zhost
+}  // namespace zorva::host

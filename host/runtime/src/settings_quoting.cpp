@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace zhost {
+namespace zorva::host {
 
 bool isBareToken(std::string_view text) { return bare(text); }
 
@@ -13,4 +13,4 @@ std::string quote(std::string_view text) {
     return out;
 }
 
-}  // namespace zhost
+}  // namespace zorva::host

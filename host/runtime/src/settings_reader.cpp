@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace zhost {
+namespace zorva::host {
 
 ReadError::ReadError(int l, int c, const std::string& what)
     : std::runtime_error(std::to_string(l) + ":" + std::to_string(c) + ": " + what), line(l),
@@ -228,4 +228,4 @@ private:
 
 std::vector<ReadBlock> readCodegenFile(std::string_view text) { return Parser(text).file(); }
 
-}  // namespace zhost
+}  // namespace zorva::host

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-namespace zhost {
+namespace zorva::host {
 
 // The numeric value of element i of a built-in typed array.
 double loadTyped(const void* base, int id, std::size_t i) {
@@ -31,7 +31,7 @@ double loadTyped(const void* base, int id, std::size_t i) {
     return 0.0;
 }
 
-}  // namespace zhost
+}  // namespace zorva::host
 
 namespace {
 
@@ -40,7 +40,7 @@ struct EntryReader {
     va_list* ap;
     SimStruct* S;  // texts are copied into its arena
 
-    static bool validDtype(int dtInfo, zhost::LiveValues& e, std::string& why) {
+    static bool validDtype(int dtInfo, zorva::host::LiveValues& e, std::string& why) {
         int id = dtInfo & 0xFFFF;
         if (id < SS_DOUBLE || id > SS_BOOLEAN) {
             why = "data type id " + std::to_string(id) + " is not a built-in type";
@@ -70,7 +70,7 @@ struct EntryReader {
 
     // A terminated copy of the n bytes at text in the arena.
     std::string_view copy(const char* text, std::size_t n) {
-        return zhost::putTerminated(static_cast<char*>(S->arena.allocate(n + 1, 1)), {text, n});
+        return zorva::host::putTerminated(static_cast<char*>(S->arena.allocate(n + 1, 1)), {text, n});
     }
 
     // Room for n values (at most maxValues) in the arena.
@@ -79,7 +79,7 @@ struct EntryReader {
     }
 
     // Values given by column (rows x cols) stored row by row.
-    bool byColumn(zhost::LiveValues& e, const void* re, const void* im, bool interleaved, int id,
+    bool byColumn(zorva::host::LiveValues& e, const void* re, const void* im, bool interleaved, int id,
                   std::string& why) {
         std::size_t n = static_cast<std::size_t>(e.rows) * static_cast<std::size_t>(e.cols);
         if (!count(n, why)) return false;
@@ -94,20 +94,20 @@ struct EntryReader {
                 std::size_t dst = static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
                                   static_cast<std::size_t>(c);
                 if (interleaved && e.complex) {
-                    outRe[dst] = zhost::loadTyped(re, id, 2 * src);
-                    outIm[dst] = zhost::loadTyped(re, id, 2 * src + 1);
+                    outRe[dst] = zorva::host::loadTyped(re, id, 2 * src);
+                    outIm[dst] = zorva::host::loadTyped(re, id, 2 * src + 1);
                 } else {
-                    outRe[dst] = zhost::loadTyped(re, id, src);
-                    if (outIm) outIm[dst] = im ? zhost::loadTyped(im, id, src) : 0.0;
+                    outRe[dst] = zorva::host::loadTyped(re, id, src);
+                    if (outIm) outIm[dst] = im ? zorva::host::loadTyped(im, id, src) : 0.0;
                 }
             }
         return true;
     }
 
-    bool read(zhost::LiveSettingsEntry& e, std::string& why) {
+    bool read(zorva::host::LiveSettingsEntry& e, std::string& why) {
         if (e.kind != SSWRITE_VALUE_STR && e.kind != SSWRITE_VALUE_QSTR) {
-            auto* values = new (S->arena.allocate(sizeof(zhost::LiveValues), alignof(zhost::LiveValues)))
-                zhost::LiveValues{};
+            auto* values = new (S->arena.allocate(sizeof(zorva::host::LiveValues), alignof(zorva::host::LiveValues)))
+                zorva::host::LiveValues{};
             e.values = values;
             return readValues(e.kind, *values, why);
         }
@@ -116,14 +116,14 @@ struct EntryReader {
         // One pass finds the end and whether the text can stand bare.
         const auto* p = reinterpret_cast<const unsigned char*>(text);
         bool bare = *p != 0;
-        for (; *p; ++p) bare &= zhost::kBareBytes[*p];
+        for (; *p; ++p) bare &= zorva::host::kBareBytes[*p];
         e.text = copy(text, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text)));
         e.bare = bare && e.kind == SSWRITE_VALUE_STR;
         return true;
     }
 
     // The arguments of an entry of a kind other than STR and QSTR.
-    bool readValues(ssParamRecKind kind, zhost::LiveValues& v, std::string& why) {
+    bool readValues(ssParamRecKind kind, zorva::host::LiveValues& v, std::string& why) {
         switch (kind) {
             case SSWRITE_VALUE_STR:
             case SSWRITE_VALUE_QSTR: break;  // read by read()
@@ -138,7 +138,7 @@ struct EntryReader {
                     S->arena.allocate(n * sizeof(std::string_view), alignof(std::string_view)));
                 const char* p = items;
                 for (std::size_t i = 0; i < n; ++i) {
-                    out[i] = zhost::arenaCopy(S, p);
+                    out[i] = zorva::host::arenaCopy(S, p);
                     p += out[i].size() + 1;
                 }
                 v.items = {out, n};
@@ -231,7 +231,7 @@ struct EntryReader {
 };
 
 int refuse(SimStruct* S, std::string why) {
-    zhost::setHostError(S, "ssWriteRTWParamSettings: " + why);
+    zorva::host::setHostError(S, "ssWriteRTWParamSettings: " + why);
     return 0;
 }
 
@@ -239,15 +239,15 @@ int refuse(SimStruct* S, std::string why) {
 
 extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
     const char* call = "ssWriteRTWParamSettings";
-    if (!zhost::allowedIn(S, zhost::allowed::rtw, call)) return 0;
+    if (!zorva::host::allowedIn(S, zorva::host::allowed::rtw, call)) return 0;
     if (S->recordWritten) {
-        zhost::fault(S, call, "a second settings record in one mdlRTW");
+        zorva::host::fault(S, call, "a second settings record in one mdlRTW");
         return 0;
     }
     if (S->host->services.writerFails) return refuse(S, "the host's settings writer failed");
     if (n < 0) return refuse(S, "negative entry count " + std::to_string(n));
 
-    zhost::ArenaVector<zhost::LiveSettingsEntry> entries(&S->arena);
+    zorva::host::ArenaVector<zorva::host::LiveSettingsEntry> entries(&S->arena);
     entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1024));  // n is only a claim
     va_list ap;
     va_start(ap, n);
@@ -264,7 +264,7 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
             va_end(ap);
             return refuse(S, where() + ": empty entry name");
         }
-        zhost::LiveSettingsEntry& e = entries.emplace_back();  // filled in place
+        zorva::host::LiveSettingsEntry& e = entries.emplace_back();  // filled in place
         e.kind = static_cast<ssParamRecKind>(kind);
         e.name = reader.copy(name, std::strlen(name));
         std::string why;

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-using zhost::fault;
-using zhost::faultf;
-using zhost::allowedIn;
-namespace allowed = zhost::allowed;
+using zorva::host::fault;
+using zorva::host::faultf;
+using zorva::host::allowedIn;
+namespace allowed = zorva::host::allowed;
 
 namespace {
 
@@ -98,7 +98,7 @@ void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods) {
     S->methodsRegistered = true;
     // The entry runs mdlInitializeSizes itself once it has registered: from here on its calls are
     // that method's (the call scope restores the entry's at its end).
-    S->method = zhost::Method::InitializeSizes;
+    S->method = zorva::host::Method::InitializeSizes;
 }
 
 // ---- Dialog parameters ------------------------------------------------------------------------
@@ -166,7 +166,7 @@ int setVectorDimension(SimStruct* S, int port, int width, const char* call) {
     auto* p = portOf<D>(S, port, call);
     if (!p || !validWidth(S, width, call)) return 0;
     p->width = width;
-    zhost::setDims(S, *p, &width, 1);
+    zorva::host::setDims(S, *p, &width, 1);
     return 1;
 }
 
@@ -185,7 +185,7 @@ int setDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims, const char*
         return 0;
     }
     p->width = dims->width;
-    zhost::setDims(S, *p, dims->dims, static_cast<std::size_t>(dims->numDims));
+    zorva::host::setDims(S, *p, dims->dims, static_cast<std::size_t>(dims->numDims));
     return 1;
 }
 
@@ -340,7 +340,7 @@ void ssSetSimStateCompliance(SimStruct* S, int compliance) {
 }  // extern "C"
 
 namespace {
-zhost::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
+zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
     // Index 0 is always taken: a block may declare a count of 0 and still state its sample time.
     int limit = S->decl.sampleTimeCount.value_or(0);
     if (limit < 1) limit = 1;
@@ -403,7 +403,7 @@ void ssSetCallSystemOutput(SimStruct* S, int el) {
     }
     if (!isMarked(S, el)) {
         S->decl.callSystemOutputs.push_back(el);
-        zhost::elementOf(S, el).marked = true;
+        zorva::host::elementOf(S, el).marked = true;
     }
 }
 
@@ -420,15 +420,15 @@ int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
         faultf(S, "ssEnableSystemWithTid", "element %d was never marked", el);
         return 0;
     }
-    zhost::Element& e = S->elements[static_cast<std::size_t>(el)];
+    zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
     switch (e.attached) {
-        case zhost::SubsystemKind::None:
-        case zhost::SubsystemKind::NoEnable: return 1;
-        case zhost::SubsystemKind::Ok: ++e.stats.enables; return 1;
-        case zhost::SubsystemKind::Fails: ++e.stats.enables; return 0;
-        case zhost::SubsystemKind::Errors:
+        case zorva::host::SubsystemKind::None:
+        case zorva::host::SubsystemKind::NoEnable: return 1;
+        case zorva::host::SubsystemKind::Ok: ++e.stats.enables; return 1;
+        case zorva::host::SubsystemKind::Fails: ++e.stats.enables; return 0;
+        case zorva::host::SubsystemKind::Errors:
             ++e.stats.enables;
-            zhost::setHostError(S, "the enable function of the subsystem at element " +
+            zorva::host::setHostError(S, "the enable function of the subsystem at element " +
                                        std::to_string(el) + " reported an error");
             return 1;
     }
@@ -441,8 +441,8 @@ int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
         faultf(S, "ssCallSystemWithTid", "element %d was never marked", el);
         return 0;
     }
-    zhost::Element& e = S->elements[static_cast<std::size_t>(el)];
-    if (e.attached != zhost::SubsystemKind::None) ++e.stats.calls;
+    zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
+    if (e.attached != zorva::host::SubsystemKind::None) ++e.stats.calls;
     return 1;
 }
 
@@ -460,7 +460,7 @@ int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
         faultf(S, "ssCallGenericFcn", "request %d takes no record, but one was passed", code);
         return 0;
     }
-    zhost::GenericCall& call = S->decl.genericCalls.emplace_back();  // filled in place
+    zorva::host::GenericCall& call = S->decl.genericCalls.emplace_back();  // filled in place
     call.code = code;
     call.value = value;
     if (data) {

@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-namespace zlint {
+namespace zorva::lint {
 
 namespace {
 
@@ -28,10 +28,10 @@ constexpr std::array kRules = {
 
 std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-std::string who(const zrun::ModelBlock& b) { return "block " + q(b.name) + " (" + b.sfunction + ")"; }
+std::string who(const zorva::runner::ModelBlock& b) { return "block " + q(b.name) + " (" + b.sfunction + ")"; }
 
 // The instance a block names, or nullopt when it names none (or names it with a number).
-std::optional<std::string> instanceOf(const zrun::ModelBlock& b, const zcat::BlockInfo& info) {
+std::optional<std::string> instanceOf(const zorva::runner::ModelBlock& b, const zorva::catalog::BlockInfo& info) {
     if (info.facts.instanceParam.empty()) return std::nullopt;
     for (std::size_t i = 0; i < info.table.params.size(); ++i) {
         if (info.table.params[i].name.view() != info.facts.instanceParam) continue;
@@ -42,7 +42,7 @@ std::optional<std::string> instanceOf(const zrun::ModelBlock& b, const zcat::Blo
 }
 
 // The pins a block writes or toggles: the pins whose check box is "on".
-std::vector<int> pinsOf(const zrun::ModelBlock& b, const zcat::BlockInfo& info) {
+std::vector<int> pinsOf(const zorva::runner::ModelBlock& b, const zorva::catalog::BlockInfo& info) {
     std::vector<int> out;
     const auto& pins = info.facts.pinParams;
     for (std::size_t k = 0; k < pins.size(); ++k) {
@@ -98,13 +98,13 @@ std::string judgeCount(const zorva::Param& p, std::string_view text) {
     return "";
 }
 
-void add(std::vector<Finding>& out, const char* rule, const zrun::ModelBlock& b, std::string message,
+void add(std::vector<Finding>& out, const char* rule, const zorva::runner::ModelBlock& b, std::string message,
          std::string param = {}, std::string instance = {}) {
     out.push_back({rule, std::move(message), {b.name}, std::move(instance), std::move(param)});
 }
 
 // The value rules and the unset-params rule for one block whose parameter count is right.
-void valueRules(std::vector<Finding>& out, const zrun::ModelBlock& b, const zcat::BlockInfo& info) {
+void valueRules(std::vector<Finding>& out, const zorva::runner::ModelBlock& b, const zorva::catalog::BlockInfo& info) {
     const auto& params = info.table.params;
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (!b.params[i].isText) {
@@ -178,20 +178,20 @@ std::string judgeValue(const zorva::Param& p, std::string_view text) {
                 all += (all.empty() ? "" : ", ") + std::string(l);
             }
             return q(text) + " is none of the texts the block knows (" + all +
-                   "); closest: " + q(zrun::closestNames(text, known, 1).front());
+                   "); closest: " + q(zorva::runner::closestNames(text, known, 1).front());
         }
         case zorva::Decoding::Number: return judgeCount(p, text);
     }
     return "";
 }
 
-std::vector<Finding> lintModel(const zrun::Model& model) {
+std::vector<Finding> lintModel(const zorva::runner::Model& model) {
     std::vector<Finding> out;
     // (kind, instance) -> blocks naming it
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> configured;
     std::vector<std::string> mcus;
     for (const auto& b : model.blocks) {
-        const zcat::BlockInfo* info = zcat::find(b.sfunction);
+        const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
         if (!info) {
             add(out, "unknown-block", b, "block " + q(b.name) + ": " + q(b.sfunction) + " is not a ZORVA block");
             continue;
@@ -211,10 +211,10 @@ std::vector<Finding> lintModel(const zrun::Model& model) {
         out.push_back({"duplicate-instance",
                        "blocks " + nameList(names) + " (" + key.first + ") all configure instance " + q(key.second),
                        names, key.second,
-                       std::string(zcat::find(key.first)->facts.instanceParam)});
+                       std::string(zorva::catalog::find(key.first)->facts.instanceParam)});
     }
     for (const auto& b : model.blocks) {
-        const zcat::BlockInfo* info = zcat::find(b.sfunction);
+        const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
         if (!info || info->facts.configuredBy.empty()) continue;
         auto inst = instanceOf(b, *info);
         if (!inst) continue;
@@ -228,7 +228,7 @@ std::vector<Finding> lintModel(const zrun::Model& model) {
     std::map<std::pair<std::string, int>, std::vector<std::string>> pins;
     std::vector<std::pair<std::string, int>> pinOrder;
     for (const auto& b : model.blocks) {
-        const zcat::BlockInfo* info = zcat::find(b.sfunction);
+        const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
         if (!info || b.params.size() != info->table.params.size()) continue;
         auto port = instanceOf(b, *info);
         if (!port) continue;
@@ -255,11 +255,11 @@ std::vector<Finding> lintModel(const zrun::Model& model) {
     return out;
 }
 
-std::vector<Resource> resources(const zrun::Model& model) {
+std::vector<Resource> resources(const zorva::runner::Model& model) {
     std::vector<Resource> out;
     std::map<std::string, std::size_t> at;
     for (const auto& b : model.blocks) {
-        const zcat::BlockInfo* info = zcat::find(b.sfunction);
+        const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
         if (!info) continue;
         auto inst = instanceOf(b, *info);
         if (!inst || inst->empty()) continue;
@@ -310,4 +310,4 @@ nlohmann::ordered_json toJson(const std::vector<Finding>& findings) {
     return arr;
 }
 
-}  // namespace zlint
+}  // namespace zorva::lint

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace zval {
+namespace zorva::validate {
 
 // Deterministic random numbers (splitmix64): the same seed gives the same rounds on every build.
 struct Rng {
@@ -39,8 +39,8 @@ struct Ctx {
     int paramCount = -1;               // learnt by params.declared-count
     std::vector<std::string> baseline;  // texts the block accepts, found by params.baseline
 
-    std::unique_ptr<zrun::ModuleLibrary> lib;
-    const zrun::LoadedModule* mod = nullptr;
+    std::unique_ptr<zorva::runner::ModuleLibrary> lib;
+    const zorva::runner::LoadedModule* mod = nullptr;
     Rng rng;
 };
 
@@ -72,4 +72,4 @@ const std::vector<Check>& checks();
 // A stable 64-bit hash of a text (FNV-1a), to derive each check's seed from the run's seed.
 std::uint64_t stableHash(std::string_view text);
 
-}  // namespace zval
+}  // namespace zorva::validate

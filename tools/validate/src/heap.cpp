@@ -18,14 +18,14 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes(void);
 #include <zplat/platform.hpp>
 #endif
 
-namespace zval {
+namespace zorva::validate {
 
 std::size_t heapInUse() {
 #ifdef ZVAL_ASAN
     // The sanitizer's allocator replaces the C library's; ask it instead.
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return zplat::heapInUse();
+    return zorva::platform::heapInUse();
 #endif
 }
 
@@ -33,8 +33,8 @@ double heapGrowthThreshold() {
 #ifdef ZVAL_ASAN
     return 1.0;
 #else
-    return zplat::kHeapGrowthThreshold;
+    return zorva::platform::kHeapGrowthThreshold;
 #endif
 }
 
-}  // namespace zval
+}  // namespace zorva::validate

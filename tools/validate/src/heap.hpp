@@ -3,13 +3,13 @@
 
 #include <cstddef>
 
-namespace zval {
+namespace zorva::validate {
 
 // Bytes currently allocated through malloc/new in this process.
 std::size_t heapInUse();
 
 // The smallest average growth per cycle of heapInUse() that means memory is kept: 1 byte with the
-// sanitizer's exact allocator, else the platform's (zplat::kHeapGrowthThreshold).
+// sanitizer's exact allocator, else the platform's (zorva::platform::kHeapGrowthThreshold).
 double heapGrowthThreshold();
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -7,7 +7,7 @@
 
 #include <zorva/params.hpp>
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
@@ -25,7 +25,7 @@ ParamKind kindOf(zorva::Decoding d) {
 
 ModuleHints moduleHints(std::string_view sfunction) {
     ModuleHints h;
-    if (const zcat::BlockInfo* b = zcat::find(sfunction)) {
+    if (const zorva::catalog::BlockInfo* b = zorva::catalog::find(sfunction)) {
         h.apiVersion = !b->facts.olderInterface;
         for (const auto& p : b->table.params) {
             ParamHint ph;
@@ -45,4 +45,4 @@ const std::vector<std::string>& fixedRefusals() {
     return texts;
 }
 
-}  // namespace zval
+}  // namespace zorva::validate

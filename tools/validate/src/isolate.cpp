@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
@@ -45,7 +45,7 @@ void progress(const std::string& what) {
 }
 
 int serveIsolated(const std::function<Outcome()>& fn) {
-    results = zplat::takeStandardOutput();
+    results = zorva::platform::takeStandardOutput();
     if (!results) {
         std::fprintf(stderr, "cannot keep the standard output for the results\n");
         return 125;
@@ -70,8 +70,8 @@ int serveIsolated(const std::function<Outcome()>& fn) {
 
 Outcome runIsolated(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds) {
     std::fflush(nullptr);
-    zplat::ChildEnd end = zplat::runChild(command, input, timeoutSeconds);
-    if (end.how == zplat::ChildEnd::How::NotStarted)
+    zorva::platform::ChildEnd end = zorva::platform::runChild(command, input, timeoutSeconds);
+    if (end.how == zorva::platform::ChildEnd::How::NotStarted)
         return {Status::Crash, "cannot start the check's child process: " + end.what, {}};
 
     std::string lastProgress;
@@ -93,13 +93,13 @@ Outcome runIsolated(const std::vector<std::string>& command, const std::string& 
     std::string during = lastProgress.empty() ? "" : " (during: " + lastProgress + ")";
 
     switch (end.how) {
-        case zplat::ChildEnd::How::TimedOut: {
+        case zorva::platform::ChildEnd::How::TimedOut: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", timeoutSeconds);
             return {Status::Crash, std::string("hung: no result within the time limit of ") + buf + " s, killed" + during,
                     {}};
         }
-        case zplat::ChildEnd::How::Crashed:
+        case zorva::platform::ChildEnd::How::Crashed:
             return {Status::Crash, "crashed: " + end.what + during, {}};
         default: break;
     }
@@ -115,4 +115,4 @@ Outcome runIsolated(const std::vector<std::string>& command, const std::string& 
                                "standard error)" + during, {}};
 }
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -8,18 +8,18 @@
 #include <cctype>
 #include <cstdio>
 
-namespace zval {
+namespace zorva::validate {
 
 using json = nlohmann::json;
 
 Params asTexts(const std::vector<std::string>& t) {
     Params out;
-    for (const auto& s : t) out.push_back(zhost::ParamValue::fromText(s));
+    for (const auto& s : t) out.push_back(zorva::host::ParamValue::fromText(s));
     return out;
 }
 
-zrun::ModelBlock makeBlock(const Ctx& c, Params params, std::string name) {
-    zrun::ModelBlock b;
+zorva::runner::ModelBlock makeBlock(const Ctx& c, Params params, std::string name) {
+    zorva::runner::ModelBlock b;
     b.sfunction = c.module;
     b.simstructName = c.module;
     b.name = name.empty() ? c.module : std::move(name);
@@ -27,19 +27,19 @@ zrun::ModelBlock makeBlock(const Ctx& c, Params params, std::string name) {
     return b;
 }
 
-zrun::Model makeModel(std::vector<zrun::ModelBlock> blocks) {
-    zrun::Model m;
+zorva::runner::Model makeModel(std::vector<zorva::runner::ModelBlock> blocks) {
+    zorva::runner::Model m;
     m.steps = 2;
     m.stepSize = 0.5;
     m.blocks = std::move(blocks);
     return m;
 }
 
-zrun::RunReport runOne(Ctx& c, Params params) {
-    return zrun::runModel(makeModel({makeBlock(c, std::move(params))}), *c.lib);
+zorva::runner::RunReport runOne(Ctx& c, Params params) {
+    return zorva::runner::runModel(makeModel({makeBlock(c, std::move(params))}), *c.lib);
 }
 
-std::optional<PhaseError> firstError(const zrun::BlockReport& b) {
+std::optional<PhaseError> firstError(const zorva::runner::BlockReport& b) {
     if (b.update.error) return PhaseError{"update", *b.update.error};
     if (b.simulation.error) return PhaseError{"simulation", *b.simulation.error};
     if (b.codegen.error) return PhaseError{"code generation", *b.codegen.error};
@@ -59,7 +59,7 @@ std::optional<int> namedParam(const std::string& err, int count) {
     return std::nullopt;
 }
 
-std::string unreleased(const zhost::BlockAccount& acc) {
+std::string unreleased(const zorva::host::BlockAccount& acc) {
     std::size_t bytes = 0;
     for (const auto& [p, n] : acc.live) bytes += n;
     return plural(acc.leaks(), "host buffer", "host buffers") + " (" + std::to_string(bytes) +
@@ -80,8 +80,8 @@ bool explained(const Ctx& c, const std::string& err, const std::vector<std::stri
     return false;
 }
 
-std::string render(const zhost::ReadValue& v) {
-    if (!v.list) return v.quoted ? zhost::quote(v.text) : v.text;
+std::string render(const zorva::host::ReadValue& v) {
+    if (!v.list) return v.quoted ? zorva::host::quote(v.text) : v.text;
     std::string out = "[";
     for (std::size_t r = 0; r < v.rows.size(); ++r) {
         if (r) out += "; ";
@@ -95,11 +95,11 @@ std::string render(const zhost::ReadValue& v) {
 
 }  // namespace
 
-std::optional<std::string> roundtripProblem(const zrun::RunReport& report) {
-    std::vector<zhost::ReadBlock> read;
+std::optional<std::string> roundtripProblem(const zorva::runner::RunReport& report) {
+    std::vector<zorva::host::ReadBlock> read;
     try {
-        read = zhost::readCodegenFile(zrun::codegenFile(report));
-    } catch (const zhost::ReadError& e) {
+        read = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
+    } catch (const zorva::host::ReadError& e) {
         return std::string("the code-generation file does not read back: ") + e.what();
     }
     std::size_t i = 0;
@@ -122,8 +122,8 @@ std::optional<std::string> roundtripProblem(const zrun::RunReport& report) {
                 if (r.value.list || r.value.text != e.text)
                     return where + ": the block handed the writer " + show(e.text) + ", the file reads back " +
                            show(render(r.value));
-            } else if (render(r.value) != zhost::layoutValue(e)) {
-                return where + ": written as " + show(zhost::layoutValue(e)) + ", reads back as " +
+            } else if (render(r.value) != zorva::host::layoutValue(e)) {
+                return where + ": written as " + show(zorva::host::layoutValue(e)) + ", reads back as " +
                        show(render(r.value));
             }
         }
@@ -132,7 +132,7 @@ std::optional<std::string> roundtripProblem(const zrun::RunReport& report) {
     return std::nullopt;
 }
 
-std::optional<std::string> problemOf(const Ctx& c, const zrun::RunReport& report, const Judge& j) {
+std::optional<std::string> problemOf(const Ctx& c, const zorva::runner::RunReport& report, const Judge& j) {
     for (const auto& b : report.blocks) {
         const auto& acc = *b.account;
         if (!acc.faults.empty())
@@ -180,12 +180,12 @@ std::optional<std::string> heapProblem(double perCycle, const std::string& what)
            std::to_string(kHeapCycles) + " of them)";
 }
 
-json declJson(const zhost::Declarations& d, const zhost::DataTypeRegistry& types) {
-    zrun::BlockReport b;
+json declJson(const zorva::host::Declarations& d, const zorva::host::DataTypeRegistry& types) {
+    zorva::runner::BlockReport b;
     b.update.ran = true;
     b.update.decl = d;
-    b.account = std::make_unique<zhost::BlockAccount>();
-    return json(zrun::toJson(b, types)["update"]);
+    b.account = std::make_unique<zorva::host::BlockAccount>();
+    return json(zorva::runner::toJson(b, types)["update"]);
 }
 
 std::optional<std::string> firstDifference(const json& a, const json& b, const std::string& path) {
@@ -215,4 +215,4 @@ std::optional<std::string> firstDifference(const json& a, const json& b, const s
     return std::nullopt;
 }
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-namespace zval {
+namespace zorva::validate {
 
 std::string show(std::string_view t, std::size_t shown) {
     std::string q;
-    for (unsigned char ch : zhost::quote(t.substr(0, shown))) {
+    for (unsigned char ch : zorva::host::quote(t.substr(0, shown))) {
         if (ch < 0x80) {
             q += static_cast<char>(ch);
         } else {
@@ -26,7 +26,7 @@ std::string show(std::string_view t, std::size_t shown) {
 
 std::string showError(std::string_view t) { return show(t, 160); }
 
-std::string show(const zhost::ParamValue& p) {
+std::string show(const zorva::host::ParamValue& p) {
     if (p.isText) return show(p.text);
     char buf[48];
     std::snprintf(buf, sizeof buf, "number %g", p.number);
@@ -57,4 +57,4 @@ std::string joined(const std::vector<std::string>& items, const char* sep, const
     return s;
 }
 
-}  // namespace zval
+}  // namespace zorva::validate

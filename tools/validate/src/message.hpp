@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zval {
+namespace zorva::validate {
 
-using Params = std::vector<zhost::ParamValue>;
+using Params = std::vector<zorva::host::ParamValue>;
 
 // A text quoted as the code-generation file quotes it, bytes outside ASCII as \xHH, cut after
 // `shown` bytes (then with its size in bytes).
@@ -17,7 +17,7 @@ std::string show(std::string_view text, std::size_t shown = 24);
 // An error status a message quotes (a longer cut).
 std::string showError(std::string_view text);
 // A parameter value: its text quoted, or "number <n>".
-std::string show(const zhost::ParamValue& p);
+std::string show(const zorva::host::ParamValue& p);
 // Parameter values as a list, the first 16 shown.
 std::string show(const Params& ps);
 
@@ -26,4 +26,4 @@ std::string plural(std::size_t n, const char* one, const char* many);
 // The items separated by sep; `none` when there is none.
 std::string joined(const std::vector<std::string>& items, const char* sep = ", ", const char* none = "");
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::uint64_t stableHash(std::string_view text) {
     return h;
 }
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 constexpr std::size_t kLongText = 1u << 20;
@@ -95,4 +95,4 @@ std::vector<std::string> baselineCandidates(const ModuleHints& hints, std::size_
     return out;
 }
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zval {
+namespace zorva::validate {
 
 // A random text of printable, special, non-ASCII and control bytes (now and then a NUL): mostly
 // short, at most maxLen bytes in most rounds, now and then a few thousand, now and then empty.
@@ -26,4 +26,4 @@ std::vector<std::string> literalPool(const ModuleHints& hints, std::size_t k);
 // Texts tried first when looking for texts the block accepts, for parameter k.
 std::vector<std::string> baselineCandidates(const ModuleHints& hints, std::size_t k);
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -13,7 +13,7 @@
 #include <random>
 #include <set>
 
-namespace zval {
+namespace zorva::validate {
 
 const std::vector<CheckInfo>& catalogue() {
     static const std::vector<CheckInfo> infos = [] {
@@ -63,14 +63,14 @@ std::vector<const Check*> selection(const std::vector<std::string>& ids) {
 }
 
 std::vector<std::string> moduleNames(const Options& o) {
-    zrun::ModuleLibrary lib(o.moduleDir);
+    zorva::runner::ModuleLibrary lib(o.moduleDir);
     if (o.modules.empty()) {
         auto all = lib.available();
         if (all.empty()) throw UsageError(lib.whyNoModules());
         return all;
     }
     for (const auto& name : o.modules) {
-        if (!zrun::isValidSFunctionName(name))
+        if (!zorva::runner::isValidSFunctionName(name))
             throw UsageError("\"" + name +
                              "\" is not a valid S-function name (a letter, then letters, digits or "
                              "underscores, at most 63 characters)");
@@ -79,9 +79,9 @@ std::vector<std::string> moduleNames(const Options& o) {
         if (!std::filesystem::exists(std::filesystem::symlink_status(lib.pathOf(name)))) {
             try {
                 lib.locate(name);
-            } catch (const zrun::LoadError& e) {
+            } catch (const zorva::runner::LoadError& e) {
                 std::string hint;
-                for (const auto& c : zrun::closestNames(name, lib.available(), 1)) hint = "; closest: " + c;
+                for (const auto& c : zorva::runner::closestNames(name, lib.available(), 1)) hint = "; closest: " + c;
                 throw UsageError(e.what() + hint);
             }
         }
@@ -125,10 +125,10 @@ nlohmann::json jobOf(const Ctx& ctx, std::string_view check) {
 // Runs check on ctx's module in this process: seeds the generator, loads the module.
 Outcome runHere(Ctx& ctx, const Check& check) {
     ctx.rng.state = ctx.options->seed ^ stableHash(ctx.module + "/" + std::string(check.info.id));
-    ctx.lib = std::make_unique<zrun::ModuleLibrary>(ctx.options->moduleDir);
+    ctx.lib = std::make_unique<zorva::runner::ModuleLibrary>(ctx.options->moduleDir);
     try {
         ctx.mod = &ctx.lib->load(ctx.module);
-    } catch (const zrun::LoadError& e) {
+    } catch (const zorva::runner::LoadError& e) {
         return {Status::Fail, e.what(), {}};
     }
     return check.run(ctx);
@@ -149,7 +149,7 @@ Report validate(const Options& options,
     auto selected = selection(options.checks);
     std::vector<std::string> child = options.childCommand;
     if (child.empty() && !options.inProcess) {
-        child.push_back(zplat::executablePath());
+        child.push_back(zorva::platform::executablePath());
         if (child[0].empty()) throw UsageError("cannot find this program's own executable to start the checks' children");
         child.insert(child.end(), childArguments().begin(), childArguments().end());
     }
@@ -227,7 +227,7 @@ bool isChildInvocation(int argc, char** argv) {
 
 int runCheckChild() {
     return serveIsolated([]() -> Outcome {
-        auto job = nlohmann::json::parse(zplat::readStandardInput());
+        auto job = nlohmann::json::parse(zorva::platform::readStandardInput());
         const Check* check = nullptr;
         for (const auto& c : checks())
             if (c.info.id == job.at("check").get<std::string>()) check = &c;
@@ -303,4 +303,4 @@ nlohmann::ordered_json toJson(const Report& report) {
             {"ok", report.ok()}};
 }
 
-}  // namespace zval
+}  // namespace zorva::validate

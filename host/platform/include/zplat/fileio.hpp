@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace zplat::fileio {
+namespace zorva::platform::fileio {
 
 // Creates a new, empty temporary file in folder for the file named stem (mode 0600), opened for
 // writing; its path in path. -1 on failure.
@@ -41,4 +41,4 @@ void reportSizeLimitAsError();
 int watchTemp(const std::string& path);
 void unwatchTemp(int slot);
 
-}  // namespace zplat::fileio
+}  // namespace zorva::platform::fileio

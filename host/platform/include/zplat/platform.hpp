@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace zplat {
+namespace zorva::platform {
 
 // ---- Modules -----------------------------------------------------------------------------------
 
@@ -114,4 +114,4 @@ std::size_t heapInUse();
 // Windows (the heaps report each block's requested size).
 extern const double kHeapGrowthThreshold;
 
-}  // namespace zplat
+}  // namespace zorva::platform

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zrun {
+namespace zorva::runner {
 
 // One entry (or Block field) that differs. A value is as the file holds it (quoted texts quoted);
 // before is empty for an added entry, after for a removed one.
@@ -43,14 +43,14 @@ struct CodegenDiff {
 // Blocks are matched by their Name field (the k-th Block of a name with the k-th of that name in
 // the other file; a Block without one by its position), entries by name in the same way. A value
 // differs when its layout differs: a bare word and the same text quoted are different entries.
-CodegenDiff diffCodegen(const std::vector<zhost::ReadBlock>& before, const std::vector<zhost::ReadBlock>& after);
+CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before, const std::vector<zorva::host::ReadBlock>& after);
 
 // How a value read back stands in the file.
-std::string layoutValue(const zhost::ReadValue& v);
+std::string layoutValue(const zorva::host::ReadValue& v);
 
 // For people: one line per difference, under the block's name; the labels name the two files.
 void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string& beforeLabel,
                    const std::string& afterLabel);
 nlohmann::ordered_json toJson(const CodegenDiff& diff);
 
-}  // namespace zrun
+}  // namespace zorva::runner

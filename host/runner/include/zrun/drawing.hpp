@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zrun {
+namespace zorva::runner {
 
 struct PortPicture {
     std::string label;  // what the port stands for ("" when not known)
@@ -40,7 +40,7 @@ struct BlockPicture {
 
 // What the block declared in the update phase (or, without it, nothing), with the model block's
 // subsystems and the errors of every phase, the module faults and the buffers left.
-BlockPicture pictureOf(const BlockReport& block, const ModelBlock& model, const zhost::DataTypeRegistry& types,
+BlockPicture pictureOf(const BlockReport& block, const ModelBlock& model, const zorva::host::DataTypeRegistry& types,
                        const PortLabels& labels = {});
 
 // The drawing: a standalone SVG element (its own namespace, sizes and styles, no script, nothing
@@ -56,6 +56,6 @@ std::string escapeMarkup(std::string_view text);
 std::string clipText(std::string_view text, std::size_t most);
 
 // The model-file name of a subsystem kind.
-const char* subsystemName(zhost::SubsystemKind kind);
+const char* subsystemName(zorva::host::SubsystemKind kind);
 
-}  // namespace zrun
+}  // namespace zorva::runner

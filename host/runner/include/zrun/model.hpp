@@ -11,17 +11,17 @@
 #include <string_view>
 #include <vector>
 
-namespace zrun {
+namespace zorva::runner {
 
 struct ModelBlock {
     std::string name;           // in reports and the code-generation file
     std::string sfunction;      // the module to load
     std::string simstructName;  // the S-function name the host puts in the SimStruct
-    std::vector<zhost::ParamValue> params;
+    std::vector<zorva::host::ParamValue> params;
     std::vector<int> leftOut;   // named form: the parameters the model did not name, in index order
     std::map<int, std::string> inputTypes, outputTypes;  // by port: the connected signal's type
     std::map<int, int> inputWidths, outputWidths;        // by port: the connected signal's width
-    std::map<int, zhost::SubsystemKind> subsystems;      // by function-call element
+    std::map<int, zorva::host::SubsystemKind> subsystems;      // by function-call element
 };
 
 struct Model {
@@ -32,7 +32,7 @@ struct Model {
     bool runUpdate = true;
     bool runSimulation = true;
     bool runCodegen = true;
-    zhost::HostServices host;
+    zorva::host::HostServices host;
     std::vector<ModelBlock> blocks;
 };
 
@@ -89,4 +89,4 @@ bool isValidSFunctionName(std::string_view name);
 // The model-file name of a simulation mode.
 const char* simModeName(ssSimMode mode);
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zrun {
+namespace zorva::runner {
 
 using MexFunctionFn = void (*)(int, mxArray**, int, const mxArray**);
 using ApiVersionFn = void (*)(unsigned int*, unsigned int*);
@@ -20,7 +20,7 @@ using ApiVersionFn = void (*)(unsigned int*, unsigned int*);
 struct LoadedModule {
     std::string name;
     std::string path;  // the module file, links resolved
-    zplat::Library library;
+    zorva::platform::Library library;
     MexFunctionFn entry = nullptr;
     ApiVersionFn apiVersion = nullptr;  // nullptr when the module does not export it
     // What mexfilerequiredapiversion yields, when exported.
@@ -73,4 +73,4 @@ std::vector<std::string> exportedSymbols(const std::string& path);
 // The binary format of a file from its first bytes: "ELF", "PE", or "" for neither.
 std::string binaryFormatOf(const std::string& path);
 
-}  // namespace zrun
+}  // namespace zorva::runner

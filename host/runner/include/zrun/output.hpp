@@ -8,7 +8,7 @@
 #include <streambuf>
 #include <string>
 
-namespace zrun {
+namespace zorva::runner {
 
 // An output that could not be written; what() reads "cannot write PATH: REASON", the reason being
 // the system's.
@@ -92,4 +92,4 @@ private:
     std::streambuf* previous_;
 };
 
-}  // namespace zrun
+}  // namespace zorva::runner

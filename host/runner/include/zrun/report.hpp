@@ -9,15 +9,15 @@
 #include <string>
 #include <string_view>
 
-namespace zrun {
+namespace zorva::runner {
 
 nlohmann::ordered_json toJson(const RunReport& report);
 // The same object written as it is made, one block at a time, laid out as dump(2) lays it out;
 // the members of tail (an object) follow "blocks" in order.
 void writeJson(std::ostream& out, const RunReport& report,
                const nlohmann::ordered_json& tail = nlohmann::ordered_json::object());
-nlohmann::ordered_json toJson(const BlockReport& block, const zhost::DataTypeRegistry& types);
-nlohmann::ordered_json toJson(const zhost::SettingsEntry& entry);
+nlohmann::ordered_json toJson(const BlockReport& block, const zorva::host::DataTypeRegistry& types);
+nlohmann::ordered_json toJson(const zorva::host::SettingsEntry& entry);
 
 // The same facts for people: per block a short table, its ports drawn, the record, errors.
 std::string toText(const RunReport& report);
@@ -36,4 +36,4 @@ std::string printable(std::string_view text);
 std::string codegenFile(const RunReport& report);
 void writeCodegenFile(std::ostream& out, const RunReport& report);  // the same, written as it is made
 
-}  // namespace zrun
+}  // namespace zorva::runner

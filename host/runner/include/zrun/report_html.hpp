@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zrun {
+namespace zorva::runner {
 
 // A warning about the model (a lint finding, a wiring warning), shown on the blocks it names.
 struct PageWarning {
@@ -49,4 +49,4 @@ struct HtmlPage {
 // allows no other source). model and report are one run's.
 void writeHtml(std::ostream& out, const Model& model, const RunReport& report, const HtmlPage& page);
 
-}  // namespace zrun
+}  // namespace zorva::runner

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-namespace zrun {
+namespace zorva::runner {
 
 // One SimStruct of a block bound to a loaded module. Every method call runs in a CallScope; after
 // it the error status is read and, when set, kept as error() and the instance refuses further
 // calls except terminate().
 class Instance {
 public:
-    Instance(zhost::Host& host, zhost::BlockAccount& account, const LoadedModule& module,
+    Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
              const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget);
     ~Instance();
     Instance(const Instance&) = delete;
@@ -28,7 +28,7 @@ public:
 
     SimStruct* S() { return &S_; }
     // A plain copy of what the block has declared so far.
-    zhost::Declarations decl() const { return zhost::plain(S_.decl); }
+    zorva::host::Declarations decl() const { return zorva::host::plain(S_.decl); }
     const std::optional<std::string>& error() const { return error_; }
     bool failed() const { return error_.has_value(); }
     bool bound() const { return bound_; }
@@ -69,9 +69,9 @@ public:
 
 private:
     template <class F>
-    bool call(zhost::Method method, F&& f);
+    bool call(zorva::host::Method method, F&& f);
     template <class F>
-    bool enter(zhost::Method method, F& f);
+    bool enter(zorva::host::Method method, F& f);
     [[gnu::cold]] bool fail(std::string text);
     // The parameter count check after sizes: inline, as it runs in every block's life; the
     // refusal out of line.
@@ -107,7 +107,7 @@ private:
 struct UpdateResult {
     bool ran = false;
     std::optional<std::string> error;
-    zhost::Declarations decl;
+    zorva::host::Declarations decl;
     int paramsGiven = 0;
     bool userData = false;
 };
@@ -119,13 +119,13 @@ struct SimulationResult {
     int outputsCalls = 0;
     int updateCalls = 0;
     std::vector<int> marked;
-    std::map<int, zhost::ElementStats> elements;
+    std::map<int, zorva::host::ElementStats> elements;
 };
 
 struct CodegenResult {
     bool ran = false;
     std::optional<std::string> error;
-    std::optional<std::vector<zhost::SettingsEntry>> record;
+    std::optional<std::vector<zorva::host::SettingsEntry>> record;
 };
 
 // Labels of a block's ports where the tools know what they stand for, in port order.
@@ -140,7 +140,7 @@ struct BlockReport {
     UpdateResult update;
     SimulationResult simulation;
     CodegenResult codegen;
-    std::unique_ptr<zhost::BlockAccount> account;
+    std::unique_ptr<zorva::host::BlockAccount> account;
     // Entries of the model's wiring the block ignored (see Instance::wiringWarnings); not errors.
     std::vector<std::string> warnings;
     // What its ports stand for, where the tools know the block (the runner knows no block).
@@ -151,7 +151,7 @@ struct BlockReport {
 };
 
 struct RunReport {
-    std::unique_ptr<zhost::Host> host;  // its type registry names the types in the report
+    std::unique_ptr<zorva::host::Host> host;  // its type registry names the types in the report
     std::vector<BlockReport> blocks;
     bool ok() const;
 };
@@ -169,4 +169,4 @@ using Progress = std::function<void(const char* phase, int step, std::size_t blo
 // missing), then runs the model's phases, telling progress (when given) where it is.
 RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& progress = {});
 
-}  // namespace zrun
+}  // namespace zorva::runner

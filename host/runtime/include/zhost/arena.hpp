@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-namespace zhost {
+namespace zorva::host {
 
 // Bump allocation from room given at construction (inside the SimStruct), then from pieces of the
 // C++ heap that grow by half each time (a large request gets a piece of its own); nothing is given
@@ -80,4 +80,4 @@ struct ArenaAllocator {
 template <class T>
 using ArenaVector = std::vector<T, ArenaAllocator<T>>;
 
-}  // namespace zhost
+}  // namespace zorva::host

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace zhost {
+namespace zorva::host {
 
 // A host error raised by mexErrMsgIdAndTxt; carries the identifier and the formatted message.
 struct HostError : std::runtime_error {
@@ -265,7 +265,7 @@ struct ParamValue {
     static ParamValue fromNumber(double v) { return {false, {}, v}; }
 };
 
-}  // namespace zhost
+}  // namespace zorva::host
 
 // A host array: a character row, a 1x1 double, or the handle of a SimStruct. The characters of a
 // dialog parameter live in the arena of its SimStruct.
@@ -285,16 +285,16 @@ struct SimStruct_tag {
     static constexpr std::size_t inlineArenaBytes = 1024;
 
     // An empty SimStruct of host (which must outlive it); initSimStruct fills it.
-    explicit SimStruct_tag(zhost::Host& h) : host(&h) {}
+    explicit SimStruct_tag(zorva::host::Host& h) : host(&h) {}
     SimStruct_tag(const SimStruct_tag&) = delete;
     SimStruct_tag& operator=(const SimStruct_tag&) = delete;
 
     // What a simulation step touches, together at the front.
-    zhost::Host* host;
-    zhost::BlockAccount* account = nullptr;
+    zorva::host::Host* host;
+    zorva::host::BlockAccount* account = nullptr;
     void* userData = nullptr;
     const char* errorStatus = nullptr;
-    zhost::Method method = zhost::Method::None;  // set by CallScope
+    zorva::host::Method method = zorva::host::Method::None;  // set by CallScope
     double time = 0.0;
     ssSimMode simMode = SS_SIMMODE_NORMAL;
     bool modelReferenceSimTarget = false;
@@ -303,23 +303,23 @@ struct SimStruct_tag {
     ssMethodTable methods{};
 
     // The arena, then every container that draws on it (and so must go before it).
-    zhost::Arena arena{inlineArena, sizeof inlineArena};
-    zhost::ArenaVector<zhost::Element> elements{&arena};  // by element index, grown as elements are named
+    zorva::host::Arena arena{inlineArena, sizeof inlineArena};
+    zorva::host::ArenaVector<zorva::host::Element> elements{&arena};  // by element index, grown as elements are named
     // Terminated copies in the arena.
     std::string_view blockName;
     std::string_view sfunctionName;  // the name the host expects (binding check)
     std::string_view moduleName;     // the module loaded for it (named in faults)
-    zhost::ArenaVector<mxArray_tag> params{&arena};
+    zorva::host::ArenaVector<mxArray_tag> params{&arena};
     mxArray_tag handle;
-    zhost::LiveDeclarations decl{&arena};
-    std::optional<zhost::ArenaVector<zhost::LiveSettingsEntry>> record;
+    zorva::host::LiveDeclarations decl{&arena};
+    std::optional<zorva::host::ArenaVector<zorva::host::LiveSettingsEntry>> record;
     std::string hostDiagnostic;  // storage for error texts the host sets itself
 
     // The arena's room inside the SimStruct, last: only as much of it is touched as is used.
     alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
 };
 
-namespace zhost {
+namespace zorva::host {
 
 // Fills a fresh SimStruct (which must stay where it is: its handle points at it).
 void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName,
@@ -407,4 +407,4 @@ void setDims(SimStruct* S, Port& port, const int* dims, std::size_t n);
 // A copy of text in S's arena, living as long as S; terminated (data()[size()] is '\0').
 std::string_view arenaCopy(SimStruct* S, std::string_view text);
 
-}  // namespace zhost
+}  // namespace zorva::host

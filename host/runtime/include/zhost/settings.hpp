@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zhost {
+namespace zorva::host {
 
 template <class T>
 using PlainVector = std::vector<T>;
@@ -103,4 +103,4 @@ struct ReadError : std::runtime_error {
 // Parses a code-generation file; throws ReadError (with line and column) on malformed input.
 std::vector<ReadBlock> readCodegenFile(std::string_view text);
 
-}  // namespace zhost
+}  // namespace zorva::host

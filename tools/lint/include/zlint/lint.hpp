@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zlint {
+namespace zorva::lint {
 
 struct Rule {
     std::string_view id;
@@ -31,7 +31,7 @@ struct Finding {
     std::string param;                // the parameter, when the rule is about one
 };
 
-std::vector<Finding> lintModel(const zrun::Model& model);
+std::vector<Finding> lintModel(const zorva::runner::Model& model);
 
 // A block's part in a peripheral instance.
 struct ResourceUser {
@@ -53,7 +53,7 @@ struct Resource {
 };
 
 // In the order the instances are first named.
-std::vector<Resource> resources(const zrun::Model& model);
+std::vector<Resource> resources(const zorva::runner::Model& model);
 nlohmann::ordered_json toJson(const std::vector<Resource>& resources);
 
 // {"rule", "message", "blocks", "instance", "param"} per finding.
@@ -66,4 +66,4 @@ std::string judgeValue(const zorva::Param& p, std::string_view text);
 // "\"A\", \"B\" and \"C\"", at most `most` names, then "and N more".
 std::string nameList(const std::vector<std::string>& names, std::size_t most = 4);
 
-}  // namespace zlint
+}  // namespace zorva::lint

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zval {
+namespace zorva::validate {
 
 // How a block reads one of its dialog parameters.
 enum class ParamKind { Unknown, Text, CheckBox, Choice, Number };
@@ -33,4 +33,4 @@ ModuleHints moduleHints(std::string_view sfunction);
 // status that is one of these counts as explained.
 const std::vector<std::string>& fixedRefusals();
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zval {
+namespace zorva::validate {
 
 enum class Status { Pass, Fail, Skip, Crash };
 
@@ -41,4 +41,4 @@ int serveIsolated(const std::function<Outcome()>& fn);
 // Elsewhere it does nothing.
 void progress(const std::string& what);
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zval {
+namespace zorva::validate {
 
 struct CheckInfo {
     std::string_view id;           // stable: scripts and people refer to checks by it
@@ -92,4 +92,4 @@ nlohmann::ordered_json toJson(const Report& report);
 // The seed of a run that names none.
 std::uint64_t freshSeed();
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -7,17 +7,17 @@
 
 #include <algorithm>
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
-using zhost::ParamValue;
+using zorva::host::ParamValue;
 
 const std::vector<std::string_view> kAfterCleanRun = {"run.faults", "run.host-buffers"};
 
 // Runs every round that gen makes and judges each; the first problem fails the check.
 Outcome fuzz(Ctx& c, int rounds, const std::function<Params(int)>& gen, const std::string& what,
-             const std::function<std::optional<std::string>(const Params&, const zrun::RunReport&)>& extra = {}) {
+             const std::function<std::optional<std::string>(const Params&, const zorva::runner::RunReport&)>& extra = {}) {
     int refused = 0;
     for (int r = 0; r < rounds; ++r) {
         Params params = gen(r);
@@ -112,7 +112,7 @@ Outcome fuzzNonText(Ctx& c) {
         for (int k = 0; k < n; ++k)
             if (r == n || k == r) p[static_cast<std::size_t>(k)] = ParamValue::fromNumber(numbers[c.rng.below(5)]);
         return p;
-    }, "numeric parameters (each, then all)", [&](const Params& p, const zrun::RunReport& report) -> std::optional<std::string> {
+    }, "numeric parameters (each, then all)", [&](const Params& p, const zorva::runner::RunReport& report) -> std::optional<std::string> {
         const auto& b = report.blocks[0];
         if (!b.update.error) return "a numeric parameter is accepted without an error";
         auto k = namedParam(*b.update.error, n);
@@ -131,4 +131,4 @@ const Registration nonText{
 
 }  // namespace
 
-}  // namespace zval
+}  // namespace zorva::validate

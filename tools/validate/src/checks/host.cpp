@@ -3,7 +3,7 @@
 #include "../check.hpp"
 #include "../judge.hpp"
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
@@ -15,15 +15,15 @@ constexpr const char* kEnableErrorPrefix = "the enable function of the subsystem
 Outcome hostMissingServices(Ctx& c) {
     struct Variant {
         const char* what;
-        std::function<void(zhost::HostServices&)> apply;
+        std::function<void(zorva::host::HostServices&)> apply;
     };
     const std::vector<Variant> variants = {
-        {"no generic service", [](zhost::HostServices& h) { h.generic = false; }},
-        {"no data-type registration", [](zhost::HostServices& h) { h.registerDataType = false; }},
-        {"no data-type size service", [](zhost::HostServices& h) { h.setDataTypeSize = false; }},
-        {"no data-type zero service", [](zhost::HostServices& h) { h.setDataTypeZero = false; }},
-        {"no dimension service", [](zhost::HostServices& h) { h.dimensionInfo = false; }},
-        {"no optional service at all", [](zhost::HostServices& h) {
+        {"no generic service", [](zorva::host::HostServices& h) { h.generic = false; }},
+        {"no data-type registration", [](zorva::host::HostServices& h) { h.registerDataType = false; }},
+        {"no data-type size service", [](zorva::host::HostServices& h) { h.setDataTypeSize = false; }},
+        {"no data-type zero service", [](zorva::host::HostServices& h) { h.setDataTypeZero = false; }},
+        {"no dimension service", [](zorva::host::HostServices& h) { h.dimensionInfo = false; }},
+        {"no optional service at all", [](zorva::host::HostServices& h) {
              h.generic = h.registerDataType = h.setDataTypeSize = h.setDataTypeZero = h.dimensionInfo = false;
          }},
     };
@@ -31,7 +31,7 @@ Outcome hostMissingServices(Ctx& c) {
     for (const auto& v : variants) {
         auto m = makeModel({makeBlock(c, asTexts(c.baseline))});
         v.apply(m.host);
-        auto report = zrun::runModel(m, *c.lib);
+        auto report = zorva::runner::runModel(m, *c.lib);
         if (auto p = problemOf(c, report)) return fail(std::string(v.what) + ": " + *p);
         refused += firstError(report.blocks[0]).has_value();
     }
@@ -51,7 +51,7 @@ Outcome hostFailingWriter(Ctx& c) {
     if (!clean.blocks[0].codegen.record) return skip("the block writes no settings record");
     auto m = makeModel({makeBlock(c, asTexts(c.baseline))});
     m.host.writerFails = true;
-    auto report = zrun::runModel(m, *c.lib);
+    auto report = zorva::runner::runModel(m, *c.lib);
     const auto& b = report.blocks[0];
     if (auto p = problemOf(c, report, {{"ssWriteRTWParamSettings"}})) return fail(*p);
     if (!b.codegen.error) return fail("code generation reports success although the settings writer failed");
@@ -80,7 +80,7 @@ Outcome hostSimModes(Ctx& c) {
         auto m = makeModel({makeBlock(c, asTexts(c.baseline))});
         m.updateMode = v.mode;
         m.modelReferenceSimTarget = v.mrTarget;
-        auto report = zrun::runModel(m, *c.lib);
+        auto report = zorva::runner::runModel(m, *c.lib);
         if (auto p = problemOf(c, report)) return fail(std::string(v.what) + ": " + *p);
     }
     return pass("sizes-call-only, external and model-reference runs: no module fault, every error explained");
@@ -96,7 +96,7 @@ Outcome simulationSubsystems(Ctx& c) {
     auto clean = runOne(c, asTexts(c.baseline));
     std::vector<int> marked = clean.blocks[0].simulation.marked;
     if (marked.empty()) return skip("the block marks no function-call element with the texts it accepts");
-    using K = zhost::SubsystemKind;
+    using K = zorva::host::SubsystemKind;
     struct Variant {
         const char* what;
         K kind;
@@ -113,7 +113,7 @@ Outcome simulationSubsystems(Ctx& c) {
         auto block = makeBlock(c, asTexts(c.baseline));
         for (std::size_t i = 0; i < marked.size(); ++i)
             if (!v.lastOnly || i + 1 == marked.size()) block.subsystems[marked[i]] = v.kind;
-        auto report = zrun::runModel(makeModel({block}), *c.lib);
+        auto report = zorva::runner::runModel(makeModel({block}), *c.lib);
         if (auto p = problemOf(c, report, {{kEnableErrorPrefix}})) return fail(std::string(v.what) + ": " + *p);
     }
     return pass(plural(variants.size(), "kind", "kinds") + " of function-call subsystem on " +
@@ -129,4 +129,4 @@ const Registration subsystems{
 
 }  // namespace
 
-}  // namespace zval
+}  // namespace zorva::validate

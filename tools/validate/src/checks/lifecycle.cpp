@@ -6,7 +6,7 @@
 
 #include <zrun/report.hpp>
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
@@ -36,7 +36,7 @@ Outcome runHostBuffers(Ctx& c) {
         auto m = makeModel({makeBlock(c, asTexts(c.baseline))});
         m.runUpdate = m.runSimulation = !codegen;
         m.runCodegen = codegen;
-        auto report = zrun::runModel(m, *c.lib);
+        auto report = zorva::runner::runModel(m, *c.lib);
         const auto& acc = *report.blocks[0].account;
         if (acc.leaks())
             leaks.push_back(unreleased(acc) + " by " + (codegen ? "code generation" : "update and simulation"));
@@ -52,7 +52,7 @@ const Registration hostBuffers{
 
 Outcome lifecycleHeap(Ctx& c) {
     auto m = makeModel({makeBlock(c, asTexts(c.baseline))});
-    double perCycle = heapGrowthPerCycle([&] { (void)zrun::runModel(m, *c.lib); });
+    double perCycle = heapGrowthPerCycle([&] { (void)zorva::runner::runModel(m, *c.lib); });
     if (auto p = heapProblem(perCycle, "run of update, simulation and code generation"))
         return fail(*p + ": mdlTerminate does not free what the block allocated");
     return pass("runs from sizes to terminate leave no C heap behind");
@@ -68,9 +68,9 @@ Outcome sizesRepeat(Ctx& c) {
     json first, second;
     std::string problem;
     auto cycle = [&](bool compare) {
-        zhost::Host host;
-        zhost::BlockAccount account;
-        zrun::Instance in(host, account, *c.mod, block, SS_SIMMODE_NORMAL, false);
+        zorva::host::Host host;
+        zorva::host::BlockAccount account;
+        zorva::runner::Instance in(host, account, *c.mod, block, SS_SIMMODE_NORMAL, false);
         if (!in.bind()) {
             problem = "the accepted texts fail to bind: " + in.error().value_or("?");
             return;
@@ -124,16 +124,16 @@ Outcome instancesIndependent(Ctx& c) {
     for (std::size_t k = 0; k < p1.size(); ++k) differ += p1[k] != p2[k];
     auto a = makeBlock(c, asTexts(p1), "First");
     auto b = makeBlock(c, asTexts(p2), "Second");
-    auto solo = [&](const zrun::ModelBlock& blk) {
-        auto r = zrun::runModel(makeModel({blk}), *c.lib);
-        return json(zrun::toJson(r.blocks[0], r.host->types));
+    auto solo = [&](const zorva::runner::ModelBlock& blk) {
+        auto r = zorva::runner::runModel(makeModel({blk}), *c.lib);
+        return json(zorva::runner::toJson(r.blocks[0], r.host->types));
     };
     json soloA = solo(a), soloB = solo(b);
     for (bool reversed : {false, true}) {
         auto m = reversed ? makeModel({b, a}) : makeModel({a, b});
-        auto r = zrun::runModel(m, *c.lib);
+        auto r = zorva::runner::runModel(m, *c.lib);
         for (const auto& blk : r.blocks) {
-            json got = zrun::toJson(blk, r.host->types);
+            json got = zorva::runner::toJson(blk, r.host->types);
             const json& want = blk.name == "First" ? soloA : soloB;
             if (auto d = firstDifference(want, got))
                 return fail("instance " + blk.name + " beside another (" + (reversed ? "after" : "before") +
@@ -152,4 +152,4 @@ const Registration independent{
 
 }  // namespace
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
@@ -39,7 +39,7 @@ Outcome moduleExports(Ctx& c) {
     if (c.hints.apiVersion) expected.push_back("mexfilerequiredapiversion");
     std::vector<std::string> got;
     try {
-        got = zrun::exportedSymbols(c.mod->path);
+        got = zorva::runner::exportedSymbols(c.mod->path);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
@@ -76,7 +76,7 @@ Outcome bindNameMismatch(Ctx& c) {
     std::string other = c.module.size() < 60 ? c.module + "_Other" : "Other_Name";
     auto block = makeBlock(c, {});
     block.simstructName = other;
-    auto report = zrun::runModel(makeModel({block}), *c.lib);
+    auto report = zorva::runner::runModel(makeModel({block}), *c.lib);
     const auto& b = report.blocks[0];
     if (auto p = problemOf(c, report)) return fail(*p);
     for (const auto& [phase, err] : {std::pair{"update", &b.update.error}, std::pair{"code generation", &b.codegen.error}}) {
@@ -100,4 +100,4 @@ const Registration nameMismatch{
 
 }  // namespace
 
-}  // namespace zval
+}  // namespace zorva::validate

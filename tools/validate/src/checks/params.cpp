@@ -4,19 +4,19 @@
 #include "../judge.hpp"
 #include "../texts.hpp"
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
 Outcome declaredCount(Ctx& c) {
-    zhost::Host host;
-    zhost::BlockAccount account;
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
     auto block = makeBlock(c, {});
     std::optional<int> n;
     std::optional<std::string> error;
-    zhost::Declarations decl;
+    zorva::host::Declarations decl;
     {
-        zrun::Instance in(host, account, *c.mod, block, SS_SIMMODE_NORMAL, false);
+        zorva::runner::Instance in(host, account, *c.mod, block, SS_SIMMODE_NORMAL, false);
         in.bind();
         n = in.decl().paramsExpected;
         error = in.error();
@@ -33,7 +33,7 @@ Outcome declaredCount(Ctx& c) {
         o.message = "takes no dialog parameter";
         return o;
     }
-    std::string want = zrun::countMismatch(*n, 0);
+    std::string want = zorva::runner::countMismatch(*n, 0);
     if (!error || error->find(want) == std::string::npos)
         return fail("with no parameters the host should report \"" + want + "\"; it reported " +
                     (error ? showError(*error) : std::string("nothing")));
@@ -52,7 +52,7 @@ const Registration declared{
     declaredCount};
 
 // What a block declares in sizes beyond the parameter count, by name.
-std::vector<std::string> declaredBeyondCount(const zhost::Declarations& d) {
+std::vector<std::string> declaredBeyondCount(const zorva::host::Declarations& d) {
     std::vector<std::string> declared;
     if (!d.inputs.empty()) declared.push_back("input ports");
     if (!d.outputs.empty()) declared.push_back("output ports");
@@ -80,7 +80,7 @@ Outcome wrongCount(Ctx& c, int given) {
     auto report = runOne(c, params);
     const auto& b = report.blocks[0];
     if (auto p = problemOf(c, report)) return fail(*p);
-    std::string want = zrun::countMismatch(n, given);
+    std::string want = zorva::runner::countMismatch(n, given);
     if (!b.update.error || b.update.error->find(want) == std::string::npos)
         return fail("the host should report \"" + want + "\"; it reported " +
                     (b.update.error ? showError(*b.update.error) : std::string("nothing")));
@@ -89,9 +89,9 @@ Outcome wrongCount(Ctx& c, int given) {
     if (b.codegen.record) return fail("writes a settings record after a count mismatch");
     auto block = makeBlock(c, params);
     double perCycle = heapGrowthPerCycle([&] {
-        zhost::Host host;
-        zhost::BlockAccount account;
-        zrun::Instance in(host, account, *c.mod, block, SS_SIMMODE_NORMAL, false);
+        zorva::host::Host host;
+        zorva::host::BlockAccount account;
+        zorva::runner::Instance in(host, account, *c.mod, block, SS_SIMMODE_NORMAL, false);
         in.bind();
         in.terminate();
     });
@@ -162,4 +162,4 @@ const Registration accepted{
 
 }  // namespace
 
-}  // namespace zval
+}  // namespace zorva::validate

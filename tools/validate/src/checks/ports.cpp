@@ -3,22 +3,22 @@
 #include "../check.hpp"
 #include "../judge.hpp"
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
 Outcome portsProposals(Ctx& c) {
-    zhost::Declarations sized;
+    zorva::host::Declarations sized;
     {
-        zhost::Host host;
-        zhost::BlockAccount account;
+        zorva::host::Host host;
+        zorva::host::BlockAccount account;
         auto block = makeBlock(c, asTexts(c.baseline));
-        zrun::Instance in(host, account, *c.mod, block, SS_SIMMODE_NORMAL, false);
+        zorva::runner::Instance in(host, account, *c.mod, block, SS_SIMMODE_NORMAL, false);
         if (!in.bind()) return fail("the accepted texts fail to bind: " + in.error().value_or("?"));
         sized = in.decl();
     }
-    const auto& types = zhost::kBuiltInTypeNames;
-    std::vector<zrun::ModelBlock> tries;
+    const auto& types = zorva::host::kBuiltInTypeNames;
+    std::vector<zorva::runner::ModelBlock> tries;
     auto base = makeBlock(c, asTexts(c.baseline));
     // Each proposal to the ports of one direction; the same for both.
     auto propose = [&](const auto& ports, auto typesOf, auto widthsOf) {
@@ -38,8 +38,8 @@ Outcome portsProposals(Ctx& c) {
                 }
         }
     };
-    propose(sized.inputs, &zrun::ModelBlock::inputTypes, &zrun::ModelBlock::inputWidths);
-    propose(sized.outputs, &zrun::ModelBlock::outputTypes, &zrun::ModelBlock::outputWidths);
+    propose(sized.inputs, &zorva::runner::ModelBlock::inputTypes, &zorva::runner::ModelBlock::inputWidths);
+    propose(sized.outputs, &zorva::runner::ModelBlock::outputTypes, &zorva::runner::ModelBlock::outputWidths);
     if (tries.empty()) return skip("no port with an open type or width after sizes");
     int refused = 0;
     for (const auto& b : tries) {
@@ -49,7 +49,7 @@ Outcome portsProposals(Ctx& c) {
         for (const auto& [port, w] : b.inputWidths) what = "input " + std::to_string(port) + " proposed width " + std::to_string(w);
         for (const auto& [port, w] : b.outputWidths) what = "output " + std::to_string(port) + " proposed width " + std::to_string(w);
         progress(what);
-        auto report = zrun::runModel(makeModel({b}), *c.lib);
+        auto report = zorva::runner::runModel(makeModel({b}), *c.lib);
         if (auto p = problemOf(c, report)) return fail(what + ": " + *p);
         refused += firstError(report.blocks[0]).has_value();
     }
@@ -66,4 +66,4 @@ const Registration proposals{
 
 }  // namespace
 
-}  // namespace zval
+}  // namespace zorva::validate

@@ -4,7 +4,7 @@
 #include "../judge.hpp"
 #include "../texts.hpp"
 
-namespace zval {
+namespace zorva::validate {
 
 namespace {
 
@@ -44,4 +44,4 @@ const Registration roundtrip{
 
 }  // namespace
 
-}  // namespace zval
+}  // namespace zorva::validate
