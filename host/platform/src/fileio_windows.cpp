@@ -1,5 +1,6 @@
 // The output writer's file operations on Windows (C runtime descriptors over Windows handles).
 #include <zplat/fileio.hpp>
+#include "wide_text.hpp"
 
 #include <windows.h>
 
@@ -17,14 +18,6 @@
 namespace zorva::platform::fileio {
 
 namespace {
-
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
 
 // errno for the last Windows error, so that callers report it as on POSIX.
 void setErrnoFromLastError() {

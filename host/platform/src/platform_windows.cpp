@@ -1,6 +1,7 @@
 // The platform seam on Windows: LoadLibraryW, MoveFileExW and FlushFileBuffers, CreateProcessW in a
 // job object.
 #include <zplat/platform.hpp>
+#include "wide_text.hpp"
 
 #include <windows.h>
 
@@ -20,14 +21,6 @@ const char* const kOtherPlatformName = "Linux";
 const char* const kModuleFormat = "PE";
 
 namespace {
-
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
 
 std::string utf8(const std::wstring& w) {
     if (w.empty()) return {};

@@ -60,20 +60,6 @@ private:
     std::size_t count_ = 0;
 };
 
-// Line and column of a byte offset (1-based), for parser errors.
-std::string position(std::string_view text, std::size_t byte) {
-    int line = 1, col = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
 // Every field of obj that is none of known, with the closest known field.
 void onlyFields(const json& obj, const std::string& where, std::initializer_list<const char*> known) {
     std::vector<std::string> problems;
@@ -382,7 +368,7 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
         auto colon = what.find(": ", what.find("parse error"));
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-        throw ModelError("not valid JSON at " + position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
+        throw ModelError("not valid JSON at " + textPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
                          detail);
     } catch (const json::out_of_range& e) {
         // A number beyond the range of a double: "[json.exception.out_of_range.406] number overflow
@@ -394,7 +380,7 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         auto q1 = detail.find('\''), q2 = detail.rfind('\'');
         if (q1 != std::string::npos && q2 > q1) {
             auto at = text.find(detail.substr(q1 + 1, q2 - q1 - 1));
-            if (at != std::string_view::npos) where = " at " + position(text, at);
+            if (at != std::string_view::npos) where = " at " + textPosition(text, at);
         }
         throw ModelError("not valid JSON" + where + ": " + detail);
     }

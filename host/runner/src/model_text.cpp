@@ -12,19 +12,6 @@ namespace zorva::runner {
 
 namespace {
 
-std::string at(std::string_view text, std::size_t byte) {
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
 struct Frame {
     bool object = false;
     bool expectKey = false;   // object: the next text is a key
@@ -44,6 +31,19 @@ std::string decodedKey(std::string_view raw) {
 
 }  // namespace
 
+std::string textPosition(std::string_view text, std::size_t byte) {
+    int line = 1, col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
 void checkModelText(std::string_view text, const ModelLimits& limits) {
     if (text.size() > limits.bytes)
         throw ModelError("the model file holds " + std::to_string(text.size()) + " bytes, more than the limit of " +
@@ -58,7 +58,7 @@ void checkModelText(std::string_view text, const ModelLimits& limits) {
         if (top && top->blocks && !top->inValue && c != ']' && c != ',') {
             top->inValue = true;
             if (++blockCount > limits.blocks)
-                throw ModelError("blocks[" + std::to_string(blockCount - 1) + "] at " + at(text, i) +
+                throw ModelError("blocks[" + std::to_string(blockCount - 1) + "] at " + textPosition(text, i) +
                                  ": the model has more blocks than the limit of " + std::to_string(limits.blocks) +
                                  " (--max-blocks raises it)");
         }
@@ -67,7 +67,7 @@ void checkModelText(std::string_view text, const ModelLimits& limits) {
             case '[': {
                 if (stack.size() >= static_cast<std::size_t>(limits.depth))
                     throw ModelError("nested deeper than the limit of " + std::to_string(limits.depth) +
-                                     " lists and objects at " + at(text, i) + " (--max-depth raises it)");
+                                     " lists and objects at " + textPosition(text, i) + " (--max-depth raises it)");
                 bool blocks = c == '[' && stack.size() == 1 && stack[0].object && stack[0].lastKey == "blocks";
                 Frame f;
                 f.object = c == '{';
@@ -91,7 +91,7 @@ void checkModelText(std::string_view text, const ModelLimits& limits) {
                 for (; j < n && text[j] != '"'; ++j) {
                     if (text[j] != '\\') continue;
                     if (text.compare(j, 6, "\\u0000") == 0)
-                        throw ModelError("a text holds the character NUL (\\u0000) at " + at(text, j) +
+                        throw ModelError("a text holds the character NUL (\\u0000) at " + textPosition(text, j) +
                                          "; names and texts must not contain it");
                     ++j;  // the escaped character (\" or \\ included)
                 }
@@ -99,8 +99,8 @@ void checkModelText(std::string_view text, const ModelLimits& limits) {
                     std::string key = decodedKey(text.substr(start, j - start));
                     auto [it, fresh] = top->keys.emplace(key, i);
                     if (!fresh)
-                        throw ModelError("the key \"" + key + "\" appears twice in one object: at " + at(text, it->second) +
-                                         " and at " + at(text, i));
+                        throw ModelError("the key \"" + key + "\" appears twice in one object: at " + textPosition(text, it->second) +
+                                         " and at " + textPosition(text, i));
                     top->lastKey = std::move(key);
                     top->expectKey = false;
                 }

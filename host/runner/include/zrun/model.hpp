@@ -79,6 +79,9 @@ Model parseModel(std::string_view text, const ParamNameLookup& names = {}, const
 // The checks of parseModel that need no tree, over the text alone; throws ModelError.
 void checkModelText(std::string_view text, const ModelLimits& limits);
 
+// "line L, column C" of a byte offset of a model text (both counted from 1), for its messages.
+std::string textPosition(std::string_view text, std::size_t byte);
+
 // Up to `most` of known, closest to name first (edit distance, letter case ignored).
 std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known,
                                       std::size_t most = 3);
