@@ -9,14 +9,8 @@ packages=()
 [ -x /usr/bin/chromium ] || packages+=(chromium)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
-if [ ${#packages[@]} -gt 0 ]; then
-  echo "installing: ${packages[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  # Another apt run on the machine holds the lock for a while: wait for it instead of failing.
-  $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${packages[@]}"
-fi
+source scripts/packages.sh
+[ ${#packages[@]} -eq 0 ] || install_missing "${packages[@]}"
 
 # The driver, at the version package-lock.json pins, beside the test.
 if [ ! -f tests/browser/node_modules/playwright-core/package.json ] ||

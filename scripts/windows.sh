@@ -14,17 +14,8 @@ case "${1:-}" in
 esac
 
 packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build nlohmann-json3-dev libcli11-dev googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
-fi
+source scripts/packages.sh
+install_missing "${packages[@]}"
 
 jobs=${ZORVA_JOBS:-$(nproc)}
 export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all
