@@ -37,8 +37,8 @@ std::vector<zorva::runner::ModelBlock> blockKinds() {
     std::ifstream in(ZORVA_DEMO);
     std::stringstream ss;
     ss << in.rdbuf();
-    zorva::runner::Model model =
-        zorva::runner::parseModel(ss.str(), [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
+    zorva::runner::Model model = zorva::runner::parseModel(
+        ss.str(), [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
     std::vector<zorva::runner::ModelBlock> out;
     std::set<std::string> seen;
     for (auto& b : model.blocks)
@@ -50,7 +50,8 @@ std::vector<zorva::runner::ModelBlock> blockKinds() {
 // lay out its record as the code-generation file holds it. Kept out of line so that a profiler
 // counts one call per life (valgrind --tool=callgrind --toggle-collect='*oneLife*').
 __attribute__((noinline)) bool oneLife(zorva::host::Host& host, zorva::host::BlockAccount& account,
-                                       const zorva::runner::LoadedModule& module, const zorva::runner::ModelBlock& block) {
+                                       const zorva::runner::LoadedModule& module,
+                                       const zorva::runner::ModelBlock& block) {
     zorva::runner::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false);
     bool ok = inst.bind() && inst.propagate(block) && inst.rtw() && inst.S()->record;
     if (ok) {

@@ -61,7 +61,7 @@ Measure runHost(const std::string& model, const std::string& rtw, const std::str
         _exit(127);
     }
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     Measure m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     std::string model = dir + "/zorva_scale_model.json", rtw = dir + "/zorva_scale.rtw";
     std::string html = withHtml ? dir + "/zorva_scale.html" : std::string();
     std::printf("%d runs per size: best and median seconds, largest peak; growth from the best\n", runs);
-    std::printf("%10s %10s %10s %12s %8s %10s %10s\n", "blocks", "best s", "median s", "peak MiB", "exit",
-                "time x", "memory x");
+    std::printf("%10s %10s %10s %12s %8s %10s %10s\n", "blocks", "best s", "median s", "peak MiB", "exit", "time x",
+                "memory x");
     Measure previous;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         std::ofstream(model) << generate(demo, sizes[k]).dump();

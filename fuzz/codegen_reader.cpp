@@ -14,7 +14,8 @@ void roundtrip(ssParamRecKind kind, const std::string& text) {
     e.kind = kind;
     e.name = "Value";
     e.text = text;
-    std::string file = "Block {\n  Type \"S-Function\"\n" + zorva::host::layoutRecord(std::span<const zorva::host::SettingsEntry>(&e, 1), "  ") + "}\n";
+    std::string file = "Block {\n  Type \"S-Function\"\n" +
+                       zorva::host::layoutRecord(std::span<const zorva::host::SettingsEntry>(&e, 1), "  ") + "}\n";
     auto blocks = zorva::host::readCodegenFile(file);  // a ReadError here escapes: a fault
     if (blocks.size() != 1 || blocks[0].settings.size() != 1) __builtin_trap();
     const auto& v = blocks[0].settings[0].value;

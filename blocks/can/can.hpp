@@ -34,16 +34,15 @@ struct CanFetch {
 };
 
 struct CanStandby {
-    static constexpr auto table = passThrough(
-        "CAN sleep: puts the named peripheral to sleep in generated code", {kName, kMode, kEvents});
+    static constexpr auto table = passThrough("CAN sleep: puts the named peripheral to sleep in generated code",
+                                              {kName, kMode, kEvents});
     static constexpr Facts facts{.sfunction = "Can_Standby", .ports = kNoPorts, .instanceParam = "CAN_name"};
     static constexpr Traits traits = kCommandTraits;
     static constexpr Hooks<> hooks{};
 };
 
 struct CanRestart {
-    static constexpr auto table =
-        passThrough("CAN reset: resets the named peripheral in generated code", {kName});
+    static constexpr auto table = passThrough("CAN reset: resets the named peripheral in generated code", {kName});
     static constexpr Facts facts{.sfunction = "Can_Restart", .ports = kNoPorts, .instanceParam = "CAN_name"};
     static constexpr Traits traits = kCommandTraits;
     static constexpr Hooks<> hooks{};

@@ -9,8 +9,7 @@ namespace zorva::blocks::can {
 struct CanEvents {
     static constexpr auto table = passThrough(
         "CAN interrupts: receive, transmit and error interrupts as function-call elements",
-        {kName, kMode, kEvents, checkBox("CAN_RX_It"), checkBox("CAN_TX_It"),
-         checkBox("CAN_ERROR_It")});
+        {kName, kMode, kEvents, checkBox("CAN_RX_It"), checkBox("CAN_TX_It"), checkBox("CAN_ERROR_It")});
     // The elements in the order the block counts them.
     static constexpr PortLabel kLabels[] = {
         {PortGroup::Element, "CAN_RX_It", {whenOn(table.index("CAN_RX_It"))}},
@@ -19,8 +18,9 @@ struct CanEvents {
     };
     static constexpr Facts facts{
         .sfunction = "Can_Events",
-        .ports = "no inputs; a function-call output with one element per interrupt that is \"on\" "
-                 "(CAN_RX_It, CAN_TX_It, CAN_ERROR_It), triggered at every step",
+        .ports =
+            "no inputs; a function-call output with one element per interrupt that is \"on\" "
+            "(CAN_RX_It, CAN_TX_It, CAN_ERROR_It), triggered at every step",
         .instanceParam = "CAN_name",
         .onePerInstance = true,
         .labels = kLabels,

@@ -28,9 +28,10 @@ struct CanTransmit {
         {kName, kMode, kEvents, checkBox("CAN_MsgType")});
     static constexpr Facts facts{
         .sfunction = "Can_Transmit",
-        .ports = "one CAN_MESSAGE input when CAN_MsgType is \"on\", otherwise five inputs: four "
-                 "fields (uint8, uint32, uint8, uint16 unless connected otherwise) and eight uint8 data "
-                 "bytes; no outputs. Registers the 24-byte CAN_MESSAGE type",
+        .ports =
+            "one CAN_MESSAGE input when CAN_MsgType is \"on\", otherwise five inputs: four "
+            "fields (uint8, uint32, uint8, uint16 unless connected otherwise) and eight uint8 data "
+            "bytes; no outputs. Registers the 24-byte CAN_MESSAGE type",
         .instanceParam = "CAN_name",
     };
     static constexpr Traits traits{

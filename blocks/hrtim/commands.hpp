@@ -93,9 +93,8 @@ struct HrtimRun : CommandBlock {
 };
 
 struct HrtimHalt : CommandBlock {
-    static constexpr auto table = passThrough(
-        "High-resolution timer disable: the units the generated code disables",
-        detail::disableParams());
+    static constexpr auto table = passThrough("High-resolution timer disable: the units the generated code disables",
+                                              detail::disableParams());
     static constexpr Facts facts{.sfunction = "Hrtim_Halt", .ports = kNoPorts};
 };
 

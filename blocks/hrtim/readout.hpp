@@ -68,8 +68,9 @@ struct HrtimReadout {
 
     static constexpr Facts facts{
         .sfunction = "Hrtim_Readout",
-        .ports = "no inputs; one output per check box that is \"on\" (0 to 47), each of width 1, "
-                 "uint16 unless connected otherwise",
+        .ports =
+            "no inputs; one output per check box that is \"on\" (0 to 47), each of width 1, "
+            "uint16 unless connected otherwise",
         .labels = kLabels,
     };
 
@@ -82,7 +83,8 @@ struct HrtimReadout {
     // Outputs still dynamically typed become uint16.
     static void mdlSetDefaultPortDataTypes(SimStruct* S);
 
-    static constexpr Hooks<> hooks{.declarePorts = &declarePorts, .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
+    static constexpr Hooks<> hooks{.declarePorts = &declarePorts,
+                                   .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
 };
 
 }  // namespace zorva::blocks::hrtim

@@ -17,9 +17,10 @@ struct I2sFetch {
     static constexpr PortLabel kLabels[] = {{PortGroup::Input, "OffsetIn", {whenOn(kOffsetIn)}}};
     static constexpr Facts facts{
         .sfunction = "I2s_Fetch",
-        .ports = "an offset input when OffsetIn is \"on\" (width 1, uint16 by default); outputs: the "
-                 "data value (width 1, uint16 by default), a uint32 value, and when outputData is "
-                 "\"on\" a uint16 data vector as wide as its connection (1 by default)",
+        .ports =
+            "an offset input when OffsetIn is \"on\" (width 1, uint16 by default); outputs: the "
+            "data value (width 1, uint16 by default), a uint32 value, and when outputData is "
+            "\"on\" a uint16 data vector as wide as its connection (1 by default)",
         .instanceParam = "I2Sx",
         .configuredBy = "I2s_Setup",
         .labels = kLabels,

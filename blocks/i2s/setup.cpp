@@ -7,9 +7,7 @@ namespace zorva::blocks {
 namespace {
 
 // The number of size inputs the two check boxes declare; the Rx input, when present, is port 0.
-int sizeInputs(SimStruct* S) {
-    return (isOn(S, I2sSetup::kRxSizeIn) ? 1 : 0) + (isOn(S, I2sSetup::kTxSizeIn) ? 1 : 0);
-}
+int sizeInputs(SimStruct* S) { return (isOn(S, I2sSetup::kRxSizeIn) ? 1 : 0) + (isOn(S, I2sSetup::kTxSizeIn) ? 1 : 0); }
 
 }  // namespace
 
@@ -22,9 +20,8 @@ I2sSetup::Modes I2sSetup::transferModes(const char* mode) {
         char tx;
     };
     static constexpr Rule kRules[] = {
-        {kI2sModes[0], '1', 0},   {kI2sModes[1], 0, '1'},   {kI2sModes[2], '2', 0},
-        {kI2sModes[3], 0, '2'},   {kI2sModes[4], '2', '2'}, {kI2sModes[5], '3', 0},
-        {kI2sModes[6], 0, '3'},   {kI2sModes[7], '3', '3'},
+        {kI2sModes[0], '1', 0},   {kI2sModes[1], 0, '1'}, {kI2sModes[2], '2', 0}, {kI2sModes[3], 0, '2'},
+        {kI2sModes[4], '2', '2'}, {kI2sModes[5], '3', 0}, {kI2sModes[6], 0, '3'}, {kI2sModes[7], '3', '3'},
     };
     Modes m;
     for (const Rule& r : kRules) {

@@ -16,11 +16,11 @@ struct I2sSetup {
     static constexpr auto table = withEntries(
         "I2S configuration: peripheral set-up texts and the transfer mode of each direction",
         {text("I2Sx"), text("Master_Slave"), text("Half_Full"), text("Rx_Tx"), choice("I2S_Mode", kI2sModes),
-         text("NbI2S"), text("DataFormat"), checkBox("Rx_SizeIn"), text("Rx_Size"),
-         checkBox("Tx_SizeIn"), text("Tx_Size")},
-        {Entry{"I2Sx", 0}, Entry{"Master_Slave", 1}, Entry{"Half_Full", 2}, Entry{"Rx_Tx", 3},
-         Entry{"I2S_Mode", 4}, Entry{"NbI2S", 5}, Entry{"Rx_SizeIn", 7}, Entry{"Rx_Size", 8},
-         Entry{"Tx_SizeIn", 9}, Entry{"Tx_Size", 10}, Entry{"DataFormat", 6},
+         text("NbI2S"), text("DataFormat"), checkBox("Rx_SizeIn"), text("Rx_Size"), checkBox("Tx_SizeIn"),
+         text("Tx_Size")},
+        {Entry{"I2Sx", 0}, Entry{"Master_Slave", 1}, Entry{"Half_Full", 2}, Entry{"Rx_Tx", 3}, Entry{"I2S_Mode", 4},
+         Entry{"NbI2S", 5}, Entry{"Rx_SizeIn", 7}, Entry{"Rx_Size", 8}, Entry{"Tx_SizeIn", 9}, Entry{"Tx_Size", 10},
+         Entry{"DataFormat", 6},
          Entry{"RxMode", 4, "receive transfer mode: 1 interrupt, 2 DMA, 3 polling or none named"},
          Entry{"TxMode", 4, "transmit transfer mode: 1 interrupt, 2 DMA, 3 polling or none named"}});
     static constexpr std::size_t kParams = table.paramCount;
@@ -35,8 +35,9 @@ struct I2sSetup {
     };
     static constexpr Facts facts{
         .sfunction = "I2s_Setup",
-        .ports = "an Rx size input when Rx_SizeIn is \"on\", then a Tx size input when Tx_SizeIn is "
-                 "\"on\" (width 1, uint16 by default); no outputs",
+        .ports =
+            "an Rx size input when Rx_SizeIn is \"on\", then a Tx size input when Tx_SizeIn is "
+            "\"on\" (width 1, uint16 by default); no outputs",
         .instanceParam = "I2Sx",
         .onePerInstance = true,
         .labels = kLabels,

@@ -21,20 +21,20 @@ struct I2sStream {
 };
 
 struct I2sContinue : I2sStream {
-    static constexpr auto table = passThrough(
-        "I2S stream control: continue a held transfer on the named peripheral", {text("I2Sx")});
+    static constexpr auto table = passThrough("I2S stream control: continue a held transfer on the named peripheral",
+                                              {text("I2Sx")});
     static constexpr Facts facts = streamFacts("I2s_Continue");
 };
 
 struct I2sHold : I2sStream {
-    static constexpr auto table = passThrough(
-        "I2S stream control: hold the running transfer on the named peripheral", {text("I2Sx")});
+    static constexpr auto table = passThrough("I2S stream control: hold the running transfer on the named peripheral",
+                                              {text("I2Sx")});
     static constexpr Facts facts = streamFacts("I2s_Hold");
 };
 
 struct I2sHalt : I2sStream {
-    static constexpr auto table = passThrough(
-        "I2S stream control: halt the transfer on the named peripheral", {text("I2Sx")});
+    static constexpr auto table = passThrough("I2S stream control: halt the transfer on the named peripheral",
+                                              {text("I2Sx")});
     static constexpr Facts facts = streamFacts("I2s_Halt");
 };
 

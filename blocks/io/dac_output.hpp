@@ -10,13 +10,13 @@ namespace zorva::blocks {
 struct DacOutput {
     static constexpr auto table = passThrough(
         "DAC write: converter channels as inputs, converter events as function-call elements",
-        {text("DAC_Name"), checkBox("Pin0"), checkBox("Pin1"), text("Align"), text("UsedDma"),
-         text("DmaBuffCh1"), text("DmaBuffCh2"), checkBox("CpltTrans"), checkBox("HalfTrans"),
-         checkBox("ErrorIt"), checkBox("UnderIt"), text("NbDAC")});
+        {text("DAC_Name"), checkBox("Pin0"), checkBox("Pin1"), text("Align"), text("UsedDma"), text("DmaBuffCh1"),
+         text("DmaBuffCh2"), checkBox("CpltTrans"), checkBox("HalfTrans"), checkBox("ErrorIt"), checkBox("UnderIt"),
+         text("NbDAC")});
 
     static constexpr int kChannels[] = {table.index("Pin0"), table.index("Pin1")};
-    static constexpr int kEvents[] = {table.index("CpltTrans"), table.index("HalfTrans"),
-                                      table.index("ErrorIt"), table.index("UnderIt")};
+    static constexpr int kEvents[] = {table.index("CpltTrans"), table.index("HalfTrans"), table.index("ErrorIt"),
+                                      table.index("UnderIt")};
 
     static constexpr PortLabel kLabels[] = {
         {PortGroup::Input, "Pin0", {whenOn(kChannels[0])}},
@@ -28,9 +28,10 @@ struct DacOutput {
     };
     static constexpr Facts facts{
         .sfunction = "Dac_Output",
-        .ports = "one input per channel selected by Pin0 and Pin1 (width 1, uint16 by default); a "
-                 "function-call output with one element per selected event (CpltTrans, HalfTrans, "
-                 "ErrorIt, UnderIt), never triggered in simulation",
+        .ports =
+            "one input per channel selected by Pin0 and Pin1 (width 1, uint16 by default); a "
+            "function-call output with one element per selected event (CpltTrans, HalfTrans, "
+            "ErrorIt, UnderIt), never triggered in simulation",
         .instanceParam = "DAC_Name",
         .onePerInstance = true,
         .labels = kLabels,

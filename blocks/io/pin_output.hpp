@@ -54,8 +54,8 @@ constexpr std::array<Entry, kParams> entries() {
 constexpr std::array<PortLabel, kPins> inputLabels() {
     std::array<PortLabel, kPins> l{};
     for (int k = 0; k < kPins; ++k)
-        l[static_cast<std::size_t>(k)] = {PortGroup::Input, numbered("Pin", k),
-                                          {whenOn(pinParam(k)), whenOneOf(toggleParam(k), kWritten)}};
+        l[static_cast<std::size_t>(k)] = {
+            PortGroup::Input, numbered("Pin", k), {whenOn(pinParam(k)), whenOneOf(toggleParam(k), kWritten)}};
     return l;
 }
 inline constexpr auto kLabels = inputLabels();
@@ -72,12 +72,13 @@ inline constexpr auto kPinParams = pinParams();
 
 struct PinOutput {
     static constexpr auto table = withEntries(
-        "Pin write: the pins of one I/O port to write or toggle; an input per written pin",
-        pin_output::params(), pin_output::entries());
+        "Pin write: the pins of one I/O port to write or toggle; an input per written pin", pin_output::params(),
+        pin_output::entries());
     static constexpr Facts facts{
         .sfunction = "Pin_Output",
-        .ports = "one input per written pin (Pin<k> \"on\" and Toggle_Pin<k> \"off\"), width 1, "
-                 "boolean unless connected otherwise; no outputs",
+        .ports =
+            "one input per written pin (Pin<k> \"on\" and Toggle_Pin<k> \"off\"), width 1, "
+            "boolean unless connected otherwise; no outputs",
         .instanceParam = "Port_name",
         .pinParams = pin_output::kPinParams,
         .labels = pin_output::kLabels,
@@ -111,7 +112,8 @@ struct PinOutput {
 
     static void mdlSetDefaultPortDataTypes(SimStruct* S) { defaultInputTypes(S, SS_BOOLEAN); }
 
-    static constexpr Hooks<> hooks{.declarePorts = &declarePorts, .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
+    static constexpr Hooks<> hooks{.declarePorts = &declarePorts,
+                                   .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
 };
 
 }  // namespace zorva::blocks

@@ -10,9 +10,9 @@ namespace zorva::blocks {
 struct RegisterRw {
     static constexpr auto table = passThrough(
         "Register access: a register read as an output, written from an input or a constant",
-        {text("Peripheral"), text("RegName"), checkBox("RegRead"), checkBox("RegWrite"),
-         checkBox("RegValueIn"), text("RegValue"), text("RegEqual"), text("RegAnd"), text("RegOr"),
-         text("RegComplement"), text("RegComments")});
+        {text("Peripheral"), text("RegName"), checkBox("RegRead"), checkBox("RegWrite"), checkBox("RegValueIn"),
+         text("RegValue"), text("RegEqual"), text("RegAnd"), text("RegOr"), text("RegComplement"),
+         text("RegComments")});
 
     static constexpr PortLabel kLabels[] = {
         {PortGroup::Input, "RegValueIn", {whenOn(table.index("RegWrite")), whenOn(table.index("RegValueIn"))}},
@@ -20,8 +20,9 @@ struct RegisterRw {
     };
     static constexpr Facts facts{
         .sfunction = "Register_Rw",
-        .ports = "a value input when RegWrite and RegValueIn are \"on\"; a register output when "
-                 "RegRead is \"on\"; both width 1 and uint32 by default",
+        .ports =
+            "a value input when RegWrite and RegValueIn are \"on\"; a register output when "
+            "RegRead is \"on\"; both width 1 and uint32 by default",
         .labels = kLabels,
     };
 
@@ -37,8 +38,7 @@ struct RegisterRw {
 
     static void declarePorts(SimStruct* S, BlockState* st) {
         // The input-source box only matters for a write.
-        const bool fromInput =
-            isOn(S, table.index("RegWrite")) && isOn(S, table.index("RegValueIn"));
+        const bool fromInput = isOn(S, table.index("RegWrite")) && isOn(S, table.index("RegValueIn"));
         const bool read = isOn(S, table.index("RegRead"));
         st->inputs = fromInput ? 1 : 0;
         st->outputs = read ? 1 : 0;
@@ -59,7 +59,8 @@ struct RegisterRw {
         defaultOutputTypes(S, SS_UINT32);
     }
 
-    static constexpr Hooks<> hooks{.declarePorts = &declarePorts, .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
+    static constexpr Hooks<> hooks{.declarePorts = &declarePorts,
+                                   .mdlSetDefaultPortDataTypes = &mdlSetDefaultPortDataTypes};
 };
 
 }  // namespace zorva::blocks

@@ -16,10 +16,10 @@ struct MemTransfer {
     static constexpr auto table = withEntries(
         "Memory copy: a source and a destination, each an address or a data signal, with the offset "
         "and the size from inputs or from the dialog",
-        {choice("SRC", kSourcePointer), choice("DST", kDestinationPointer), checkBox("OffsetIn"),
-         text("OffsetVal"), checkBox("SizeIn"), text("SizeVal"), text("DataType")},
-        {Entry{"SRC", 0}, Entry{"DST", 1}, Entry{"OffsetIn", 2}, Entry{"OffsetVal", 3},
-         Entry{"SizeIn", 4}, Entry{"SizeVal", 5}, Entry{"DataType", 6},
+        {choice("SRC", kSourcePointer), choice("DST", kDestinationPointer), checkBox("OffsetIn"), text("OffsetVal"),
+         checkBox("SizeIn"), text("SizeVal"), text("DataType")},
+        {Entry{"SRC", 0}, Entry{"DST", 1}, Entry{"OffsetIn", 2}, Entry{"OffsetVal", 3}, Entry{"SizeIn", 4},
+         Entry{"SizeVal", 5}, Entry{"DataType", 6},
          Entry{"SrcPt", 0, "\"1\" when SRC is \"Data src pointer\", else \"0\""},
          Entry{"DstPt", 1, "\"1\" when DST is \"Data dst pointer\", else \"0\""}});
     static constexpr PortLabel kLabels[] = {
@@ -30,10 +30,11 @@ struct MemTransfer {
     };
     static constexpr Facts facts{
         .sfunction = "Mem_Transfer",
-        .ports = "inputs: the source and the destination, each a uint32 address of width 1 when SRC "
-                 "(DST) is \"Data src pointer\" (\"Data dst pointer\"), else a signal of any width "
-                 "and type (512 elements of uint16 by default); then an offset input when OffsetIn "
-                 "is \"on\" and a size input when SizeIn is \"on\"; no outputs",
+        .ports =
+            "inputs: the source and the destination, each a uint32 address of width 1 when SRC "
+            "(DST) is \"Data src pointer\" (\"Data dst pointer\"), else a signal of any width "
+            "and type (512 elements of uint16 by default); then an offset input when OffsetIn "
+            "is \"on\" and a size input when SizeIn is \"on\"; no outputs",
         .olderInterface = true,
         .labels = kLabels,
     };

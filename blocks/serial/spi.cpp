@@ -56,8 +56,7 @@ void Spi::declarePorts(SimStruct* S, SpiState* st) {
     }
 
     const bool duplex = transfer == Transfer::FullDuplex || transfer == Transfer::HalfDuplex;
-    const bool receive = polling && (transfer == Transfer::ReceiveOnly ||
-                                     (duplex && equals(S, kTxOnly, "off")));
+    const bool receive = polling && (transfer == Transfer::ReceiveOnly || (duplex && equals(S, kTxOnly, "off")));
     const bool buffer = receive && isOn(S, kOutputData);
     const bool dataOutput = transfer != Transfer::ReceiveOnly || polling;
 

@@ -12,12 +12,13 @@ struct UsartInput {
     static constexpr auto table = passThrough(
         "USART reception: data input and output, a uint32 output and a byte buffer of Buff_size "
         "elements",
-        {text("USART_name"), number("Buff_size"), text("nbUsart"), text("Soft_it"), text("Soft_num"),
-         text("usartMode"), text("usartDma_Rx"), text("usartDma_Tx"), text("usartIt")});
+        {text("USART_name"), number("Buff_size"), text("nbUsart"), text("Soft_it"), text("Soft_num"), text("usartMode"),
+         text("usartDma_Rx"), text("usartDma_Tx"), text("usartIt")});
     static constexpr Facts facts{
         .sfunction = "Usart_Input",
-        .ports = "one data input; outputs: the data (the input's type, uint16 by default), a uint32 "
-                 "value and a uint8 buffer of Buff_size bytes",
+        .ports =
+            "one data input; outputs: the data (the input's type, uint16 by default), a uint32 "
+            "value and a uint8 buffer of Buff_size bytes",
         .instanceParam = "USART_name",
         .onePerInstance = true,
     };

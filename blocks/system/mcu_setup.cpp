@@ -19,11 +19,16 @@ constexpr const char* kSimulationMarker = "simu_zo";
 
 const char* modeName(ssSimMode mode) {
     switch (mode) {
-        case SS_SIMMODE_NORMAL: return "SS_SIMMODE_NORMAL";
-        case SS_SIMMODE_SIZES_CALL_ONLY: return "SS_SIMMODE_SIZES_CALL_ONLY";
-        case SS_SIMMODE_RTWGEN: return "SS_SIMMODE_RTWGEN";
-        case SS_SIMMODE_EXTERNAL: return "SS_SIMMODE_EXTERNAL";
-        default: return "other";
+        case SS_SIMMODE_NORMAL:
+            return "SS_SIMMODE_NORMAL";
+        case SS_SIMMODE_SIZES_CALL_ONLY:
+            return "SS_SIMMODE_SIZES_CALL_ONLY";
+        case SS_SIMMODE_RTWGEN:
+            return "SS_SIMMODE_RTWGEN";
+        case SS_SIMMODE_EXTERNAL:
+            return "SS_SIMMODE_EXTERNAL";
+        default:
+            return "other";
     }
 }
 

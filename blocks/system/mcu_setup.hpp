@@ -11,10 +11,9 @@ struct McuSetup {
     static constexpr auto table = withEntries(
         "Microcontroller configuration: the chip and its configuration project for the generated code",
         {text("Ioc_Path"), text("MCU_Name")},
-        {Entry{"Ioc_Path", 0},
-         Entry{"MCU_Name", 1,
-               "the first seven characters of MCU_Name in lower case, or \"simu_zo\" while the "
-               "model-reference simulation target is built"}});
+        {Entry{"Ioc_Path", 0}, Entry{"MCU_Name", 1,
+                                     "the first seven characters of MCU_Name in lower case, or \"simu_zo\" while the "
+                                     "model-reference simulation target is built"}});
     static constexpr Facts facts{.sfunction = "Mcu_Setup", .ports = kNoPorts};
     static constexpr Traits traits{
         .closing = commonClosing(SS_OPTIONS_BASIC),

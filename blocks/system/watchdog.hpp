@@ -10,9 +10,8 @@ inline constexpr Traits kWatchdogTraits{
 };
 
 struct WatchdogIndep {
-    static constexpr auto table = passThrough(
-        "Independent watchdog: reload settings for the generated watchdog set-up",
-        {text("Reload"), text("Custom_Reload")});
+    static constexpr auto table = passThrough("Independent watchdog: reload settings for the generated watchdog set-up",
+                                              {text("Reload"), text("Custom_Reload")});
     static constexpr Facts facts{.sfunction = "Watchdog_Indep", .ports = kNoPorts};
     static constexpr Traits traits = kWatchdogTraits;
     static constexpr Hooks<> hooks{};

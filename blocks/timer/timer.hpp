@@ -25,8 +25,7 @@ inline constexpr std::string_view kOutputComp = "Output_Comp";
 inline constexpr std::string_view kInputEncoder = "Input_Encoder";
 inline constexpr std::string_view kInputPrefix = "Input_";
 inline constexpr std::string_view kInputPrefixes[] = {kInputPrefix};
-inline constexpr std::string_view kChannelTypes[] = {kInputPwm, kInputCapture, kOutputPwm, kOutputComp,
-                                                     kInputEncoder};
+inline constexpr std::string_view kChannelTypes[] = {kInputPwm, kInputCapture, kOutputPwm, kOutputComp, kInputEncoder};
 
 enum class Kind { CheckBox, Text, Type };
 
@@ -71,12 +70,26 @@ constexpr Name channelName(int n, std::string_view suffix) {
 
 constexpr std::array<Param, kFirstChannel + kChannels * kPerChannel> params() {
     std::array<Param, kFirstChannel + kChannels * kPerChannel> p{{
-        text("TIM_Name"),        text("sysUsingTimer"),     text("TIM_APBClock"), text("TIM_Set_Clk"),
-        text("TIM_Prescaler"),   text("TIM_Clock"),         checkBox("Variable_frequency"),
-        text("TIM_Set_OutFreq"), text("TIM_ARR"),           text("Output_frequency"),
-        text("Repetition_counter"), text("TIM_Mode"),       text("TIM_DMA"),      text("TIM_IRQ"),
-        checkBox("TIM_IRQ_ONLY"), checkBox("TIM_UP"),       checkBox("TIM_TRG"),  checkBox("TIM_COM"),
-        checkBox("TIM_BRK"),     text("NbTIM"),
+        text("TIM_Name"),
+        text("sysUsingTimer"),
+        text("TIM_APBClock"),
+        text("TIM_Set_Clk"),
+        text("TIM_Prescaler"),
+        text("TIM_Clock"),
+        checkBox("Variable_frequency"),
+        text("TIM_Set_OutFreq"),
+        text("TIM_ARR"),
+        text("Output_frequency"),
+        text("Repetition_counter"),
+        text("TIM_Mode"),
+        text("TIM_DMA"),
+        text("TIM_IRQ"),
+        checkBox("TIM_IRQ_ONLY"),
+        checkBox("TIM_UP"),
+        checkBox("TIM_TRG"),
+        checkBox("TIM_COM"),
+        checkBox("TIM_BRK"),
+        text("NbTIM"),
     }};
     for (int n = 1; n <= kChannels; ++n) {
         for (int j = 0; j < kPerChannel; ++j) {
@@ -84,9 +97,15 @@ constexpr std::array<Param, kFirstChannel + kChannels * kPerChannel> params() {
             Name name = channelName(n, c.suffix);
             Param& slot = p[static_cast<std::size_t>(channelBase(n) + j)];
             switch (c.kind) {
-                case Kind::CheckBox: slot = checkBox(name); break;
-                case Kind::Text: slot = text(name); break;
-                case Kind::Type: slot = choice(name, kChannelTypes); break;
+                case Kind::CheckBox:
+                    slot = checkBox(name);
+                    break;
+                case Kind::Text:
+                    slot = text(name);
+                    break;
+                case Kind::Type:
+                    slot = choice(name, kChannelTypes);
+                    break;
             }
         }
     }
@@ -102,8 +121,10 @@ constexpr std::array<PortLabel, 8> elementLabels(const std::array<Param, 64>& p,
     for (int n = 1; n <= kChannels; ++n) {
         const int base = channelBase(n);
         const int interrupt = base + offsetOf("_int");
-        l[i++] = {PortGroup::Element, p[static_cast<std::size_t>(interrupt)].name,
-                  {whenOn(base + offsetOf("_enable")), whenOn(interrupt), whenAbove(base + offsetOf("_type"), kInputPrefixes)}};
+        l[i++] = {PortGroup::Element,
+                  p[static_cast<std::size_t>(interrupt)].name,
+                  {whenOn(base + offsetOf("_enable")), whenOn(interrupt),
+                   whenAbove(base + offsetOf("_type"), kInputPrefixes)}};
     }
     return l;
 }
@@ -135,8 +156,8 @@ struct TimSetup {
     // these offsets.
     static constexpr int kVariableFrequency = table.index("Variable_frequency");
     static constexpr int kIrqOnly = table.index("TIM_IRQ_ONLY");
-    static constexpr std::array<int, 4> kEvents{table.index("TIM_UP"), table.index("TIM_TRG"),
-                                                table.index("TIM_COM"), table.index("TIM_BRK")};
+    static constexpr std::array<int, 4> kEvents{table.index("TIM_UP"), table.index("TIM_TRG"), table.index("TIM_COM"),
+                                                table.index("TIM_BRK")};
     static constexpr int kEnable = timer::offsetOf("_enable");
     static constexpr int kType = timer::offsetOf("_type");
     static constexpr int kInterrupt = timer::offsetOf("_int");
@@ -146,13 +167,14 @@ struct TimSetup {
 
     static constexpr Facts facts{
         .sfunction = "Tim_Setup",
-        .ports = "inputs (width 1, int16 by default): one when Variable_frequency is \"on\", one per "
-                 "enabled Output_PWM or Output_Comp channel with its variable duty \"on\", one for an "
-                 "encoder; outputs: a function-call output with one element per timer event that is "
-                 "\"on\" (TIM_UP, TIM_TRG, TIM_COM, TIM_BRK) and per enabled output channel with its "
-                 "interrupt \"on\", then two data outputs per enabled Input_PWM or Input_Capture "
-                 "channel and two for an encoder (none when TIM_IRQ_ONLY is \"on\"); an encoder takes "
-                 "direct feedthrough from every input",
+        .ports =
+            "inputs (width 1, int16 by default): one when Variable_frequency is \"on\", one per "
+            "enabled Output_PWM or Output_Comp channel with its variable duty \"on\", one for an "
+            "encoder; outputs: a function-call output with one element per timer event that is "
+            "\"on\" (TIM_UP, TIM_TRG, TIM_COM, TIM_BRK) and per enabled output channel with its "
+            "interrupt \"on\", then two data outputs per enabled Input_PWM or Input_Capture "
+            "channel and two for an encoder (none when TIM_IRQ_ONLY is \"on\"); an encoder takes "
+            "direct feedthrough from every input",
         .instanceParam = "TIM_Name",
         .onePerInstance = true,
         .labels = kLabels,

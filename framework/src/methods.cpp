@@ -20,8 +20,7 @@ void* replaceStateStorage(SimStruct* S, std::size_t bytes) {
     freeState(S);
     // Zeroed by the caller: the C heap's calloc skips its per-thread cache, and blocks are made often.
     void* storage = std::malloc(bytes);
-    if (!storage)
-        ssSetErrorStatus(S, persist(std::string(thisModule.name) + ": out of memory for the block's record"));
+    if (!storage) ssSetErrorStatus(S, persist(std::string(thisModule.name) + ": out of memory for the block's record"));
     return storage;
 }
 
@@ -139,8 +138,7 @@ void trigger(SimStruct* S, int tid, std::uint32_t n) {
     const bool atStart = ssGetT(S) == 0.0;
     for (std::uint32_t i = 0; i < n; ++i) {
         int el = static_cast<int>(i);
-        if (atStart && (!ssEnableSystemWithTid(S, el, tid) || ssGetErrorStatus(S) != nullptr))
-            return;
+        if (atStart && (!ssEnableSystemWithTid(S, el, tid) || ssGetErrorStatus(S) != nullptr)) return;
         ssCallSystemWithTid(S, el, tid);
     }
 }

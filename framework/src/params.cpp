@@ -143,7 +143,8 @@ std::optional<int> readCount(SimStruct* S, int k) {
         case Decimal::Status::OutOfRange:
             paramError(S, k, excerpt(t.c_str()) + " lies outside the 32-bit range");
             return std::nullopt;
-        case Decimal::Status::Ok: break;
+        case Decimal::Status::Ok:
+            break;
     }
     // The accepted range is the table's, which lint reads too.
     const auto& params = thisModule.table.params;
@@ -153,8 +154,9 @@ std::optional<int> readCount(SimStruct* S, int k) {
         hi = params[static_cast<std::size_t>(k)].max;
     }
     if (d.value < lo) {
-        paramError(S, k, excerpt(t.c_str()) + (lo == 0 ? " is negative; a width must be 0 or more"
-                                                       : " is below " + std::to_string(lo)));
+        paramError(S, k,
+                   excerpt(t.c_str()) +
+                       (lo == 0 ? " is negative; a width must be 0 or more" : " is below " + std::to_string(lo)));
         return std::nullopt;
     }
     if (d.value > hi) {
@@ -170,8 +172,8 @@ const char* persist(std::string text) {
 }
 
 void paramError(SimStruct* S, int k, std::string_view what) {
-    std::string msg = std::string(thisModule.name) + ": parameter " + std::to_string(k) + " (" +
-                      paramName(k) + "): " + std::string(what);
+    std::string msg = std::string(thisModule.name) + ": parameter " + std::to_string(k) + " (" + paramName(k) +
+                      "): " + std::string(what);
     ssSetErrorStatus(S, persist(std::move(msg)));
 }
 

@@ -6,8 +6,7 @@
 
 namespace {
 
-const std::string kRegisterFailed =
-    "Can_Transmit:mdlInitializeSizes: ssRegisterDataType() returned INVALID_DTYPE_ID\n";
+const std::string kRegisterFailed = "Can_Transmit:mdlInitializeSizes: ssRegisterDataType() returned INVALID_DTYPE_ID\n";
 const std::string kSizeFailed =
     "Can_Transmit:mdlInitializeSizes: ssSetDataTypeSize() returned 0 for CAN_MESSAGE Type\n";
 
@@ -45,8 +44,8 @@ struct Port {
 
 struct LayoutCase {
     const char* what;
-    std::string msgType;                  // CAN_MsgType
-    std::map<int, std::string> driven;    // input port -> type of the signal driving it
+    std::string msgType;                // CAN_MsgType
+    std::map<int, std::string> driven;  // input port -> type of the signal driving it
     std::vector<Port> inputs;
 };
 
@@ -59,7 +58,9 @@ TEST(CanTransmit, FrameLayoutsDefaultsAndDrivenInputs) {
         {"separate fields", "off", {}, fields},
         {"empty check box", "", {}, fields},
         {"check box in other letter case", "On", {}, fields},
-        {"driven fields keep the driving types", "off", {{0, "int16"}, {1, "CAN_MESSAGE"}, {3, "double"}},
+        {"driven fields keep the driving types",
+         "off",
+         {{0, "int16"}, {1, "CAN_MESSAGE"}, {3, "double"}},
          {{1, "int16", {}}, {1, "CAN_MESSAGE", {}}, {1, "uint8", {}}, {1, "double", {}}, {8, "uint8", {{8}}}}},
         {"data bytes keep uint8 against a proposal", "off", {{4, "double"}}, fields},
     };
@@ -203,8 +204,8 @@ TEST(CanTransmit, SeveralSendBlocksInOneModelShareOneType) {
     const DTypeId id = report.blocks[0].update.decl.inputs.at(0).type;
     expectMessageType(*report.host, id);
     auto json = zorva::runner::toJson(report);
-    const nlohmann::ordered_json expected =
-        nlohmann::ordered_json::parse(R"([{"name":"CAN_MESSAGE","size":24,"zero_all_bytes_zero":true}])");
+    const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(
+        R"([{"name":"CAN_MESSAGE","size":24,"zero_all_bytes_zero":true}])");
     for (std::size_t i = 0; i < report.blocks.size(); ++i) {
         const auto& b = report.blocks[i];
         zorva::test::expectClean(b);
@@ -224,9 +225,8 @@ struct EventsCase {
 
 TEST(CanEvents, OneElementPerSelectedInterrupt) {
     const std::vector<EventsCase> cases = {
-        {"off", "off", "off", 0}, {"off", "off", "on", 1}, {"on", "off", "off", 1},
-        {"off", "on", "off", 1},  {"on", "", "on", 2},     {"on", "on", "on", 3},
-        {"On", "ON", "on", 1},  // only the exact "on" counts
+        {"off", "off", "off", 0}, {"off", "off", "on", 1}, {"on", "off", "off", 1}, {"off", "on", "off", 1},
+        {"on", "", "on", 2},      {"on", "on", "on", 3},   {"On", "ON", "on", 1},  // only the exact "on" counts
     };
     for (const auto& c : cases) {
         std::vector<std::string> params = {"CAN2", "Loopback", "Events", c.rx, c.tx, c.error};
@@ -266,8 +266,7 @@ TEST(CanEvents, OneElementPerSelectedInterrupt) {
             EXPECT_EQ(st.enables, 1) << what << ", element " << el << ": enabled at time 0 only";
             EXPECT_EQ(st.calls, 3) << what << ", element " << el;
         }
-        expectRecord(b, {"CAN_name", "CAN_Mode", "Can_Events", "CAN_RX_It", "CAN_TX_It", "CAN_ERROR_It"},
-                     params);
+        expectRecord(b, {"CAN_name", "CAN_Mode", "Can_Events", "CAN_RX_It", "CAN_TX_It", "CAN_ERROR_It"}, params);
     }
 }
 
@@ -400,18 +399,19 @@ struct CountCase {
 
 TEST(CanBlocks, AWrongParameterCountDeclaresNothing) {
     const std::vector<CountCase> cases = {
-        {"Can_Transmit", 4, 3}, {"Can_Transmit", 4, 5}, {"Can_Fetch", 4, 3}, {"Can_Fetch", 4, 5},
+        {"Can_Transmit", 4, 3}, {"Can_Transmit", 4, 5}, {"Can_Fetch", 4, 3},   {"Can_Fetch", 4, 5},
         {"Can_Events", 6, 5},   {"Can_Events", 6, 7},   {"Can_Standby", 3, 4}, {"Can_Standby", 3, 1},
         {"Can_Restart", 1, 0},  {"Can_Restart", 1, 3},
     };
     for (const auto& c : cases) {
-        auto report = zorva::test::runClean(zorva::test::oneBlock(c.sfunction, std::vector<std::string>(c.given, "on")));
+        auto report = zorva::test::runClean(
+            zorva::test::oneBlock(c.sfunction, std::vector<std::string>(c.given, "on")));
         const auto& b = report.blocks[0];
         const std::string what = std::string(c.sfunction) + " given " + std::to_string(c.given);
         ASSERT_TRUE(b.update.error) << what;
         EXPECT_EQ(*b.update.error, "block \"" + std::string(c.sfunction) + "\" (" + c.sfunction + ") expects " +
-                                       std::to_string(c.expected) + " dialog parameters, " +
-                                       std::to_string(c.given) + " given");
+                                       std::to_string(c.expected) + " dialog parameters, " + std::to_string(c.given) +
+                                       " given");
         const auto& d = b.update.decl;
         EXPECT_TRUE(d.inputs.empty()) << what;
         EXPECT_TRUE(d.outputs.empty()) << what;

@@ -7,23 +7,22 @@
 namespace {
 
 struct Row {
-    const char* label;             // what the fixture does wrong
-    std::string fault;             // a module fault that must be reported ("" none)
-    std::string simulationError;   // within the simulation phase's error ("" none)
-    std::string codegenError;      // within the code-generation phase's error ("" none)
+    const char* label;            // what the fixture does wrong
+    std::string fault;            // a module fault that must be reported ("" none)
+    std::string simulationError;  // within the simulation phase's error ("" none)
+    std::string codegenError;     // within the code-generation phase's error ("" none)
 };
 
 TEST(HostContract, EachMisuseIsReportedAgainstTheBlockAndTheRunGoesOn) {
     const std::vector<Row> rows = {
         {"sound", "", "", ""},
-        {"register-in-outputs",
-         "Fixture_Misplaced: mdlOutputs: ssRegisterMethods: may be called only in mexFunction", "", ""},
-        {"ports-in-outputs", "Fixture_Misplaced: mdlOutputs: ssSetNumInputPorts: may be called only in mdlInitializeSizes",
+        {"register-in-outputs", "Fixture_Misplaced: mdlOutputs: ssRegisterMethods: may be called only in mexFunction",
          "", ""},
+        {"ports-in-outputs",
+         "Fixture_Misplaced: mdlOutputs: ssSetNumInputPorts: may be called only in mdlInitializeSizes", "", ""},
         {"sample-time-in-rtw",
          "Fixture_Misplaced: mdlRTW: ssSetSampleTime: may be called only in mdlInitializeSampleTimes", "", ""},
-        {"throw-in-terminate", "",
-         "module \"Fixture_Misplaced\" threw from mdlTerminate: the block's own failure",
+        {"throw-in-terminate", "", "module \"Fixture_Misplaced\" threw from mdlTerminate: the block's own failure",
          "module \"Fixture_Misplaced\" threw from mdlTerminate: the block's own failure"},
         {"error-in-terminate", "", "Fixture_Misplaced: could not release its record",
          "Fixture_Misplaced: could not release its record"},

@@ -16,16 +16,16 @@ std::vector<std::string> readoutNames() {
     std::vector<std::string> n = {"NbHRTim", "HRTIM_Name", "M_Used",  "M_Period",
                                   "M_Comp1", "M_Comp2",    "M_Comp3", "M_Comp4"};
     for (char u : std::string("ABCDEF")) {
-        for (const char* s : {"_Used", "_Period", "_Capt1_In", "_Capt2_In", "_Info", "_Comp1", "_Comp2",
-                              "_Comp3", "_Comp4"})
+        for (const char* s :
+             {"_Used", "_Period", "_Capt1_In", "_Capt2_In", "_Info", "_Comp1", "_Comp2", "_Comp3", "_Comp4"})
             n.push_back(std::string(1, u) + s);
     }
     return n;
 }
 
 bool isSelection(const std::string& name) {
-    return name.find("_Used") == std::string::npos && name.find("_Info") == std::string::npos &&
-           name != "NbHRTim" && name != "HRTIM_Name";
+    return name.find("_Used") == std::string::npos && name.find("_Info") == std::string::npos && name != "NbHRTim" &&
+           name != "HRTIM_Name";
 }
 
 // Texts for the readout: every selection "off", the other texts as a dialog fills them, then the
@@ -86,13 +86,19 @@ TEST(HrtimReadout, OneOutputPerSelectionThatReadsExactlyOn) {
         {"E_Comp4 alone", {{"E_Comp4", "on"}}, 1},
         {"all 47 selections", allSelections("on"), 47},
         {"a period, a capture and a compare of different units",
-         {{"M_Period", "on"}, {"A_Capt1_In", "on"}, {"F_Comp1", "on"}}, 3},
+         {{"M_Period", "on"}, {"A_Capt1_In", "on"}, {"F_Comp1", "on"}},
+         3},
         {"both captures of unit D", {{"D_Capt1_In", "on"}, {"D_Capt2_In", "on"}}, 2},
         {"M_Period reading On", {{"M_Period", "On"}}, 0},
         {"every selection reading ON", allSelections("ON"), 0},
         {"case-changed and padded texts beside one on",
-         {{"B_Period", "On"}, {"B_Comp1", "on "}, {"B_Comp2", " on"}, {"B_Comp3", "onn"}, {"B_Comp4", "on"},
-          {"C_Period", "1"}, {"C_Comp1", ""}},
+         {{"B_Period", "On"},
+          {"B_Comp1", "on "},
+          {"B_Comp2", " on"},
+          {"B_Comp3", "onn"},
+          {"B_Comp4", "on"},
+          {"C_Period", "1"},
+          {"C_Comp1", ""}},
          1},
         {"every _Used, _Info, NbHRTim and HRTIM_Name reading on", allNonSelections("on"), 0},
         {"the same texts off beside E_Comp4", merged(allNonSelections("off"), {{"E_Comp4", "on"}}), 1},
@@ -141,7 +147,7 @@ TEST(HrtimReadout, OneOutputPerSelectionThatReadsExactlyOn) {
 
 TEST(HrtimReadout, AConnectedTypeIsKeptAndOnlyOpenOutputsDefaultToUint16) {
     auto model = zorva::test::oneBlock("Hrtim_Readout",
-                                 readoutTexts({{"M_Period", "on"}, {"A_Comp1", "on"}, {"B_Capt2_In", "on"}}));
+                                       readoutTexts({{"M_Period", "on"}, {"A_Comp1", "on"}, {"B_Capt2_In", "on"}}));
     model.blocks[0].outputTypes = {{1, "int32"}};
     auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
@@ -168,16 +174,19 @@ TEST(HrtimReadout, TheDefaultTypeMethodCountsTheSelectionsAgain) {
         {"every selection turned on", allSelections("on"), {SS_UINT16, SS_UINT16}},
     };
     for (const auto& r : rows) {
-        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Hrtim_Readout", readoutTexts({{"C_Comp1", "on"}, {"C_Comp2", "on"}}));
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Hrtim_Readout",
+                                             readoutTexts({{"C_Comp1", "on"}, {"C_Comp2", "on"}}));
         ASSERT_TRUE(instance.inst->bind()) << r.what;
         ASSERT_EQ(instance.decl().outputs.size(), 2u) << r.what;
         const auto names = readoutNames();
-        const auto texts = readoutTexts(merged<std::map<std::string, std::string>>(
-            {{"C_Comp1", "on"}, {"C_Comp2", "on"}}, r.after));
-        for (std::size_t k = 0; k < names.size(); ++k) zorva::host::setParamText(instance.inst->S(), static_cast<int>(k), texts[k]);
+        const auto texts = readoutTexts(
+            merged<std::map<std::string, std::string>>({{"C_Comp1", "on"}, {"C_Comp2", "on"}}, r.after));
+        for (std::size_t k = 0; k < names.size(); ++k)
+            zorva::host::setParamText(instance.inst->S(), static_cast<int>(k), texts[k]);
         EXPECT_TRUE(instance.inst->defaultTypes()) << r.what;
         ASSERT_EQ(instance.decl().outputs.size(), 2u) << r.what;
-        for (std::size_t p = 0; p < 2; ++p) EXPECT_EQ(instance.decl().outputs[p].type, r.types[p]) << r.what << ", port " << p;
+        for (std::size_t p = 0; p < 2; ++p)
+            EXPECT_EQ(instance.decl().outputs[p].type, r.types[p]) << r.what << ", port " << p;
         EXPECT_TRUE(instance.account.faults.empty()) << r.what << ": " << instance.account.faults.front();
         EXPECT_EQ(instance.account.leaks(), 0u) << r.what;
     }
@@ -198,8 +207,7 @@ TEST(HrtimReadout, TheRecordCarriesAll62TextsUnderTheirNamesInIndexOrder) {
         {"a distinct text per parameter", distinct},
         {"a dialog with everything selected and two different infos", infos},
         {"every text empty", std::vector<std::string>(62, "")},
-        {"quotes, braces, backslashes and line breaks",
-         std::vector<std::string>(62, "a \"q\" {b} c\\d\ne")},
+        {"quotes, braces, backslashes and line breaks", std::vector<std::string>(62, "a \"q\" {b} c\\d\ne")},
     };
     for (const auto& r : rows) {
         auto report = zorva::test::runClean(zorva::test::oneBlock("Hrtim_Readout", r.texts));
@@ -368,19 +376,19 @@ TEST(Hrtim, AWrongParameterCountDeclaresNothing) {
     };
     const std::vector<Row> rows = {
         {"Hrtim_Readout", 62, 61}, {"Hrtim_Readout", 62, 63}, {"Hrtim_Readout", 62, 0},
-        {"Hrtim_Trigger", 29, 28}, {"Hrtim_Trigger", 29, 14},
-        {"Hrtim_Run", 14, 9},      {"Hrtim_Run", 14, 29},
-        {"Hrtim_Halt", 9, 14},     {"Hrtim_Halt", 9, 8},
+        {"Hrtim_Trigger", 29, 28}, {"Hrtim_Trigger", 29, 14}, {"Hrtim_Run", 14, 9},
+        {"Hrtim_Run", 14, 29},     {"Hrtim_Halt", 9, 14},     {"Hrtim_Halt", 9, 8},
     };
     for (const auto& r : rows) {
         const std::string at = std::string(r.sfunction) + " given " + std::to_string(r.given);
         // "on" everywhere: a readout that counted before the check would declare outputs.
-        auto report = zorva::test::runClean(zorva::test::oneBlock(r.sfunction, std::vector<std::string>(static_cast<std::size_t>(r.given), "on")));
+        auto report = zorva::test::runClean(
+            zorva::test::oneBlock(r.sfunction, std::vector<std::string>(static_cast<std::size_t>(r.given), "on")));
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << at;
         EXPECT_EQ(*b.update.error, "block \"" + std::string(r.sfunction) + "\" (" + r.sfunction + ") expects " +
-                                       std::to_string(r.expected) + " dialog parameters, " +
-                                       std::to_string(r.given) + " given")
+                                       std::to_string(r.expected) + " dialog parameters, " + std::to_string(r.given) +
+                                       " given")
             << at;
         const auto& d = b.update.decl;
         EXPECT_EQ(d.paramsExpected, r.expected) << at;

@@ -10,9 +10,9 @@ constexpr const char* kRefused = "This data can't be SS_BOOLEAN type datatype no
 
 // ---- Configuration block ------------------------------------------------------------------------
 
-const std::vector<std::string> kSetupEntryOrder = {
-    "I2Sx",      "Master_Slave", "Half_Full", "Rx_Tx",      "I2S_Mode", "NbI2S",  "Rx_SizeIn",
-    "Rx_Size",   "Tx_SizeIn",    "Tx_Size",   "DataFormat", "RxMode",   "TxMode"};
+const std::vector<std::string> kSetupEntryOrder = {"I2Sx",       "Master_Slave", "Half_Full", "Rx_Tx",     "I2S_Mode",
+                                                   "NbI2S",      "Rx_SizeIn",    "Rx_Size",   "Tx_SizeIn", "Tx_Size",
+                                                   "DataFormat", "RxMode",       "TxMode"};
 
 std::vector<std::string> setupParams(const std::string& mode, const std::string& rxIn = "off",
                                      const std::string& txIn = "off") {
@@ -62,13 +62,13 @@ TEST(I2sSetup, TransferModeCodesFollowTheSearchOrder) {
 
 TEST(I2sSetup, RecordPutsDataFormatAfterTheSizeEntries) {
     // Distinct texts, so that an entry carrying the wrong parameter shows.
-    const std::vector<std::string> params = {"I2S3", "Slave", "Half", "Rx", "DMA_RX", "1",
+    const std::vector<std::string> params = {"I2S3", "Slave", "Half", "Rx",  "DMA_RX", "1",
                                              "16B",  "on",    "32",   "Off", "48"};
     auto report = zorva::test::runClean(zorva::test::oneBlock("I2s_Setup", params));
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
-    const std::vector<std::string> values = {"I2S3", "Slave", "Half", "Rx", "DMA_RX", "1", "on",
-                                             "32",   "Off",   "48",   "16B", "2",     "3"};
+    const std::vector<std::string> values = {"I2S3", "Slave", "Half", "Rx",  "DMA_RX", "1", "on",
+                                             "32",   "Off",   "48",   "16B", "2",      "3"};
     auto rec = zorva::test::record(b);
     ASSERT_EQ(rec.size(), kSetupEntryOrder.size());
     for (std::size_t i = 0; i < rec.size(); ++i) {

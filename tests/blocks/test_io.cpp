@@ -108,8 +108,14 @@ TEST(PinOutput, AnInputPerWrittenPin) {
         {"pins 2 and 9 written", writtenPins({2, 9}), {}, {SS_BOOLEAN, SS_BOOLEAN}},
         {"pins 2 and 9 written among toggled and unused pins", mixed, {{1, "uint16"}}, {SS_BOOLEAN, SS_UINT16}},
         {"texts only nearly on and off",
-         {{0, {"On", "off"}}, {1, {"on", "Off"}}, {2, {"on ", "off"}}, {3, {"on", "off "}}, {4, {"on", "of"}},
-          {5, {"", "off"}}, {6, {"onon", "off"}}, {15, {"on", "off"}}},
+         {{0, {"On", "off"}},
+          {1, {"on", "Off"}},
+          {2, {"on ", "off"}},
+          {3, {"on", "off "}},
+          {4, {"on", "of"}},
+          {5, {"", "off"}},
+          {6, {"onon", "off"}},
+          {15, {"on", "off"}}},
          {},
          {SS_BOOLEAN}},
     };
@@ -168,17 +174,15 @@ TEST(PinOutput, TheRecordGroupsWhatTheParametersInterleave) {
 
 // The 12 texts in parameter order.
 struct DacTexts {
-    std::string name = "DAC1", ch1 = "off", ch2 = "off", align = "Right_12bit", dma = "off",
-                buf1 = "", buf2 = "", cplt = "off", half = "off", error = "off", under = "off",
-                number = "1";
+    std::string name = "DAC1", ch1 = "off", ch2 = "off", align = "Right_12bit", dma = "off", buf1 = "", buf2 = "",
+                cplt = "off", half = "off", error = "off", under = "off", number = "1";
     std::vector<std::string> list() const {
         return {name, ch1, ch2, align, dma, buf1, buf2, cplt, half, error, under, number};
     }
 };
 
-const std::vector<std::string> kDacNames = {"DAC_Name",   "Pin0",       "Pin1",      "Align",
-                                            "UsedDma",    "DmaBuffCh1", "DmaBuffCh2", "CpltTrans",
-                                            "HalfTrans",  "ErrorIt",    "UnderIt",   "NbDAC"};
+const std::vector<std::string> kDacNames = {"DAC_Name",   "Pin0",      "Pin1",      "Align",   "UsedDma", "DmaBuffCh1",
+                                            "DmaBuffCh2", "CpltTrans", "HalfTrans", "ErrorIt", "UnderIt", "NbDAC"};
 
 DacTexts dac(std::initializer_list<std::string DacTexts::*> on) {
     DacTexts t;
@@ -215,18 +219,66 @@ TEST(DacOutput, ChannelsGiveInputsAndEventsTheFunctionCallOutput) {
     nearly.error = "";
     nearly.under = "onn";
     const std::vector<DacCase> cases = {
-        {"both channels and all four events", allOn, true, {}, {SS_UINT16, SS_UINT16}, 4, 1, HAS_NO_SIM_STATE,
-         0x30280020, {{88, 0}}},
-        {"all on, on a host without the generic service", allOn, false, {}, {SS_UINT16, SS_UINT16}, 4, 1,
-         HAS_NO_SIM_STATE, 0x30280020, {}},
-        {"both channels, no event", channelsOnly, true, {}, {SS_UINT16, SS_UINT16}, 0, 0,
-         USE_DEFAULT_SIM_STATE, 0x4200002, {}},
-        {"only the underrun event, DMA texts set", underOnly, true, {}, {}, 1, 1, HAS_NO_SIM_STATE, 0x30280020,
+        {"both channels and all four events",
+         allOn,
+         true,
+         {},
+         {SS_UINT16, SS_UINT16},
+         4,
+         1,
+         HAS_NO_SIM_STATE,
+         0x30280020,
          {{88, 0}}},
-        {"channel 2 with transfer complete and error", dac({&T::ch2, &T::cplt, &T::error}), true, {},
-         {SS_UINT16}, 2, 1, HAS_NO_SIM_STATE, 0x30280020, {{88, 0}}},
-        {"channels typed by the host", allOn, true, {{0, "int16"}, {1, "boolean"}}, {SS_INT16, SS_BOOLEAN}, 4,
-         1, HAS_NO_SIM_STATE, 0x30280020, {{88, 0}}},
+        {"all on, on a host without the generic service",
+         allOn,
+         false,
+         {},
+         {SS_UINT16, SS_UINT16},
+         4,
+         1,
+         HAS_NO_SIM_STATE,
+         0x30280020,
+         {}},
+        {"both channels, no event",
+         channelsOnly,
+         true,
+         {},
+         {SS_UINT16, SS_UINT16},
+         0,
+         0,
+         USE_DEFAULT_SIM_STATE,
+         0x4200002,
+         {}},
+        {"only the underrun event, DMA texts set",
+         underOnly,
+         true,
+         {},
+         {},
+         1,
+         1,
+         HAS_NO_SIM_STATE,
+         0x30280020,
+         {{88, 0}}},
+        {"channel 2 with transfer complete and error",
+         dac({&T::ch2, &T::cplt, &T::error}),
+         true,
+         {},
+         {SS_UINT16},
+         2,
+         1,
+         HAS_NO_SIM_STATE,
+         0x30280020,
+         {{88, 0}}},
+        {"channels typed by the host",
+         allOn,
+         true,
+         {{0, "int16"}, {1, "boolean"}},
+         {SS_INT16, SS_BOOLEAN},
+         4,
+         1,
+         HAS_NO_SIM_STATE,
+         0x30280020,
+         {{88, 0}}},
         {"texts only nearly on", nearly, true, {}, {}, 0, 0, USE_DEFAULT_SIM_STATE, 0x4200002, {}},
     };
     for (const auto& c : cases) {
@@ -278,12 +330,11 @@ TEST(DacOutput, ChannelsGiveInputsAndEventsTheFunctionCallOutput) {
 
 // ---- Register access ------------------------------------------------------------------------------
 
-const std::vector<std::string> kRegisterNames = {"Peripheral", "RegName", "RegRead",       "RegWrite",
-                                                 "RegValueIn", "RegValue", "RegEqual",     "RegAnd",
+const std::vector<std::string> kRegisterNames = {"Peripheral", "RegName",       "RegRead",    "RegWrite",
+                                                 "RegValueIn", "RegValue",      "RegEqual",   "RegAnd",
                                                  "RegOr",      "RegComplement", "RegComments"};
 
-std::vector<std::string> registerTexts(const std::string& read, const std::string& write,
-                                       const std::string& valueIn) {
+std::vector<std::string> registerTexts(const std::string& read, const std::string& write, const std::string& valueIn) {
     return {"GPIOA", "ODR", read, write, valueIn, "0x5A", "off", "on", "off", "off", "set the low byte"};
 }
 
@@ -300,10 +351,18 @@ TEST(RegisterRw, ReadGivesTheOutputAndAWriteFromTheModelTheInput) {
         {"write with the constant value", registerTexts("off", "on", "off"), {}, {}, {}, std::nullopt},
         {"value from the input but no write", registerTexts("off", "off", "on"), {}, {}, {}, std::nullopt},
         {"read and write from the input", registerTexts("on", "on", "on"), {}, {}, {SS_UINT32}, SS_UINT32},
-        {"read and write, the host proposing int16 for the output", registerTexts("on", "on", "on"), {},
-         {{0, "int16"}}, {SS_UINT32}, SS_INT16},
-        {"write from the input, the host typing it", registerTexts("off", "on", "on"), {{0, "double"}}, {},
-         {SS_DOUBLE}, std::nullopt},
+        {"read and write, the host proposing int16 for the output",
+         registerTexts("on", "on", "on"),
+         {},
+         {{0, "int16"}},
+         {SS_UINT32},
+         SS_INT16},
+        {"write from the input, the host typing it",
+         registerTexts("off", "on", "on"),
+         {{0, "double"}},
+         {},
+         {SS_DOUBLE},
+         std::nullopt},
         {"read only", registerTexts("on", "off", "off"), {}, {}, {}, SS_UINT32},
         {"neither read nor write", registerTexts("off", "off", "off"), {}, {}, {}, std::nullopt},
         {"texts only nearly on", registerTexts("On", "on ", "on"), {}, {}, {}, std::nullopt},
@@ -346,7 +405,7 @@ struct IoBlock {
     const char* sfunction;
     std::vector<std::string> texts;  // a valid set
     bool outputSetter;
-    bool marksElements;              // the valid set has function-call elements to mark
+    bool marksElements;  // the valid set has function-call elements to mark
 };
 
 const std::vector<IoBlock> kBlocks = {
@@ -388,15 +447,16 @@ TEST(IoBlocks, AWrongParameterCountDeclaresNothing) {
     for (const auto& blk : kBlocks) {
         const std::size_t n = blk.texts.size();
         for (std::size_t given : {n - 1, n + 1, std::size_t{0}}) {
-            std::vector<std::string> texts(blk.texts.begin(), blk.texts.begin() + static_cast<long>(std::min(n, given)));
+            std::vector<std::string> texts(blk.texts.begin(),
+                                           blk.texts.begin() + static_cast<long>(std::min(n, given)));
             texts.resize(given, "on");
             auto report = zorva::test::runClean(zorva::test::oneBlock(blk.sfunction, texts));
             const auto& b = report.blocks[0];
             const std::string what = std::string(blk.sfunction) + " given " + std::to_string(given);
             ASSERT_TRUE(b.update.error) << what;
-            EXPECT_EQ(*b.update.error, "block \"" + std::string(blk.sfunction) + "\" (" + blk.sfunction +
-                                           ") expects " + std::to_string(n) + " dialog parameters, " +
-                                           std::to_string(given) + " given");
+            EXPECT_EQ(*b.update.error, "block \"" + std::string(blk.sfunction) + "\" (" + blk.sfunction + ") expects " +
+                                           std::to_string(n) + " dialog parameters, " + std::to_string(given) +
+                                           " given");
             const auto& d = b.update.decl;
             EXPECT_EQ(d.paramsExpected, static_cast<int>(n)) << what;
             EXPECT_TRUE(d.inputs.empty()) << what;

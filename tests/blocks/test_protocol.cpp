@@ -51,8 +51,8 @@ TEST(Binding, AnotherSFunctionNameIsRefusedWithBothNames) {
 
 TEST(Binding, AModuleLoadsOnlyByAValidNameFromItsFolder) {
     zorva::runner::ModuleLibrary& lib = zorva::test::modules();
-    for (const char* bad : {"../modules/Watchdog_Indep", "/etc/passwd", "Watchdog_Indep.mexa64", "",
-                            "1abc", "a b", "Missing_Module"}) {
+    for (const char* bad :
+         {"../modules/Watchdog_Indep", "/etc/passwd", "Watchdog_Indep.mexa64", "", "1abc", "a b", "Missing_Module"}) {
         EXPECT_THROW(lib.load(bad), zorva::runner::LoadError) << bad;
     }
     EXPECT_EQ(&lib.load("Watchdog_Indep"), &lib.load("Watchdog_Indep")) << "loaded once";
@@ -73,7 +73,10 @@ TEST(Binding, AModuleFileMustBeThisPlatformsModuleInsideTheFolder) {
     fs::copy_file(real, outside / ("Watchdog_Indep" + suffix));
     std::ofstream(dir / ("Junk_Text" + suffix)) << "not a shared library";
     std::ofstream(dir / ("Foreign_Format" + suffix), std::ios::binary)
-        << (std::string(zorva::platform::kModuleFormat) == "ELF" ? std::string("MZ\x90\0", 4) : std::string("\x7f" "ELF\2\1", 6));
+        << (std::string(zorva::platform::kModuleFormat) == "ELF" ? std::string("MZ\x90\0", 4)
+                                                                 : std::string("\x7f"
+                                                                               "ELF\2\1",
+                                                                               6));
     std::ofstream(dir / ("Other_Platform" + other)) << "";
     fs::create_directories(dir / ("A_Folder" + suffix));
     std::error_code linkError;
@@ -100,7 +103,8 @@ TEST(Binding, AModuleFileMustBeThisPlatformsModuleInsideTheFolder) {
         {"Dangling", "does not resolve", true},
     };
     {
-        zorva::runner::ModuleLibrary lib(dir.string());  // gone before the folder is removed (Windows keeps a loaded DLL)
+        zorva::runner::ModuleLibrary lib(
+            dir.string());  // gone before the folder is removed (Windows keeps a loaded DLL)
         for (const auto& r : rows) {
             if (r.link && linkError) continue;  // no symbolic links here (an unprivileged Windows user)
             try {
@@ -118,7 +122,8 @@ TEST(Binding, AModuleFileMustBeThisPlatformsModuleInsideTheFolder) {
     zorva::runner::ModuleLibrary foreign((dir / "foreign").string());
     fs::create_directories(dir / "foreign");
     std::ofstream(dir / "foreign" / ("Tim_Setup" + other)) << "";
-    EXPECT_NE(foreign.whyNoModules().find("files, " + std::string(zorva::platform::kOtherPlatformName) + " modules"), std::string::npos)
+    EXPECT_NE(foreign.whyNoModules().find("files, " + std::string(zorva::platform::kOtherPlatformName) + " modules"),
+              std::string::npos)
         << foreign.whyNoModules();
     fs::remove_all(dir);
     fs::remove_all(outside);
@@ -136,7 +141,10 @@ TEST(FunctionCalls, TriggeringAtTimeZeroWithEachEnableMode) {
     using K = zorva::host::SubsystemKind;
     const std::vector<TriggerCase> cases = {
         {"all ok", {}, {{1, 3}, {1, 3}, {1, 3}}, false},
-        {"no enable functions", {{0, K::NoEnable}, {1, K::NoEnable}, {2, K::NoEnable}}, {{0, 3}, {0, 3}, {0, 3}}, false},
+        {"no enable functions",
+         {{0, K::NoEnable}, {1, K::NoEnable}, {2, K::NoEnable}},
+         {{0, 3}, {0, 3}, {0, 3}},
+         false},
         {"nothing attached to element 1", {{1, K::None}}, {{1, 3}, {0, 0}, {1, 3}}, false},
         {"element 0 refuses its enable", {{0, K::Fails}}, {{1, 2}, {0, 2}, {0, 2}}, false},
         {"element 1 refuses its enable", {{1, K::Fails}}, {{1, 3}, {1, 2}, {0, 2}}, false},

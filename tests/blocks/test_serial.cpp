@@ -23,22 +23,33 @@ struct SpiConfig {
 };
 
 std::vector<std::string> spiTexts(const SpiConfig& c) {
-    return {"SPI1",   "Master", c.type, c.mode, c.txOnly, "spi1_handler",          c.rcv,
-            "32",     "1",      "8",    "on",   "100",    "Soft",           c.callbacks[0],
-            c.callbacks[1], c.callbacks[2], c.outputData};
+    return {"SPI1", "Master", c.type, c.mode, c.txOnly,       "spi1_handler", c.rcv,          "32",        "1",
+            "8",    "on",     "100",  "Soft", c.callbacks[0], c.callbacks[1], c.callbacks[2], c.outputData};
 }
 
 std::vector<std::string> usartTexts(const std::string& buffSize) {
     return {"USART2", buffSize, "2", "off", "0", "Asynchronous", "on", "off", "on"};
 }
 
-const std::vector<std::string> kSpiNames = {
-    "SPIx",    "Device_Mode",  "Type_SPI", "SPI_Mode", "TxOnly",   "Handler",
-    "Buffer_Size_Rcv", "Buffer_Size_Send", "NbSPI", "Nb_bits_transmission", "Timeout",
-    "TimeoutValue", "NSS", "Error", "CallBack", "Transmission", "outputData"};
-const std::vector<std::string> kUsartNames = {"USART_name", "Buff_size",   "nbUsart",
-                                              "Soft_it",    "Soft_num",    "usartMode",
-                                              "usartDma_Rx", "usartDma_Tx", "usartIt"};
+const std::vector<std::string> kSpiNames = {"SPIx",
+                                            "Device_Mode",
+                                            "Type_SPI",
+                                            "SPI_Mode",
+                                            "TxOnly",
+                                            "Handler",
+                                            "Buffer_Size_Rcv",
+                                            "Buffer_Size_Send",
+                                            "NbSPI",
+                                            "Nb_bits_transmission",
+                                            "Timeout",
+                                            "TimeoutValue",
+                                            "NSS",
+                                            "Error",
+                                            "CallBack",
+                                            "Transmission",
+                                            "outputData"};
+const std::vector<std::string> kUsartNames = {"USART_name", "Buff_size",   "nbUsart",     "Soft_it", "Soft_num",
+                                              "usartMode",  "usartDma_Rx", "usartDma_Tx", "usartIt"};
 
 // A port as "type", "type(width)" for a width other than 1, "type[width]" for a vector dimension.
 template <class Port>
@@ -76,53 +87,85 @@ struct SpiLayout {
 
 const std::vector<SpiLayout> kSpiLayouts = {
     {"receive only, interrupt, no callbacks: one input and no outputs",
-     {.type = "Receive_Only", .mode = "INTERRUPT", .outputData = "on"}, "uint16", "", 0},
+     {.type = "Receive_Only", .mode = "INTERRUPT", .outputData = "on"},
+     "uint16",
+     "",
+     0},
     {"receive only, interrupt, all callbacks: only the function-call output",
-     {.type = "Receive_Only", .mode = "INTERRUPT", .callbacks = {"on", "on", "on"}}, "uint16",
-     "fcn_call(3)", 3},
+     {.type = "Receive_Only", .mode = "INTERRUPT", .callbacks = {"on", "on", "on"}},
+     "uint16",
+     "fcn_call(3)",
+     3},
     {"receive only, polling, Error and Transmission, byte buffer of 64",
      {.type = "Receive_Only", .callbacks = {"on", "off", "on"}, .outputData = "on", .rcv = "64"},
-     "uint16", "fcn_call(2) uint16 uint32 uint8[64]", 2},
+     "uint16",
+     "fcn_call(2) uint16 uint32 uint8[64]",
+     2},
     {"receive only, polling, no byte buffer: its width is not judged",
-     {.type = "Receive_Only", .outputData = "off", .rcv = "abc"}, "uint16", "uint16 uint32", 0},
+     {.type = "Receive_Only", .outputData = "off", .rcv = "abc"},
+     "uint16",
+     "uint16 uint32",
+     0},
     {"receive only, interrupt, outputData on: no receive outputs, width not judged",
-     {.type = "Receive_Only", .mode = "INTERRUPT", .outputData = "on", .rcv = ""}, "uint16", "", 0},
+     {.type = "Receive_Only", .mode = "INTERRUPT", .outputData = "on", .rcv = ""},
+     "uint16",
+     "",
+     0},
     {"transmit only, polling, TxOnly off and outputData on add nothing",
      {.type = "Transmit_Only", .callbacks = {"off", "on", "off"}, .outputData = "on", .rcv = "-1"},
-     "uint16 uint32", "fcn_call uint16", 1},
-    {"transmit only, interrupt", {.type = "Transmit_Only", .mode = "INTERRUPT"}, "uint16 uint32",
-     "uint16", 0},
+     "uint16 uint32",
+     "fcn_call uint16",
+     1},
+    {"transmit only, interrupt", {.type = "Transmit_Only", .mode = "INTERRUPT"}, "uint16 uint32", "uint16", 0},
     {"full duplex, polling, TxOnly on: no receive outputs even with outputData on",
      {.txOnly = "on", .callbacks = {"on", "off", "off"}, .outputData = "on", .rcv = "abc"},
-     "uint16 uint32", "fcn_call uint16", 1},
+     "uint16 uint32",
+     "fcn_call uint16",
+     1},
     {"full duplex, polling, TxOnly off, byte buffer of \"16 words\"",
-     {.outputData = "on", .rcv = "16 words"}, "uint16 uint32", "uint16 uint32 uint8[16]", 0},
+     {.outputData = "on", .rcv = "16 words"},
+     "uint16 uint32",
+     "uint16 uint32 uint8[16]",
+     0},
     {"full duplex, polling, TxOnly off, all callbacks, no byte buffer",
-     {.callbacks = {"on", "on", "on"}}, "uint16 uint32", "fcn_call(3) uint16 uint32", 3},
+     {.callbacks = {"on", "on", "on"}},
+     "uint16 uint32",
+     "fcn_call(3) uint16 uint32",
+     3},
     {"full duplex, interrupt, TxOnly off: the receive outputs need polling",
-     {.mode = "INTERRUPT", .outputData = "on", .rcv = "abc"}, "uint16 uint32", "uint16", 0},
+     {.mode = "INTERRUPT", .outputData = "on", .rcv = "abc"},
+     "uint16 uint32",
+     "uint16",
+     0},
     {"half duplex, polling, TxOnly off, CallBack and Transmission, byte buffer of 8",
      {.type = "Half_Duplex", .callbacks = {"off", "on", "on"}, .outputData = "on", .rcv = "8"},
-     "uint16 uint32", "fcn_call(2) uint16 uint32 uint8[8]", 2},
-    {"half duplex, interrupt, TxOnly off", {.type = "Half_Duplex", .mode = "INTERRUPT"},
-     "uint16 uint32", "uint16", 0},
-    {"half duplex, polling, TxOnly on", {.type = "Half_Duplex", .txOnly = "on", .outputData = "on"},
-     "uint16 uint32", "uint16", 0},
-    {"TxOnly \"Off\" is not \"off\"", {.txOnly = "Off", .outputData = "on"}, "uint16 uint32",
-     "uint16", 0},
-    {"\"polling\" is not POLLING", {.type = "Receive_Only", .mode = "polling",
-                                    .callbacks = {"on", "off", "off"}, .outputData = "on"},
-     "uint16", "fcn_call", 1},
-    {"check box \"On\" is off", {.callbacks = {"On", "on", "ON"}}, "uint16 uint32",
-     "fcn_call uint16 uint32", 1},
+     "uint16 uint32",
+     "fcn_call(2) uint16 uint32 uint8[8]",
+     2},
+    {"half duplex, interrupt, TxOnly off", {.type = "Half_Duplex", .mode = "INTERRUPT"}, "uint16 uint32", "uint16", 0},
+    {"half duplex, polling, TxOnly on",
+     {.type = "Half_Duplex", .txOnly = "on", .outputData = "on"},
+     "uint16 uint32",
+     "uint16",
+     0},
+    {"TxOnly \"Off\" is not \"off\"", {.txOnly = "Off", .outputData = "on"}, "uint16 uint32", "uint16", 0},
+    {"\"polling\" is not POLLING",
+     {.type = "Receive_Only", .mode = "polling", .callbacks = {"on", "off", "off"}, .outputData = "on"},
+     "uint16",
+     "fcn_call",
+     1},
+    {"check box \"On\" is off", {.callbacks = {"On", "on", "ON"}}, "uint16 uint32", "fcn_call uint16 uint32", 1},
     {"no configuration type, all callbacks: no ports, nothing marked or triggered",
-     {.type = "No_Configuration_Type", .callbacks = {"on", "on", "on"}, .outputData = "on",
-      .rcv = "abc"},
-     "", "", 0},
+     {.type = "No_Configuration_Type", .callbacks = {"on", "on", "on"}, .outputData = "on", .rcv = "abc"},
+     "",
+     "",
+     0},
     {"full_duplex in other letter case, all callbacks: no ports, nothing marked or triggered",
-     {.type = "full_duplex", .callbacks = {"on", "on", "on"}, .outputData = "on"}, "", "", 0},
-    {"an empty transfer text, one callback: no ports", {.type = "", .callbacks = {"on", "off", "off"}},
-     "", "", 0},
+     {.type = "full_duplex", .callbacks = {"on", "on", "on"}, .outputData = "on"},
+     "",
+     "",
+     0},
+    {"an empty transfer text, one callback: no ports", {.type = "", .callbacks = {"on", "off", "off"}}, "", "", 0},
 };
 
 TEST(Spi, PortLayoutsAndFunctionCallElements) {
@@ -146,8 +189,7 @@ TEST(Spi, PortLayoutsAndFunctionCallElements) {
         std::vector<int> marked;
         for (int el = 0; el < c.elements; ++el) marked.push_back(el);
         EXPECT_EQ(d.callSystemOutputs, marked) << c.what;
-        EXPECT_EQ(d.explicitFcssCtrl, c.elements > 0 ? std::optional<bool>(true) : std::nullopt)
-            << c.what;
+        EXPECT_EQ(d.explicitFcssCtrl, c.elements > 0 ? std::optional<bool>(true) : std::nullopt) << c.what;
 
         ASSERT_TRUE(b.simulation.ran) << c.what;
         EXPECT_FALSE(b.simulation.error) << c.what;
@@ -212,9 +254,9 @@ TEST(Serial, AWrongParameterCountDeclaresNothing) {
             auto report = zorva::test::runClean(zorva::test::oneBlock(sfunction, std::vector<std::string>(n, "on")));
             const auto& b = report.blocks[0];
             ASSERT_TRUE(b.update.error);
-            EXPECT_EQ(*b.update.error, "block \"" + std::string(sfunction) + "\" (" + sfunction +
-                                           ") expects " + std::to_string(count) +
-                                           " dialog parameters, " + std::to_string(n) + " given");
+            EXPECT_EQ(*b.update.error, "block \"" + std::string(sfunction) + "\" (" + sfunction + ") expects " +
+                                           std::to_string(count) + " dialog parameters, " + std::to_string(n) +
+                                           " given");
             EXPECT_TRUE(b.update.userData) << sfunction << ": the record exists before the check";
             EXPECT_TRUE(b.update.decl.inputs.empty()) << sfunction;
             EXPECT_TRUE(b.update.decl.outputs.empty()) << sfunction;
@@ -227,10 +269,10 @@ TEST(Serial, AWrongParameterCountDeclaresNothing) {
 
 // ---- The shared data-type method ----------------------------------------------------------------
 
-const std::vector<std::string> kSpiDuplex = spiTexts({});                     // in: data, uint32; out: data, uint32
+const std::vector<std::string> kSpiDuplex = spiTexts({});  // in: data, uint32; out: data, uint32
 const std::vector<std::string> kSpiCalls = spiTexts({.callbacks = {"on", "on", "off"}});  // out: fcn, data, uint32
-const std::vector<std::string> kSpiRxCalls =
-    spiTexts({.type = "Receive_Only", .mode = "INTERRUPT", .callbacks = {"on", "off", "off"}});  // out: fcn
+const std::vector<std::string> kSpiRxCalls = spiTexts(
+    {.type = "Receive_Only", .mode = "INTERRUPT", .callbacks = {"on", "off", "off"}});  // out: fcn
 const std::vector<std::string> kUsart = usartTexts("4");
 
 constexpr DTypeId kRegistered = -100;  // stands for a type registered in the host before the call
@@ -248,33 +290,30 @@ struct TypeCase {
 };
 
 const std::vector<TypeCase> kTypeCases = {
-    {"SPI: boolean refused", "SPI", kSpiDuplex, false, 0, SS_BOOLEAN, true, "dynamic uint32",
-     "dynamic uint32"},
+    {"SPI: boolean refused", "SPI", kSpiDuplex, false, 0, SS_BOOLEAN, true, "dynamic uint32", "dynamic uint32"},
     {"SPI: -1 refused", "SPI", kSpiDuplex, false, 0, -1, true, "dynamic uint32", "dynamic uint32"},
-    {"SPI: a registered type refused", "SPI", kSpiDuplex, true, 0, kRegistered, true,
-     "dynamic uint32", "dynamic uint32"},
-    {"SPI: function call refused", "SPI", kSpiDuplex, true, 0, SS_FCN_CALL, true, "dynamic uint32",
+    {"SPI: a registered type refused", "SPI", kSpiDuplex, true, 0, kRegistered, true, "dynamic uint32",
      "dynamic uint32"},
-    {"SPI: int8 on the data input sets the data output", "SPI", kSpiDuplex, false, 0, SS_INT8, false,
-     "int8 uint32", "int8 uint32"},
-    {"SPI: uint32, the last accepted id, on the data output sets the data input", "SPI", kSpiDuplex,
-     true, 0, SS_UINT32, false, "uint32 uint32", "uint32 uint32"},
-    {"SPI: the port index is ignored (input 1)", "SPI", kSpiDuplex, false, 1, SS_UINT8, false,
-     "uint8 uint32", "uint8 uint32"},
-    {"SPI: the data output behind the function-call output", "SPI", kSpiCalls, true, 1, SS_INT16,
-     false, "int16 uint32", "fcn_call int16 uint32"},
-    {"SPI: a layout without a data output sets only the input", "SPI", kSpiRxCalls, false, 0,
-     SS_DOUBLE, false, "double", "fcn_call"},
-    {"USART: int16 on output 0 sets input 0", "Usart_Input", kUsart, true, 0, SS_INT16, false,
-     "int16", "int16 uint32 uint8"},
-    {"USART: the port index is ignored (output 2)", "Usart_Input", kUsart, true, 2, SS_SINGLE, false,
-     "single", "single uint32 uint8"},
-    {"USART: boolean refused on the input", "Usart_Input", kUsart, false, 0, SS_BOOLEAN, true,
-     "dynamic", "dynamic uint32 uint8"},
-    {"USART: -1 refused on an output", "Usart_Input", kUsart, true, 0, -1, true, "dynamic",
+    {"SPI: function call refused", "SPI", kSpiDuplex, true, 0, SS_FCN_CALL, true, "dynamic uint32", "dynamic uint32"},
+    {"SPI: int8 on the data input sets the data output", "SPI", kSpiDuplex, false, 0, SS_INT8, false, "int8 uint32",
+     "int8 uint32"},
+    {"SPI: uint32, the last accepted id, on the data output sets the data input", "SPI", kSpiDuplex, true, 0, SS_UINT32,
+     false, "uint32 uint32", "uint32 uint32"},
+    {"SPI: the port index is ignored (input 1)", "SPI", kSpiDuplex, false, 1, SS_UINT8, false, "uint8 uint32",
+     "uint8 uint32"},
+    {"SPI: the data output behind the function-call output", "SPI", kSpiCalls, true, 1, SS_INT16, false, "int16 uint32",
+     "fcn_call int16 uint32"},
+    {"SPI: a layout without a data output sets only the input", "SPI", kSpiRxCalls, false, 0, SS_DOUBLE, false,
+     "double", "fcn_call"},
+    {"USART: int16 on output 0 sets input 0", "Usart_Input", kUsart, true, 0, SS_INT16, false, "int16",
+     "int16 uint32 uint8"},
+    {"USART: the port index is ignored (output 2)", "Usart_Input", kUsart, true, 2, SS_SINGLE, false, "single",
+     "single uint32 uint8"},
+    {"USART: boolean refused on the input", "Usart_Input", kUsart, false, 0, SS_BOOLEAN, true, "dynamic",
      "dynamic uint32 uint8"},
-    {"USART: a registered type refused", "Usart_Input", kUsart, false, 0, kRegistered, true,
-     "dynamic", "dynamic uint32 uint8"},
+    {"USART: -1 refused on an output", "Usart_Input", kUsart, true, 0, -1, true, "dynamic", "dynamic uint32 uint8"},
+    {"USART: a registered type refused", "Usart_Input", kUsart, false, 0, kRegistered, true, "dynamic",
+     "dynamic uint32 uint8"},
 };
 
 TEST(Serial, TheDataTypeMethodSharesOneTypeAndRefusesAllButTheBuiltIns) {
@@ -311,18 +350,47 @@ struct ProposalCase {
 
 const std::vector<ProposalCase> kProposals = {
     {"SPI: nothing connected", "SPI", kSpiDuplex, {}, {}, nullptr, "uint16 uint32", "uint16 uint32"},
-    {"SPI: an int8 signal at the data input", "SPI", kSpiDuplex, {{0, "int8"}}, {}, nullptr,
-     "int8 uint32", "int8 uint32"},
-    {"SPI: an int32 reader at the data output", "SPI", kSpiCalls, {}, {{1, "int32"}}, nullptr,
-     "int32 uint32", "fcn_call int32 uint32"},
-    {"SPI: a boolean signal at the data input", "SPI", kSpiDuplex, {{0, "boolean"}}, {}, kRefused,
-     "dynamic uint32", "dynamic uint32"},
-    {"USART: nothing connected", "Usart_Input", kUsart, {}, {}, nullptr, "uint16",
-     "uint16 uint32 uint8"},
-    {"USART: a double reader at output 0", "Usart_Input", kUsart, {}, {{0, "double"}}, nullptr,
-     "double", "double uint32 uint8"},
-    {"USART: a boolean reader at output 0", "Usart_Input", kUsart, {}, {{0, "boolean"}}, kRefused,
-     "dynamic", "dynamic uint32 uint8"},
+    {"SPI: an int8 signal at the data input",
+     "SPI",
+     kSpiDuplex,
+     {{0, "int8"}},
+     {},
+     nullptr,
+     "int8 uint32",
+     "int8 uint32"},
+    {"SPI: an int32 reader at the data output",
+     "SPI",
+     kSpiCalls,
+     {},
+     {{1, "int32"}},
+     nullptr,
+     "int32 uint32",
+     "fcn_call int32 uint32"},
+    {"SPI: a boolean signal at the data input",
+     "SPI",
+     kSpiDuplex,
+     {{0, "boolean"}},
+     {},
+     kRefused,
+     "dynamic uint32",
+     "dynamic uint32"},
+    {"USART: nothing connected", "Usart_Input", kUsart, {}, {}, nullptr, "uint16", "uint16 uint32 uint8"},
+    {"USART: a double reader at output 0",
+     "Usart_Input",
+     kUsart,
+     {},
+     {{0, "double"}},
+     nullptr,
+     "double",
+     "double uint32 uint8"},
+    {"USART: a boolean reader at output 0",
+     "Usart_Input",
+     kUsart,
+     {},
+     {{0, "boolean"}},
+     kRefused,
+     "dynamic",
+     "dynamic uint32 uint8"},
 };
 
 TEST(Serial, ProposedTypesThenDefaults) {
@@ -388,8 +456,7 @@ const std::vector<BadWidth> kBadWidths = {
      "Usart_Input: parameter 1 (Buff_size): \"-1\" is negative; a width must be 0 or more"},
     {"Usart_Input", usartTexts("99999999999"),
      "Usart_Input: parameter 1 (Buff_size): \"99999999999\" lies outside the 32-bit range"},
-    {"Usart_Input", usartTexts(""),
-     "Usart_Input: parameter 1 (Buff_size): \"\" does not begin with a whole number"},
+    {"Usart_Input", usartTexts(""), "Usart_Input: parameter 1 (Buff_size): \"\" does not begin with a whole number"},
 };
 
 TEST(Serial, ABadByteBufferWidthIsAClearErrorAndNoBufferIsDeclared) {
@@ -413,14 +480,13 @@ TEST(Serial, ABadByteBufferWidthIsAClearErrorAndNoBufferIsDeclared) {
 
 TEST(Serial, RecordsCarryEveryTextUnchangedInParameterOrder) {
     const std::vector<std::pair<BlockCase, std::vector<std::string>>> cases = {
-        {{"SPI", {"SPI2", "Slave", "Half_Duplex", "POLLING", "off", "spi2_handler", "64 bytes", "128", "2",
-                  "16", "off", "5000", "Hard_Output", "on", "on", "off", "on"}},
+        {{"SPI",
+          {"SPI2", "Slave", "Half_Duplex", "POLLING", "off", "spi2_handler", "64 bytes", "128", "2", "16", "off",
+           "5000", "Hard_Output", "on", "on", "off", "on"}},
          kSpiNames},
-        {{"SPI", {"SPI3", "", "No_Configuration_Type", "", "", "", "", "", "", "", "", "", "", "on",
-                  "on", "on", ""}},
+        {{"SPI", {"SPI3", "", "No_Configuration_Type", "", "", "", "", "", "", "", "", "", "", "on", "on", "on", ""}},
          kSpiNames},
-        {{"Usart_Input", {"USART3", "  12 bytes", "3", "on", "1", "Synchronous", "on", "on", "off"}},
-         kUsartNames},
+        {{"Usart_Input", {"USART3", "  12 bytes", "3", "on", "1", "Synchronous", "on", "on", "off"}}, kUsartNames},
         {{"Usart_Input", {"", "0", "", "", "", "", "", "", ""}}, kUsartNames},
     };
     for (const auto& [block, names] : cases) {

@@ -9,8 +9,7 @@ using Record = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kModeLine = "----------->SFUNC MODE: ";
 const std::string kSimTargetLine = "----------->Model reference simulation target is building\n";
-const std::string kCoderTargetLine =
-    "----------->Model reference Simulink(R) Coder(TM) target is building\n";
+const std::string kCoderTargetLine = "----------->Model reference Simulink(R) Coder(TM) target is building\n";
 std::string mcuLine(const std::string& name) { return "----------->ZORVA MCU:" + name + "\n"; }
 
 // A model of one block that runs only the phases asked for.
@@ -123,19 +122,20 @@ TEST(McuSetup, WritesTheShortLoweredName) {
         std::string written;
     };
     const std::vector<Case> cases = {
-        {"ZORVAFOURX", "zorvafo"},     // ten capitals: the first seven
-        {"ZRV", "zrv"},                // three characters: all of them
-        {"ZORVA32", "zorva32"},        // exactly seven
-        {"Z4_0_9_X1", "z4_0_9_"},      // digits and underscores unchanged
+        {"ZORVAFOURX", "zorvafo"},  // ten capitals: the first seven
+        {"ZRV", "zrv"},             // three characters: all of them
+        {"ZORVA32", "zorva32"},     // exactly seven
+        {"Z4_0_9_X1", "z4_0_9_"},   // digits and underscores unchanged
         {"12_34_5678", "12_34_5"},
         {"MiXeD CaSe", "mixed c"},
-        {"%%%%%%%%%%", "%%%%%%%"},     // printed as an argument, not interpreted
+        {"%%%%%%%%%%", "%%%%%%%"},  // printed as an argument, not interpreted
         {"%s%n%x", "%s%n%x"},
         {"ZOR\xC3\x84VA1", "zor\xC3\x84va"},  // bytes outside A to Z pass unchanged
         {"", ""},
     };
     for (const auto& c : cases) {
-        auto model = phases(zorva::test::oneBlock("Mcu_Setup", {"C:/Projects/My Motor/motor.zcfg", c.mcuName}), false, true);
+        auto model = phases(zorva::test::oneBlock("Mcu_Setup", {"C:/Projects/My Motor/motor.zcfg", c.mcuName}), false,
+                            true);
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
@@ -178,13 +178,15 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
         {"a coder build with a wrong count", {{SS_SIMMODE_RTWGEN, false, 3}}, "simu_zo"},
     };
     for (const auto& c : cases) {
-        zorva::test::BlockUnderTest first(zorva::test::modules(), "Mcu_Setup", {"a.zcfg", "ZORVA32M4"}, SS_SIMMODE_RTWGEN);
+        zorva::test::BlockUnderTest first(zorva::test::modules(), "Mcu_Setup", {"a.zcfg", "ZORVA32M4"},
+                                          SS_SIMMODE_RTWGEN);
         first.inst->S()->modelReferenceSimTarget = true;
         ASSERT_TRUE(first.inst->bind()) << c.what;
         std::vector<std::unique_ptr<zorva::test::BlockUnderTest>> others;
         for (const auto& call : c.sizes) {
             std::vector<std::string> params(static_cast<std::size_t>(call.params), "ZORVA99");
-            others.push_back(std::make_unique<zorva::test::BlockUnderTest>(zorva::test::modules(), "Mcu_Setup", params, call.mode));
+            others.push_back(
+                std::make_unique<zorva::test::BlockUnderTest>(zorva::test::modules(), "Mcu_Setup", params, call.mode));
             others.back()->inst->S()->modelReferenceSimTarget = call.simTarget;
             EXPECT_EQ(others.back()->inst->bind(), call.params == 2) << c.what;
             if (call.params != 2) {
@@ -276,49 +278,92 @@ TEST(MemTransfer, PortsInEveryConfiguration) {
     struct Case {
         const char* what;
         std::vector<std::string> params;
-        std::map<int, int> widths;              // proposed by the connected signals
-        std::map<int, std::string> types;       // driven by the connected signals
-        std::vector<Port> ports;                // after propagation: source, destination, ...
+        std::map<int, int> widths;         // proposed by the connected signals
+        std::map<int, std::string> types;  // driven by the connected signals
+        std::vector<Port> ports;           // after propagation: source, destination, ...
         const char* srcPt;
         const char* dstPt;
         bool dimensionService = true;
     };
     const std::vector<Case> cases = {
         {"both addresses, no optional inputs",
-         {kSrcPointer, kDstPointer, "off", "0", "off", "16", "uint8"}, {}, {},
-         {{1, SS_UINT32}, {1, SS_UINT32}}, "1", "1"},
+         {kSrcPointer, kDstPointer, "off", "0", "off", "16", "uint8"},
+         {},
+         {},
+         {{1, SS_UINT32}, {1, SS_UINT32}},
+         "1",
+         "1"},
         {"a source pointer text in another case is a signal",
-         {"data src pointer", kDstPointer, "off", "0", "off", "16", "uint8"}, {}, {},
-         {{512, SS_UINT16}, {1, SS_UINT32}}, "0", "1"},
+         {"data src pointer", kDstPointer, "off", "0", "off", "16", "uint8"},
+         {},
+         {},
+         {{512, SS_UINT16}, {1, SS_UINT32}},
+         "0",
+         "1"},
         {"a destination pointer text with a trailing blank is a signal",
-         {kSrcPointer, kDstPointer + " ", "off", "0", "off", "16", "uint8"}, {}, {},
-         {{1, SS_UINT32}, {512, SS_UINT16}}, "1", "0"},
+         {kSrcPointer, kDstPointer + " ", "off", "0", "off", "16", "uint8"},
+         {},
+         {},
+         {{1, SS_UINT32}, {512, SS_UINT16}},
+         "1",
+         "0"},
         {"open signals without a size input default to 512 and uint16",
-         {"Data src", "Data dst", "off", "0", "off", "64", "int16"}, {}, {},
-         {{512, SS_UINT16}, {512, SS_UINT16}}, "0", "0"},
+         {"Data src", "Data dst", "off", "0", "off", "64", "int16"},
+         {},
+         {},
+         {{512, SS_UINT16}, {512, SS_UINT16}},
+         "0",
+         "0"},
         {"open signals with the size input take its width 1",
-         {"Data src", "Data dst", "off", "0", "on", "", "int16"}, {}, {},
-         {{1, SS_UINT16}, {1, SS_UINT16}, {1, SS_UINT16}}, "0", "0"},
+         {"Data src", "Data dst", "off", "0", "on", "", "int16"},
+         {},
+         {},
+         {{1, SS_UINT16}, {1, SS_UINT16}, {1, SS_UINT16}},
+         "0",
+         "0"},
         {"offset and size inputs: ports 2 and 3",
-         {"Data src", kDstPointer, "on", "", "on", "", "uint32"}, {}, {{2, "int32"}, {3, "uint8"}},
-         {{1, SS_UINT16}, {1, SS_UINT32}, {1, SS_INT32}, {1, SS_UINT8}}, "0", "1"},
+         {"Data src", kDstPointer, "on", "", "on", "", "uint32"},
+         {},
+         {{2, "int32"}, {3, "uint8"}},
+         {{1, SS_UINT16}, {1, SS_UINT32}, {1, SS_INT32}, {1, SS_UINT8}},
+         "0",
+         "1"},
         {"only the offset input: port 2",
-         {"Data src", "Data dst", "on", "", "off", "8", "uint32"}, {}, {{2, "double"}},
-         {{512, SS_UINT16}, {512, SS_UINT16}, {1, SS_DOUBLE}}, "0", "0"},
+         {"Data src", "Data dst", "on", "", "off", "8", "uint32"},
+         {},
+         {{2, "double"}},
+         {{512, SS_UINT16}, {512, SS_UINT16}, {1, SS_DOUBLE}},
+         "0",
+         "0"},
         {"a check box other than exactly on is off",
-         {kSrcPointer, kDstPointer, "On", "1", "ON", "2", "uint8"}, {}, {},
-         {{1, SS_UINT32}, {1, SS_UINT32}}, "1", "1"},
+         {kSrcPointer, kDstPointer, "On", "1", "ON", "2", "uint8"},
+         {},
+         {},
+         {{1, SS_UINT32}, {1, SS_UINT32}},
+         "1",
+         "1"},
         {"driven types and proposed widths are taken",
-         {"Data src", "Data dst", "off", "0", "on", "", "int8"}, {{0, 16}, {1, 32}},
+         {"Data src", "Data dst", "off", "0", "on", "", "int8"},
+         {{0, 16}, {1, 32}},
          {{0, "int8"}, {1, "single"}},
-         {{16, SS_INT8}, {32, SS_SINGLE}, {1, SS_UINT16}}, "0", "0"},
+         {{16, SS_INT8}, {32, SS_SINGLE}, {1, SS_UINT16}},
+         "0",
+         "0"},
         {"an address input keeps uint32 and width 1 whatever is connected",
-         {kSrcPointer, "Data dst", "off", "0", "off", "4", "uint8"}, {{0, 8}, {1, 8}},
+         {kSrcPointer, "Data dst", "off", "0", "off", "4", "uint8"},
+         {{0, 8}, {1, 8}},
          {{0, "double"}, {1, "boolean"}},
-         {{1, SS_UINT32}, {8, SS_BOOLEAN}}, "1", "0"},
+         {{1, SS_UINT32}, {8, SS_BOOLEAN}},
+         "1",
+         "0"},
         {"without the host's dimension service a proposal is not taken",
-         {"Data src", "Data dst", "off", "0", "off", "4", "uint8"}, {{0, 8}}, {},
-         {{512, SS_UINT16}, {512, SS_UINT16}}, "0", "0", false},
+         {"Data src", "Data dst", "off", "0", "off", "4", "uint8"},
+         {{0, 8}},
+         {},
+         {{512, SS_UINT16}, {512, SS_UINT16}},
+         "0",
+         "0",
+         false},
     };
     const std::vector<std::string> names = {"SRC", "DST", "OffsetIn", "OffsetVal", "SizeIn", "SizeVal", "DataType"};
     for (const auto& c : cases) {
@@ -360,12 +405,20 @@ TEST(MemTransfer, SizesDeclaresAddressAndOpenSignalForms) {
     const std::vector<Case> cases = {
         {kSrcPointer, kDstPointer, "off", "off", {{1, SS_UINT32}, {1, SS_UINT32}}},
         {"x", "y", "off", "off", {{DYNAMICALLY_SIZED, DYNAMICALLY_TYPED}, {DYNAMICALLY_SIZED, DYNAMICALLY_TYPED}}},
-        {"x", kDstPointer, "on", "on",
+        {"x",
+         kDstPointer,
+         "on",
+         "on",
          {{DYNAMICALLY_SIZED, DYNAMICALLY_TYPED}, {1, SS_UINT32}, {1, DYNAMICALLY_TYPED}, {1, DYNAMICALLY_TYPED}}},
-        {kSrcPointer, "y", "off", "on", {{1, SS_UINT32}, {DYNAMICALLY_SIZED, DYNAMICALLY_TYPED}, {1, DYNAMICALLY_TYPED}}},
+        {kSrcPointer,
+         "y",
+         "off",
+         "on",
+         {{1, SS_UINT32}, {DYNAMICALLY_SIZED, DYNAMICALLY_TYPED}, {1, DYNAMICALLY_TYPED}}},
     };
     for (const auto& c : cases) {
-        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Mem_Transfer", {c.src, c.dst, c.offsetIn, "0", c.sizeIn, "0", "u8"});
+        zorva::test::BlockUnderTest instance(zorva::test::modules(), "Mem_Transfer",
+                                             {c.src, c.dst, c.offsetIn, "0", c.sizeIn, "0", "u8"});
         ASSERT_TRUE(instance.inst->bind());
         const auto& d = instance.decl();
         EXPECT_TRUE(d.outputs.empty());
@@ -400,12 +453,21 @@ TEST(MemTransfer, InstancesSizedInBetweenDoNotLeakIntoEachOther) {
         const char* dstPt;
     };
     const std::vector<Case> cases = {
-        {{"a", "b", "off", "", "off", "", ""}, {kSrcPointer, kDstPointer, "on", "", "on", "", ""},
-         {{512, SS_UINT16}, {512, SS_UINT16}}, "0", "0"},
-        {{"a", "b", "on", "", "on", "", ""}, {kSrcPointer, kDstPointer, "off", "", "off", "", ""},
-         {{1, SS_UINT16}, {1, SS_UINT16}, {1, SS_UINT16}, {1, SS_UINT16}}, "0", "0"},
-        {{kSrcPointer, "b", "off", "", "on", "", ""}, {"a", kDstPointer, "on", "", "off", "", ""},
-         {{1, SS_UINT32}, {1, SS_UINT16}, {1, SS_UINT16}}, "1", "0"},
+        {{"a", "b", "off", "", "off", "", ""},
+         {kSrcPointer, kDstPointer, "on", "", "on", "", ""},
+         {{512, SS_UINT16}, {512, SS_UINT16}},
+         "0",
+         "0"},
+        {{"a", "b", "on", "", "on", "", ""},
+         {kSrcPointer, kDstPointer, "off", "", "off", "", ""},
+         {{1, SS_UINT16}, {1, SS_UINT16}, {1, SS_UINT16}, {1, SS_UINT16}},
+         "0",
+         "0"},
+        {{kSrcPointer, "b", "off", "", "on", "", ""},
+         {"a", kDstPointer, "on", "", "off", "", ""},
+         {{1, SS_UINT32}, {1, SS_UINT16}, {1, SS_UINT16}},
+         "1",
+         "0"},
     };
     for (const auto& c : cases) {
         zorva::test::BlockUnderTest first(zorva::test::modules(), "Mem_Transfer", c.first, SS_SIMMODE_RTWGEN);
@@ -493,8 +555,7 @@ TEST(MemTransfer, BadInputIsRefusedClearlyAndLeaksNothing) {
         {"eight parameters", zorva::test::oneBlock("Mem_Transfer", {"a", "b", "c", "d", "e", "f", "g", "h"}),
          "block \"Mem_Transfer\" (Mem_Transfer) expects 7 dialog parameters, 8 given", std::nullopt},
         {"a numeric SizeIn", numeric,
-         "Mem_Transfer: parameter 4 (SizeIn): must be a text, but the host passed a numeric array",
-         std::nullopt},
+         "Mem_Transfer: parameter 4 (SizeIn): must be a text, but the host passed a numeric array", std::nullopt},
         {"a failing settings writer", failing, std::nullopt, "ssWriteRTWParamSettings"},
     };
     for (const auto& c : cases) {

@@ -15,7 +15,8 @@ const std::vector<Watchdog> kWatchdogs = {
 
 TEST(Watchdogs, DeclareNoPortsAndTheCommonClosing) {
     for (const auto& w : kWatchdogs) {
-        auto report = zorva::test::runClean(zorva::test::oneBlock(w.sfunction, std::vector<std::string>(w.names.size(), "1")));
+        auto report = zorva::test::runClean(
+            zorva::test::oneBlock(w.sfunction, std::vector<std::string>(w.names.size(), "1")));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << *b.update.error;
         const auto& d = b.update.decl;
@@ -71,9 +72,9 @@ TEST(Watchdogs, AWrongParameterCountDeclaresNothing) {
             auto report = zorva::test::runClean(zorva::test::oneBlock(w.sfunction, std::vector<std::string>(n, "x")));
             const auto& b = report.blocks[0];
             ASSERT_TRUE(b.update.error);
-            EXPECT_EQ(*b.update.error, "block \"" + std::string(w.sfunction) + "\" (" + w.sfunction +
-                                           ") expects " + std::to_string(w.names.size()) +
-                                           " dialog parameters, " + std::to_string(n) + " given");
+            EXPECT_EQ(*b.update.error, "block \"" + std::string(w.sfunction) + "\" (" + w.sfunction + ") expects " +
+                                           std::to_string(w.names.size()) + " dialog parameters, " + std::to_string(n) +
+                                           " given");
             const auto& d = b.update.decl;
             EXPECT_TRUE(d.inputs.empty());
             EXPECT_FALSE(d.options);

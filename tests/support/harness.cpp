@@ -48,7 +48,9 @@ zorva::runner::Model oneBlock(const std::string& sfunction, const std::vector<st
 }
 
 zorva::runner::RunReport run(const zorva::runner::Model& model) { return zorva::runner::runModel(model, modules()); }
-zorva::runner::RunReport runTest(const zorva::runner::Model& model) { return zorva::runner::runModel(model, testModules()); }
+zorva::runner::RunReport runTest(const zorva::runner::Model& model) {
+    return zorva::runner::runModel(model, testModules());
+}
 
 zorva::runner::RunReport runClean(const zorva::runner::Model& model, zorva::runner::ModuleLibrary& lib) {
     zorva::runner::RunReport report = zorva::runner::runModel(model, lib);
@@ -110,11 +112,13 @@ HostRun runHost(const std::string& args, const std::string& workingDir, bool err
             command.push_back(w);
     }
     zorva::platform::ChildOptions options;
-    options.errors = errorsWithOutput ? zorva::platform::ChildOptions::Errors::WithOutput : zorva::platform::ChildOptions::Errors::Collect;
+    options.errors = errorsWithOutput ? zorva::platform::ChildOptions::Errors::WithOutput
+                                      : zorva::platform::ChildOptions::Errors::Collect;
     options.workingDir = workingDir;
     zorva::platform::ChildEnd end = zorva::platform::runChild(command, input, 600, options);
     HostRun r;
-    r.signalled = end.how == zorva::platform::ChildEnd::How::Crashed || end.how == zorva::platform::ChildEnd::How::TimedOut;
+    r.signalled = end.how == zorva::platform::ChildEnd::How::Crashed ||
+                  end.how == zorva::platform::ChildEnd::How::TimedOut;
     r.status = end.how == zorva::platform::ChildEnd::How::Exited ? end.exitCode : -1;
     r.out = std::move(end.output);
     r.err = std::move(end.error);

@@ -73,8 +73,8 @@ struct BlockUnderTest {
     zorva::host::BlockAccount account;
     zorva::runner::ModelBlock block;
     std::unique_ptr<zorva::runner::Instance> inst;
-    BlockUnderTest(zorva::runner::ModuleLibrary& lib, const std::string& sfunction, const std::vector<std::string>& params,
-                   ssSimMode mode = SS_SIMMODE_NORMAL);
+    BlockUnderTest(zorva::runner::ModuleLibrary& lib, const std::string& sfunction,
+                   const std::vector<std::string>& params, ssSimMode mode = SS_SIMMODE_NORMAL);
     zorva::host::Declarations decl() { return zorva::host::plain(inst->S()->decl); }
 };
 

@@ -21,12 +21,12 @@ enum class Modules { Deliverable, Test };
 
 struct BadInput {
     const char* what;
-    std::string model;     // the model file's text; empty: args name the model themselves
-    std::string args;      // extra arguments (or the whole command line when model is empty)
+    std::string model;  // the model file's text; empty: args name the model themselves
+    std::string args;   // extra arguments (or the whole command line when model is empty)
     Modules modules;
-    int status;            // the exit status it must end with
-    std::string where;     // "stderr", or a JSON pointer into the report
-    std::string says;      // what the message must contain; empty: the pointer must be null
+    int status;         // the exit status it must end with
+    std::string where;  // "stderr", or a JSON pointer into the report
+    std::string says;   // what the message must contain; empty: the pointer must be null
 };
 
 std::string block(const std::string& sfunction, const std::string& params, const std::string& extra = "") {
@@ -34,8 +34,8 @@ std::string block(const std::string& sfunction, const std::string& params, const
 }
 
 std::string withHost(const std::string& hostFields, const std::string& sfunction, const std::string& params) {
-    return R"({"host": {)" + hostFields + R"(}, "blocks": [{"sfunction": ")" + sfunction + R"(", "params": )" +
-           params + "}]}";
+    return R"({"host": {)" + hostFields + R"(}, "blocks": [{"sfunction": ")" + sfunction + R"(", "params": )" + params +
+           "}]}";
 }
 
 const std::string kNoServices =
@@ -65,8 +65,10 @@ TEST(BadInput, EachGivesItsClearErrorWithNothingCrashedOrLeaked) {
          "blocks[0].sfunction: \"../modules/Watchdog_Indep\" is not a valid S-function name"},
         {"module name with an absolute path", block("/tmp/Watchdog_Indep", "[]"), "", D, 2, "stderr",
          "blocks[0].sfunction: \"/tmp/Watchdog_Indep\" is not a valid S-function name"},
-        {"module file name", block("Watchdog_Indep.mexa64", "[]"), "", D, 2, "stderr", "is not a valid S-function name"},
-        {"missing module", block("Gone_Block", "[]"), "", D, 2, "stderr", "blocks[0].sfunction: no module \"Gone_Block\" in"},
+        {"module file name", block("Watchdog_Indep.mexa64", "[]"), "", D, 2, "stderr",
+         "is not a valid S-function name"},
+        {"missing module", block("Gone_Block", "[]"), "", D, 2, "stderr",
+         "blocks[0].sfunction: no module \"Gone_Block\" in"},
         {"module of the test folder asked of the deliverable one", block("Fixture_Calls", R"(["F", "1"])"), "", D, 2,
          "stderr", "no module \"Fixture_Calls\""},
         // Dialog parameters
@@ -85,22 +87,24 @@ TEST(BadInput, EachGivesItsClearErrorWithNothingCrashedOrLeaked) {
         {"a megabyte count text", block("Fixture_Calls", R"(["F", ")" + std::string(1 << 20, '7') + R"("])"), "", T, 1,
          "/blocks/0/update/error", "lies outside the 32-bit range"},
         // Host conditions
-        {"binding under another S-function name", block("Watchdog_Indep", R"(["1", "2"])", R"(, "simstruct_name": "Watchdog_Window")"),
-         "", D, 1, "/blocks/0/update/error",
+        {"binding under another S-function name",
+         block("Watchdog_Indep", R"(["1", "2"])", R"(, "simstruct_name": "Watchdog_Window")"), "", D, 1,
+         "/blocks/0/update/error",
          "Simulink:SFunctions:SimStructSFunctionNameMismatch: the module is built as S-function 'Watchdog_Indep' but "
          "the host asked for 'Watchdog_Window'"},
-        {"no optional host service (port-less block)", withHost(kNoServices, "Watchdog_Window", R"(["1", "2", "3", "4"])"),
-         "", D, 0, "/blocks/0/update/error", ""},
-        {"no optional host service (function-call block)", withHost(kNoServices, "Fixture_Calls", R"(["F", "2"])"), "", T, 0,
-         "/blocks/0/simulation/error", ""},
-        {"a failing settings writer", withHost(R"("settings_writer": "fails")", "Watchdog_Indep", R"(["1", "2"])"), "", D, 1,
-         "/blocks/0/codegen/error", "ssWriteRTWParamSettings: the host's settings writer failed"},
-        {"a failing enable function", block("Fixture_Calls", R"(["F", "2"])", R"(, "subsystems": {"0": "fails"})"), "", T, 0,
-         "/blocks/0/simulation/error", ""},
-        {"an enable function that reports an error", block("Fixture_Calls", R"(["F", "2"])", R"(, "subsystems": {"1": "errors"})"),
-         "", T, 1, "/blocks/0/simulation/error", "the enable function of the subsystem at element 1 reported an error"},
-        {"an unwritable code-generation file", block("Watchdog_Indep", R"(["1", "2"])"), "--rtw /nonexistent/folder/out.rtw", D, 2,
-         "stderr", "cannot write /nonexistent/folder/out.rtw"},
+        {"no optional host service (port-less block)",
+         withHost(kNoServices, "Watchdog_Window", R"(["1", "2", "3", "4"])"), "", D, 0, "/blocks/0/update/error", ""},
+        {"no optional host service (function-call block)", withHost(kNoServices, "Fixture_Calls", R"(["F", "2"])"), "",
+         T, 0, "/blocks/0/simulation/error", ""},
+        {"a failing settings writer", withHost(R"("settings_writer": "fails")", "Watchdog_Indep", R"(["1", "2"])"), "",
+         D, 1, "/blocks/0/codegen/error", "ssWriteRTWParamSettings: the host's settings writer failed"},
+        {"a failing enable function", block("Fixture_Calls", R"(["F", "2"])", R"(, "subsystems": {"0": "fails"})"), "",
+         T, 0, "/blocks/0/simulation/error", ""},
+        {"an enable function that reports an error",
+         block("Fixture_Calls", R"(["F", "2"])", R"(, "subsystems": {"1": "errors"})"), "", T, 1,
+         "/blocks/0/simulation/error", "the enable function of the subsystem at element 1 reported an error"},
+        {"an unwritable code-generation file", block("Watchdog_Indep", R"(["1", "2"])"),
+         "--rtw /nonexistent/folder/out.rtw", D, 2, "stderr", "cannot write /nonexistent/folder/out.rtw"},
     };
     for (const auto& row : rows) {
         std::string dir = row.modules == Modules::Test ? zorva::test::testModuleDir() : zorva::test::moduleDir();

@@ -21,7 +21,8 @@ constexpr bool kPosix = true;
 constexpr bool kSanitized = zorva::host::kAddressSanitized;
 
 std::string nested(int depth, const std::string& inner = "1") {
-    return std::string(static_cast<std::size_t>(depth), '[') + inner + std::string(static_cast<std::size_t>(depth), ']');
+    return std::string(static_cast<std::size_t>(depth), '[') + inner +
+           std::string(static_cast<std::size_t>(depth), ']');
 }
 
 const std::string kWatchdog = R"({"sfunction": "Watchdog_Indep", "params": ["1", "2"]})";
@@ -34,11 +35,11 @@ std::string blocks(int n) {
 
 struct Row {
     const char* what;
-    std::string model;   // the model file's text
-    std::string input;   // how zorva-host gets it: "file", "stdin", or a shell word naming it ("/dev/zero")
-    std::string extra;   // more options
+    std::string model;  // the model file's text
+    std::string input;  // how zorva-host gets it: "file", "stdin", or a shell word naming it ("/dev/zero")
+    std::string extra;  // more options
     int status;
-    std::string says;    // in standard error ("" : standard error must be empty)
+    std::string says;  // in standard error ("" : standard error must be empty)
     bool posixOnly = false;
 };
 
@@ -76,11 +77,14 @@ TEST(Bounds, EachModelPastABoundIsRefusedWhereItStands) {
          "at line 1, column 116"},
         {"deep after a block", R"({"blocks": [)" + kWatchdog + ", " + deep + "]}", "file", "", 2,
          "nested deeper than the limit of 64"},
-        {"deep objects", R"({"blocks": [], "x": )" + [] {
-             std::string s;
-             for (int i = 0; i < 60000; ++i) s += R"({"a":)";
-             return s + "1" + std::string(60000, '}');
-         }() + "}",
+        {"deep objects",
+         R"({"blocks": [], "x": )" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 60000; ++i) s += R"({"a":)";
+                 return s + "1" + std::string(60000, '}');
+             }() +
+             "}",
          "file", "", 2, "nested deeper than the limit of 64 lists and objects at line 1, column 336"},
         {"deep on standard input", R"({"x": )" + deep + R"(, "blocks": []})", "stdin", "", 2,
          "standard input: nested deeper than the limit of 64"},
@@ -103,30 +107,37 @@ TEST(Bounds, EachModelPastABoundIsRefusedWhereItStands) {
         {"more blocks than the limit", blocks(4), "file", "--max-blocks 3", 2,
          "blocks[3] at line 1, column 175: the model has more blocks than the limit of 3 (--max-blocks raises it)"},
         {"as many blocks as the limit", blocks(3), "file", "--max-blocks 3", 0, ""},
-        {"more block steps than the limit", R"({"steps": 500001, "blocks": [)" + kWatchdog + "," + kWatchdog + "]}", "file",
-         "--max-block-steps 1000000", 2,
-         "steps: 500001 steps of 2 blocks are more block steps than the limit of 1000000 (--max-block-steps raises it)"},
+        {"more block steps than the limit", R"({"steps": 500001, "blocks": [)" + kWatchdog + "," + kWatchdog + "]}",
+         "file", "--max-block-steps 1000000", 2,
+         "steps: 500001 steps of 2 blocks are more block steps than the limit of 1000000 (--max-block-steps raises "
+         "it)"},
         {"block steps at the limit", R"({"steps": 500000, "blocks": [)" + kWatchdog + "," + kWatchdog + "]}", "file",
          "--max-block-steps 1000000", 0, ""},
         {"many steps without simulation", R"({"steps": 1000000, "phases": ["update"], "blocks": [)" + kWatchdog + "]}",
          "file", "--max-block-steps 10", 0, ""},
         // Texts the reader refuses before it builds anything.
-        {"NUL in a parameter", R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["x\u0000/etc/passwd", "2"]}]})",
-         "file", "", 2, "a text holds the character NUL (\\u0000) at line 1, column 58; names and texts must not contain it"},
-        {"NUL in a block name", "{\"blocks\": [\n {\"name\": \"a\\u0000b\", \"sfunction\": \"Watchdog_Indep\", \"params\": []}]}",
-         "file", "", 2, "a text holds the character NUL (\\u0000) at line 2, column 13"},
+        {"NUL in a parameter",
+         R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["x\u0000/etc/passwd", "2"]}]})", "file", "", 2,
+         "a text holds the character NUL (\\u0000) at line 1, column 58; names and texts must not contain it"},
+        {"NUL in a block name",
+         "{\"blocks\": [\n {\"name\": \"a\\u0000b\", \"sfunction\": \"Watchdog_Indep\", \"params\": []}]}", "file", "",
+         2, "a text holds the character NUL (\\u0000) at line 2, column 13"},
         {"NUL in a key", R"({"blocks": [], "\u0000": 1})", "file", "", 2, "NUL (\\u0000) at line 1, column 17"},
-        {"an escaped backslash before u0000 is no NUL", R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["\\u0000", "2"]}]})",
-         "file", "", 0, ""},
+        {"an escaped backslash before u0000 is no NUL",
+         R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["\\u0000", "2"]}]})", "file", "", 0, ""},
         {"a key twice at the top", "{\"steps\": 2,\n \"blocks\": [],\n \"steps\": 3}", "file", "", 2,
          "the key \"steps\" appears twice in one object: at line 1, column 2 and at line 3, column 2"},
-        {"a key twice in a block", R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "params": ["1", "2"]}]})",
-         "file", "", 2, "the key \"params\" appears twice in one object: at line 1, column 45 and at line 1, column 59"},
-        {"a parameter named twice", R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": {"IWDG_Prescaler": "4", "IWDG_Prescaler": "8"}}]})",
-         "file", "", 2, "the key \"IWDG_Prescaler\" appears twice in one object: at line 1, column 56 and at line 1, column 79"},
+        {"a key twice in a block",
+         R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "params": ["1", "2"]}]})", "file", "", 2,
+         "the key \"params\" appears twice in one object: at line 1, column 45 and at line 1, column 59"},
+        {"a parameter named twice",
+         R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": {"IWDG_Prescaler": "4", "IWDG_Prescaler": "8"}}]})",
+         "file", "", 2,
+         "the key \"IWDG_Prescaler\" appears twice in one object: at line 1, column 56 and at line 1, column 79"},
         {"a key twice, once escaped", R"({"blocks": [], "st\u0065ps": 1, "steps": 2})", "file", "", 2,
          "the key \"steps\" appears twice in one object"},
-        {"one key in two objects", R"({"host": {"dimension_info": true}, "blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"], "subsystems": {"0": "ok"}}]})",
+        {"one key in two objects",
+         R"({"host": {"dimension_info": true}, "blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"], "subsystems": {"0": "ok"}}]})",
          "file", "", 0, ""},
     };
     const std::string path = zorva::test::tempPath("bounds_model.json");

@@ -25,7 +25,7 @@ TEST(Catalog, EveryTableAgreesWithWhatItsModuleWrites) {
         std::vector<std::string> params;
         for (std::size_t k = 0; k < info.table.params.size(); ++k)
             params.push_back(info.table.params[k].decoding == zorva::Decoding::Number ? std::to_string(k)
-                                                                                     : "t" + std::to_string(k));
+                                                                                      : "t" + std::to_string(k));
         auto model = zorva::test::oneBlock(std::string(info.sfunction), params);
         auto report = zorva::test::run(model);
         const auto& b = report.blocks[0];
@@ -81,7 +81,8 @@ TEST(Catalog, PortFactsAgreeWithWhatTheModulesDeclare) {
     std::ifstream in(std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json");
     std::stringstream text;
     text << in.rdbuf();
-    const auto demo = zorva::runner::parseModel(text.str(), [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
+    const auto demo = zorva::runner::parseModel(text.str(),
+                                                [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
     int labelled = 0;
     for (const auto& info : zorva::catalog::blocks()) {
         std::vector<std::string> demoTexts;
@@ -130,23 +131,25 @@ TEST(Catalog, PortLabelsNameTheSettingsThatMakeThePorts) {
     EXPECT_EQ(zorva::catalog::portLabels(*timer, zorva::PortGroup::Element, texts),
               (std::vector<std::string_view>{"TIM_TRG", "CH1_int"}));
     texts[22] = "Input";  // sorts below the "Input_" prefix: the interrupt adds no element
-    EXPECT_EQ(zorva::catalog::portLabels(*timer, zorva::PortGroup::Element, texts), (std::vector<std::string_view>{"TIM_TRG"}));
-    EXPECT_FALSE(zorva::catalog::labels(*timer, zorva::PortGroup::Input)) << "the encoder input has no setting of its own";
+    EXPECT_EQ(zorva::catalog::portLabels(*timer, zorva::PortGroup::Element, texts),
+              (std::vector<std::string_view>{"TIM_TRG"}));
+    EXPECT_FALSE(zorva::catalog::labels(*timer, zorva::PortGroup::Input))
+        << "the encoder input has no setting of its own";
 
     const zorva::catalog::BlockInfo* pins = zorva::catalog::find("Pin_Output");
     ASSERT_TRUE(pins);
     std::vector<std::string_view> pinTexts(33, "off");
-    pinTexts[1 + 2 * 3] = "on";   // Pin3, written
-    pinTexts[1 + 2 * 5] = "on";   // Pin5, toggled
+    pinTexts[1 + 2 * 3] = "on";  // Pin3, written
+    pinTexts[1 + 2 * 5] = "on";  // Pin5, toggled
     pinTexts[2 + 2 * 5] = "on";
-    EXPECT_EQ(zorva::catalog::portLabels(*pins, zorva::PortGroup::Input, pinTexts), (std::vector<std::string_view>{"Pin3"}));
+    EXPECT_EQ(zorva::catalog::portLabels(*pins, zorva::PortGroup::Input, pinTexts),
+              (std::vector<std::string_view>{"Pin3"}));
 }
 
 TEST(Catalog, NamedParametersTakeTheirPlaceAndUnnamedOnesAreEmpty) {
     auto lookup = [](const std::string& sf) { return zorva::catalog::paramNames(sf); };
     auto model = zorva::runner::parseModel(
-        R"({"blocks": [{"sfunction": "Watchdog_Window", "params": {"Custom_Counter": "c", "Window": "w"}}]})",
-        lookup);
+        R"({"blocks": [{"sfunction": "Watchdog_Window", "params": {"Custom_Counter": "c", "Window": "w"}}]})", lookup);
     ASSERT_EQ(model.blocks[0].params.size(), 4u);
     EXPECT_EQ(model.blocks[0].params[0].text, "w");
     EXPECT_EQ(model.blocks[0].params[1].text, "");
@@ -175,8 +178,9 @@ TEST(Catalog, AnUnknownNameIsRefusedWithTheClosestKnownNames) {
             EXPECT_EQ(std::string(e.what()).rfind(says, 0), 0u) << e.what();
         }
     }
-    EXPECT_THROW(zorva::runner::parseModel(R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": {"Reload": "1"}}]})"),
-                 zorva::runner::ModelError)
+    EXPECT_THROW(
+        zorva::runner::parseModel(R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": {"Reload": "1"}}]})"),
+        zorva::runner::ModelError)
         << "without a catalogue, names cannot be resolved";
 }
 

@@ -35,12 +35,13 @@ TEST(Cli, TheDemoRunsCleanAndReportsInTheContractsForm) {
     ASSERT_TRUE(j["blocks"].is_array());
     ASSERT_FALSE(j["blocks"].empty());
     for (const auto& b : j["blocks"]) {
-        for (const char* key : {"name", "sfunction", "module", "update", "simulation", "codegen", "printed", "mx_leaks"})
+        for (const char* key :
+             {"name", "sfunction", "module", "update", "simulation", "codegen", "printed", "mx_leaks"})
             EXPECT_TRUE(b.contains(key)) << key;
-        for (const char* key : {"error", "params_expected", "params_given", "tunable", "inputs", "outputs",
-                                "sample_time_count", "sample_times", "model_reference_inheritance", "options",
-                                "sim_state_compliance", "explicit_fcss_ctrl", "call_system_outputs", "counts",
-                                "generic_calls", "registered_types", "user_data"})
+        for (const char* key :
+             {"error", "params_expected", "params_given", "tunable", "inputs", "outputs", "sample_time_count",
+              "sample_times", "model_reference_inheritance", "options", "sim_state_compliance", "explicit_fcss_ctrl",
+              "call_system_outputs", "counts", "generic_calls", "registered_types", "user_data"})
             EXPECT_TRUE(b["update"].contains(key)) << key;
         EXPECT_TRUE(b["update"]["error"].is_null()) << b["update"]["error"];
         EXPECT_TRUE(b["codegen"]["error"].is_null());
@@ -86,22 +87,24 @@ TEST(Cli, TheReportForPeopleSaysWhatWentWrong) {
     ASSERT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Watchdog with a missing text (Watchdog_Indep): ERROR\n"), std::string::npos) << r.out;
     // A module error met in several phases is printed once, with the phases it was met in.
-    const std::string count = "while updating the model and generating code: block \"Watchdog with a missing text\" "
-                              "(Watchdog_Indep) expects 2 dialog parameters, 1 given";
+    const std::string count =
+        "while updating the model and generating code: block \"Watchdog with a missing text\" "
+        "(Watchdog_Indep) expects 2 dialog parameters, 1 given";
     EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(count), r.out.rfind(count)) << "printed once";
     EXPECT_NE(r.out.find("while simulating: the enable function of the subsystem at element 0 reported an error"),
               std::string::npos);
-    EXPECT_NE(r.out.find("3 with errors\nblocks with errors:\n  Watchdog with a missing text (Watchdog_Indep)\n"
-                         "  I2S read given boolean (I2s_Fetch)\n  Timer whose subsystem refuses its enable (Tim_Setup)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("3 with errors\nblocks with errors:\n  Watchdog with a missing text (Watchdog_Indep)\n"
+                   "  I2S read given boolean (I2s_Fetch)\n  Timer whose subsystem refuses its enable (Tim_Setup)\n"),
+        std::string::npos)
         << r.out;
 }
 
 TEST(Cli, EveryExampleRunsAsItsReadmeLineSays) {
     const std::vector<std::pair<std::string, int>> examples = {
-        {"demo.json", 0},          {"timer_interrupts.json", 0}, {"serial_sensor.json", 0},
-        {"can_node.json", 0},      {"i2s_audio.json", 0},        {"errors.json", 1},
+        {"demo.json", 0},     {"timer_interrupts.json", 0}, {"serial_sensor.json", 0},
+        {"can_node.json", 0}, {"i2s_audio.json", 0},        {"errors.json", 1},
     };
     for (const auto& [file, status] : examples) {
         std::string path = std::string(ZORVA_SOURCE_DIR) + "/examples/" + file;
@@ -157,19 +160,25 @@ TEST(Cli, RefusesBadModelsWithExitStatusTwoAndSaysWhere) {
         {R"({"update_mode": "fast", "blocks": []})", "update_mode"},
         {R"({"host": {"settings_writer": "maybe"}, "blocks": []})", "host.settings_writer"},
         {R"({"blocks": [{"params": []}]})", "blocks[0]: lacks \"sfunction\""},
-        {R"({"blocks": [{"sfunction": "Watchdog_Indep"}]})", "blocks[0] (block \"Watchdog_Indep_1\"): lacks \"params\""},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep"}]})",
+         "blocks[0] (block \"Watchdog_Indep_1\"): lacks \"params\""},
         {R"({"blocks": [{"sfunction": "../modules/Watchdog_Indep", "params": []}]})", "not a valid S-function name"},
-        {R"({"blocks": [{"sfunction": "No_Such_Block", "params": []}]})", "blocks[0].sfunction: no module \"No_Such_Block\""},
+        {R"({"blocks": [{"sfunction": "No_Such_Block", "params": []}]})",
+         "blocks[0].sfunction: no module \"No_Such_Block\""},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [true]}]})", "blocks[0].params[0]"},
-        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "input_types": {"0": "uint 8"}}]})", "is not a type name"},
-        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "input_types": {"x": "uint8"}}]})", "not a port or element index"},
-        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "subsystems": {"0": "maybe"}}]})", "subsystems.0"},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "input_types": {"0": "uint 8"}}]})",
+         "is not a type name"},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "input_types": {"x": "uint8"}}]})",
+         "not a port or element index"},
+        {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "subsystems": {"0": "maybe"}}]})",
+         "subsystems.0"},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "parms": []}]})", "unknown field \"parms\""},
         // Blocks are read as the file is: a list element that is no block, a second list, or an
         // object in its place is still refused where it stands.
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"]}, 7]})", "blocks[1]: must be an object"},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": ["1", "2"]}, [1]]})", "blocks[1]: must be an object"},
-        {R"({"blocks": [], "steps": 1, "blocks": []})", "the key \"blocks\" appears twice in one object: at line 1, column 2 and at line 1, column 28"},
+        {R"({"blocks": [], "steps": 1, "blocks": []})",
+         "the key \"blocks\" appears twice in one object: at line 1, column 2 and at line 1, column 28"},
         {R"({"blocks": {"a": {"sfunction": "Watchdog_Indep", "params": []}}})", "blocks: must be a list of blocks"},
     };
     for (const auto& [model, says] : cases) {
@@ -221,13 +230,17 @@ TEST(Cli, FitsItsEcosystem) {
         {"describe one block in Markdown", "describe spi --markdown", 0, "\n## SPI\n", ""},
         {"describe an unknown block", "describe Tim_Stup", 2, "", "closest: Tim_Setup"},
         {"a template to edit", "describe Watchdog_Window --template", 0,
-         "{\n  \"name\": \"Watchdog_Window\",\n  \"sfunction\": \"Watchdog_Window\",\n  \"params\": {\n    \"Window\": \"\",", ""},
+         "{\n  \"name\": \"Watchdog_Window\",\n  \"sfunction\": \"Watchdog_Window\",\n  \"params\": {\n    \"Window\": "
+         "\"\",",
+         ""},
         {"a template's check box is off", "describe Can_Transmit --template", 0, "\"CAN_MsgType\": \"off\"", ""},
         {"validate an unknown module", "validate Watchdog_Indp", 2, "", "closest: Watchdog_Indep"},
-        {"run an unknown module", "run - < " + file(R"({"blocks": [{"name": "Dog", "sfunction": "Watchdog_Indp", "params": []}]})"),
-         2, "", "block \"Dog\" at blocks[0].sfunction: no module \"Watchdog_Indp\""},
-        {"run an unknown module: the closest", "run - < " + file(R"({"blocks": [{"sfunction": "Watchdog_Indp", "params": []}]})"),
-         2, "", "; closest: Watchdog_Indep"},
+        {"run an unknown module",
+         "run - < " + file(R"({"blocks": [{"name": "Dog", "sfunction": "Watchdog_Indp", "params": []}]})"), 2, "",
+         "block \"Dog\" at blocks[0].sfunction: no module \"Watchdog_Indp\""},
+        {"run an unknown module: the closest",
+         "run - < " + file(R"({"blocks": [{"sfunction": "Watchdog_Indp", "params": []}]})"), 2, "",
+         "; closest: Watchdog_Indep"},
     };
     for (const auto& r : rows) {
         Result h = host(r.args);
@@ -253,13 +266,13 @@ TEST(Cli, AModelsMistakesAreReportedTogether) {
         {"name": "Timer", "sfunction": "Tim_Setup", "params": {}, "input_type": {}},
         {"name": "Dog", "sfunction": "Watchdog_Window", "params": [true]}]})");
     EXPECT_EQ(r.status, 2);
-    for (const char* says : {
-             "model: unknown field \"stpes\"; closest: steps",
-             "blocks[0].params.Relaod (block \"Dog\"): Watchdog_Indep has no parameter \"Relaod\"; closest: Reload",
-             "blocks[1] (block \"Timer\"): unknown field \"input_type\"; closest: input_types",
-             "blocks[2].params[0] (block \"Dog\"): must be a text or a number (a dialog text is written in quotes, as \"on\")",
-             "blocks[2].name: \"Dog\" is also the name of blocks[0]",
-             "5 mistakes; nothing ran"})
+    for (const char* says :
+         {"model: unknown field \"stpes\"; closest: steps",
+          "blocks[0].params.Relaod (block \"Dog\"): Watchdog_Indep has no parameter \"Relaod\"; closest: Reload",
+          "blocks[1] (block \"Timer\"): unknown field \"input_type\"; closest: input_types",
+          "blocks[2].params[0] (block \"Dog\"): must be a text or a number (a dialog text is written in quotes, as "
+          "\"on\")",
+          "blocks[2].name: \"Dog\" is also the name of blocks[0]", "5 mistakes; nothing ran"})
         EXPECT_NE(r.err.find(says), std::string::npos) << says << "\n" << r.err;
     EXPECT_TRUE(r.out.empty());
 }

@@ -50,10 +50,10 @@ std::string file(const std::string& stem, const std::string& text) {
 
 struct Case {
     std::string what;
-    std::string after;     // the second file's text
-    int status;            // of zorva-host diff
-    std::string says;      // in the text output (standard error for status 2)
-    nlohmann::json json;   // the JSON's blocks / only_after / order (null: not checked)
+    std::string after;    // the second file's text
+    int status;           // of zorva-host diff
+    std::string says;     // in the text output (standard error for status 2)
+    nlohmann::json json;  // the JSON's blocks / only_after / order (null: not checked)
 };
 
 TEST(Diff, ATableOfFilesAgainstTheBase) {
@@ -94,15 +94,17 @@ TEST(Diff, ATableOfFilesAgainstTheBase) {
               "order": {"before": ["TIM_Name", "TIM_Prescaler", "Output_frequency", "Gains"],
                         "after": ["TIM_Prescaler", "TIM_Name", "Output_frequency", "Gains"]}}])"_json},
         {"blocks reordered", wdBlock + timerBlock, 1, "Blocks in another order\n", nlohmann::json::array()},
-        {"a record left out", replaced(kBase, "  SFcnParamSettings {\n    Reload 4095\n    Custom_Reload \"\"\n  }\n", ""),
-         1, "removed  the SFcnParamSettings record", nullptr},
+        {"a record left out",
+         replaced(kBase, "  SFcnParamSettings {\n    Reload 4095\n    Custom_Reload \"\"\n  }\n", ""), 1,
+         "removed  the SFcnParamSettings record", nullptr},
         {"a repeated entry pairs with its own occurrence",
          replaced(kBase, "    Custom_Reload \"\"\n", "    Custom_Reload \"\"\n    Reload 1\n"), 1,
          "added    Reload 1\n", nullptr},
         {"unreadable: not a Block", "Blok {\n}\n", 2, ":1:5: expected 'Block', found 'Blok'", nullptr},
         {"unreadable: a text never closed", replaced(kBase, "\"10 kHz\"", "\"10 kHz"), 2,
          ":8:29: line break inside a quoted text", nullptr},
-        {"unreadable: a record never closed", kBase.substr(0, kBase.size() - 4), 2, ":19:3: unterminated SFcnParamSettings record", nullptr},
+        {"unreadable: a record never closed", kBase.substr(0, kBase.size() - 4), 2,
+         ":19:3: unterminated SFcnParamSettings record", nullptr},
     };
     std::string base = file("base.rtw", kBase);
     for (const auto& c : cases) {
@@ -184,8 +186,10 @@ TEST(Diff, RunExpectHoldsAModelAgainstItsSavedFile) {
 // A block that fails code generation writes no record: the comparison shows it missing, and the
 // exit status stays 1 from the block's error either way.
 TEST(Diff, ABlockThatFailsShowsAsMissingFromTheRun) {
-    std::string good = file("good.json", R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"]}]})");
-    std::string bad = file("bad.json", R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1"]}]})");
+    std::string good = file("good.json",
+                            R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"]}]})");
+    std::string bad = file("bad.json",
+                           R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1"]}]})");
     std::string golden = tempPath("golden2.rtw");
     ASSERT_EQ(zorva::test::runHost("run " + good + " --rtw " + golden).status, 0);
     auto r = zorva::test::runHost("run " + bad + " --expect " + golden);

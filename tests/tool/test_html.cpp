@@ -65,8 +65,10 @@ TEST(Html, TheDemosPageStandsAloneAndHoldsEveryBlock) {
     std::remove(html.c_str());
     ASSERT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(page.find("</html>\n"), std::string::npos) << "written to its end";
-    EXPECT_NE(page.find("content=\"default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\""),
-              std::string::npos)
+    EXPECT_NE(
+        page.find(
+            "content=\"default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\""),
+        std::string::npos)
         << "the browser is told to load nothing";
     // Nothing outside the page: no links, sources, imports or addresses but the SVG namespace.
     for (const char* outside : {"<link", " src=", "@import", "url(", "https:"})
@@ -85,7 +87,8 @@ TEST(Html, TheDemosPageStandsAloneAndHoldsEveryBlock) {
         EXPECT_NE(s.find("data-inputs=\"" + std::to_string(b["update"]["inputs"].size()) + "\""), std::string::npos);
         EXPECT_NE(s.find("data-outputs=\"" + std::to_string(b["update"]["outputs"].size()) + "\""), std::string::npos);
         EXPECT_NE(s.find("Settings record (" + std::to_string(b["codegen"]["record"].size())), std::string::npos);
-        EXPECT_NE(s.find("Parameters (" + std::to_string(b["update"]["params_given"].get<int>()) + ")"), std::string::npos);
+        EXPECT_NE(s.find("Parameters (" + std::to_string(b["update"]["params_given"].get<int>()) + ")"),
+                  std::string::npos);
     }
     // The timer: its parameters by name, its elements by what they stand for, its subsystems.
     std::string timer = section(page, 3);
@@ -124,10 +127,10 @@ TEST(Html, EscapingTable) {
         {std::string("nul\0x", 5), "nul\xE2\x90\x80x"},
         {"\r\x7F", "\xE2\x90\x8D\xE2\x90\xA1"},
         {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
-        {"\xC3", "\xEF\xBF\xBD"},                    // cut short
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+        {"\xC3", "\xEF\xBF\xBD"},                                                              // cut short
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                              // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                              // a surrogate
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},              // above U+10FFFF
         {"\xFF<", "\xEF\xBF\xBD&lt;"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(zorva::runner::escapeMarkup(in), out) << in;
@@ -145,7 +148,8 @@ TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
     EXPECT_NE(missing.find("ports not declared"), std::string::npos);
     EXPECT_NE(missing.find("expects 2 dialog parameters, 1 given"), std::string::npos);
     std::string refusing = section(e.html, 3);
-    EXPECT_NE(refusing.find("data-attached=\"errors\""), std::string::npos) << "the subsystem attached, as the model has it";
+    EXPECT_NE(refusing.find("data-attached=\"errors\""), std::string::npos)
+        << "the subsystem attached, as the model has it";
     EXPECT_NE(refusing.find("subsystem, enable sets an error"), std::string::npos);
 
     Page w = pageOf(R"({"blocks": [

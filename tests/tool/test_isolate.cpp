@@ -44,31 +44,33 @@ TEST(Isolate, AWellFormedModelGivesWhatTheRunWithoutItGives) {
 
 struct Row {
     const char* what;
-    std::string blocks;   // the model's blocks (JSON), run with the test modules
-    std::string extra;    // more options
-    std::string says;     // on standard error
-    std::string phase;    // the JSON report's isolated.phase ("" for null)
-    long long block;      // its isolated.block.index (-1 for null)
-    long long updated;    // isolated.reached.update
+    std::string blocks;  // the model's blocks (JSON), run with the test modules
+    std::string extra;   // more options
+    std::string says;    // on standard error
+    std::string phase;   // the JSON report's isolated.phase ("" for null)
+    long long block;     // its isolated.block.index (-1 for null)
+    long long updated;   // isolated.reached.update
 };
 
 TEST(Isolate, EachEndOfTheChildIsSaidWithWhereItWas) {
     const std::string sound = R"({"sfunction": "Fixture_Calls", "params": ["F", "2"]})";
     const std::vector<Row> rows = {
-        {"a crash while binding", sound + R"(, {"name": "Crasher", "sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"})",
+        {"a crash while binding",
+         sound + R"(, {"name": "Crasher", "sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"})",
          "", std::string("the isolated run ") + kCrashed, "update", 1, 2},
-        {"a hang past the timeout", sound + R"(, {"name": "Sleeper", "sfunction": "Fixture_Unruly", "params": ["x", "y"]})",
-         "--timeout 1", "the isolated run did not end within 1 s in update at block 1 \"Sleeper\" (Fixture_Unruly)",
-         "update", 1, 2},
-        {"a module that ends the process", sound + R"(, {"sfunction": "Fixture_Misplaced", "params": ["exit-in-outputs"]})",
-         "", "the isolated run was ended by a module (exit status 3) in simulation step 0", "simulation", -1, 2},
+        {"a hang past the timeout",
+         sound + R"(, {"name": "Sleeper", "sfunction": "Fixture_Unruly", "params": ["x", "y"]})", "--timeout 1",
+         "the isolated run did not end within 1 s in update at block 1 \"Sleeper\" (Fixture_Unruly)", "update", 1, 2},
+        {"a module that ends the process",
+         sound + R"(, {"sfunction": "Fixture_Misplaced", "params": ["exit-in-outputs"]})", "",
+         "the isolated run was ended by a module (exit status 3) in simulation step 0", "simulation", -1, 2},
     };
     const std::string path = zorva::test::tempPath("isolate_model.json");
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         std::ofstream(path, std::ios::binary) << R"({"steps": 3, "blocks": [)" + r.blocks + "]}";
-        zorva::test::HostRun run = zorva::test::runHost("run " + path + " --isolate --json --modules " + zorva::test::testModuleDir() +
-                                            " " + r.extra);
+        zorva::test::HostRun run = zorva::test::runHost("run " + path + " --isolate --json --modules " +
+                                                        zorva::test::testModuleDir() + " " + r.extra);
         EXPECT_FALSE(run.signalled);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
@@ -88,10 +90,11 @@ TEST(Isolate, EachEndOfTheChildIsSaidWithWhereItWas) {
 
 TEST(Isolate, ACrashLeavesThePreviousCodeGenerationFile) {
     const std::string path = zorva::test::tempPath("isolate_crash.json"), rtw = zorva::test::tempPath("isolate.rtw");
-    std::ofstream(path) << R"({"blocks": [{"sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"}]})";
+    std::ofstream(path)
+        << R"({"blocks": [{"sfunction": "Fixture_Unruly", "params": ["x"], "simstruct_name": "Other"}]})";
     std::ofstream(rtw, std::ios::binary) << "previous\n";
-    zorva::test::HostRun run =
-        zorva::test::runHost("run " + path + " --isolate --rtw " + rtw + " --modules " + zorva::test::testModuleDir());
+    zorva::test::HostRun run = zorva::test::runHost("run " + path + " --isolate --rtw " + rtw + " --modules " +
+                                                    zorva::test::testModuleDir());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.out.find(std::string("isolated run: ") + kCrashed), std::string::npos) << run.out;
     EXPECT_EQ(slurp(rtw), "previous\n");
@@ -101,7 +104,8 @@ TEST(Isolate, ACrashLeavesThePreviousCodeGenerationFile) {
 
 TEST(Isolate, RefusesATimeoutThatIsNotABound) {
     for (const char* t : {"0", "-1", "inf", "nan", "1e9"}) {
-        zorva::test::HostRun run = zorva::test::runHost("run " + kSource + "/examples/demo.json --isolate --timeout " + t);
+        zorva::test::HostRun run = zorva::test::runHost("run " + kSource + "/examples/demo.json --isolate --timeout " +
+                                                        t);
         EXPECT_EQ(run.status, 2) << t;
         EXPECT_NE(run.err.find("--timeout must be more than 0 and at most 86400 seconds"), std::string::npos)
             << t << ": " << run.err;

@@ -94,105 +94,213 @@ TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
     const std::string base = kMcu + "," + timer("T1", "TIM1", {{"TIM_UP", "on"}});
     const std::string spi = R"("sfunction": "SPI", "params": {"SPIx": "SPI1", "Type_SPI": "Full_Duplex"})";
     const std::vector<Case> cases = {
-        {"unknown-block", "lint", base + R"(,{"name": "X", "sfunction": "Not_A_Block", "params": []})", base, 1,
+        {"unknown-block",
+         "lint",
+         base + R"(,{"name": "X", "sfunction": "Not_A_Block", "params": []})",
+         base,
+         1,
          {"block \"X\": \"Not_A_Block\" is not a ZORVA block"}},
-        {"param-count", "lint", base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1"]})",
-         base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1", "2"]})", 1,
+        {"param-count",
+         "lint",
+         base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1"]})",
+         base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1", "2"]})",
+         1,
          {"block \"W\" (Watchdog_Indep) has 1 parameters; the block takes 2"}},
-        {"check-box", "lint", kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", "ON"}}), base, 1,
+        {"check-box",
+         "lint",
+         kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", "ON"}}),
+         base,
+         1,
          {"block \"PWM\" (Tim_Setup): TIM_UP: \"ON\" is read as off; a check box is on only as \"on\""}},
-        {"check-box (empty)", "lint", kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", ""}}), base, 1,
+        {"check-box (empty)",
+         "lint",
+         kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", ""}}),
+         base,
+         1,
          {"TIM_UP: \"\" is read as off"}},
-        {"choice", "lint", base + "," + timer("T2", "TIM2", {{"CH1_type", "OutputPWM"}}),
-         base + "," + timer("T2", "TIM2", {{"CH1_type", "Output_PWM"}}), 1,
+        {"choice",
+         "lint",
+         base + "," + timer("T2", "TIM2", {{"CH1_type", "OutputPWM"}}),
+         base + "," + timer("T2", "TIM2", {{"CH1_type", "Output_PWM"}}),
+         1,
          {"block \"T2\" (Tim_Setup): CH1_type: \"OutputPWM\" is none of the texts the block knows (Input_PWM, "
           "Input_Capture, Output_PWM, Output_Comp, Input_Encoder); closest: \"Output_PWM\""}},
-        {"choice (letter case)", "lint", base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"Type_SPI", "full_duplex"}}),
-         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"Type_SPI", "Full_Duplex"}}), 1,
+        {"choice (letter case)",
+         "lint",
+         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"Type_SPI", "full_duplex"}}),
+         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"Type_SPI", "Full_Duplex"}}),
+         1,
          {"Type_SPI: \"full_duplex\" is none of the texts the block knows", "closest: \"Full_Duplex\""}},
-        {"choice (searched)", "lint", base + "," + block("Audio", "I2s_Setup", {{"I2Sx", "I2S2"}, {"I2S_Mode", "DMA_RXTX"}}),
-         base + "," + block("Audio", "I2s_Setup", {{"I2Sx", "I2S2"}, {"I2S_Mode", "DMA_RX_TX"}}), 1,
+        {"choice (searched)",
+         "lint",
+         base + "," + block("Audio", "I2s_Setup", {{"I2Sx", "I2S2"}, {"I2S_Mode", "DMA_RXTX"}}),
+         base + "," + block("Audio", "I2s_Setup", {{"I2Sx", "I2S2"}, {"I2S_Mode", "DMA_RX_TX"}}),
+         1,
          {"I2S_Mode: \"DMA_RXTX\" is none of the texts", "closest: \"DMA_RX_TX\""}},
         // A choice of one literal against any other text: only a near miss of it is a mistake.
-        {"choice (one literal)", "lint", base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"SPI_Mode", "Polling"}}),
-         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"SPI_Mode", "Interrupt"}}), 1,
+        {"choice (one literal)",
+         "lint",
+         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"SPI_Mode", "Polling"}}),
+         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"SPI_Mode", "Interrupt"}}),
+         1,
          {"SPI_Mode: \"Polling\" is not \"POLLING\"; only that exact text counts as it"}},
-        {"count (trailing characters)", "lint", base + "," + usart("12abc"), base + "," + usart("12"), 1,
+        {"count (trailing characters)",
+         "lint",
+         base + "," + usart("12abc"),
+         base + "," + usart("12"),
+         1,
          {"block \"Console\" (Usart_Input): Buff_size: \"12abc\" is read as 12; the characters after the digits "
           "are ignored"}},
-        {"count (exponent)", "lint", base + "," + usart("1e9"), base + "," + usart("1000000000"), 1,
+        {"count (exponent)",
+         "lint",
+         base + "," + usart("1e9"),
+         base + "," + usart("1000000000"),
+         1,
          {"Buff_size: \"1e9\" is read as 1: an exponent is not read"}},
-        {"count (sign)", "lint", base + "," + usart("+16"), base + "," + usart("16"), 1,
+        {"count (sign)",
+         "lint",
+         base + "," + usart("+16"),
+         base + "," + usart("16"),
+         1,
          {"Buff_size: \"+16\" has a sign"}},
-        {"count (range)", "lint", base + "," + usart("2147483648"), base + "," + usart("2147483647"), 1,
+        {"count (range)",
+         "lint",
+         base + "," + usart("2147483648"),
+         base + "," + usart("2147483647"),
+         1,
          {"Buff_size: \"2147483648\" lies outside 0 to 2147483647"}},
-        {"not-text", "lint", base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": [64, "x"]})",
-         base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["64", "x"]})", 1,
-         {"block \"W\" (Watchdog_Indep): Reload: the number 64 is not a text, and the block takes texts only; write \"64\""}},
-        {"unset-params", "lint", base + "," + sparse("WWDG", "Watchdog_Window", {{"Window", "80"}}),
-         base + "," + sparse("WWDG", "Watchdog_Window",
-                             {{"Window", "80"}, {"Counter", "127"}, {"Custom_Window", "w"}, {"Custom_Counter", "c"}}),
-         1, {"block \"WWDG\" (Watchdog_Window): 3 parameters left out are empty texts in the record: Counter, "
-             "Custom_Window, Custom_Counter"}},
+        {"not-text",
+         "lint",
+         base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": [64, "x"]})",
+         base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["64", "x"]})",
+         1,
+         {"block \"W\" (Watchdog_Indep): Reload: the number 64 is not a text, and the block takes texts only; write "
+          "\"64\""}},
+        {"unset-params",
+         "lint",
+         base + "," + sparse("WWDG", "Watchdog_Window", {{"Window", "80"}}),
+         base + "," +
+             sparse("WWDG", "Watchdog_Window",
+                    {{"Window", "80"}, {"Counter", "127"}, {"Custom_Window", "w"}, {"Custom_Counter", "c"}}),
+         1,
+         {"block \"WWDG\" (Watchdog_Window): 3 parameters left out are empty texts in the record: Counter, "
+          "Custom_Window, Custom_Counter"}},
         // A check box left out is "off", which is what an unticked box holds: not worth a word.
-        {"unset-params (check boxes)", "lint", base + "," + sparse("Read", "I2s_Fetch", {{"I2Sx", "I2S2"}}) + "," +
-                                                   i2s("Audio", "I2s_Setup", "I2S2"),
+        {"unset-params (check boxes)",
+         "lint",
+         base + "," + sparse("Read", "I2s_Fetch", {{"I2Sx", "I2S2"}}) + "," + i2s("Audio", "I2s_Setup", "I2S2"),
          base + "," + sparse("Read", "I2s_Fetch", {{"I2Sx", "I2S2"}, {"OffsetVal", "0"}}) + "," +
              i2s("Audio", "I2s_Setup", "I2S2"),
-         1, {"block \"Read\" (I2s_Fetch): 1 parameter left out is an empty text in the record: OffsetVal"}},
-        {"duplicate-instance", "lint", base + "," + timer("T2", "TIM1"), base + "," + timer("T2", "TIM2"), 1,
+         1,
+         {"block \"Read\" (I2s_Fetch): 1 parameter left out is an empty text in the record: OffsetVal"}},
+        {"duplicate-instance",
+         "lint",
+         base + "," + timer("T2", "TIM1"),
+         base + "," + timer("T2", "TIM2"),
+         1,
          {"blocks \"T1\" and \"T2\" (Tim_Setup) all configure instance \"TIM1\""}},
-        {"duplicate-instance (I2S)", "lint", base + "," + i2s("A", "I2s_Setup", "I2S2") + "," + i2s("B", "I2s_Setup", "I2S2"),
-         base + "," + i2s("A", "I2s_Setup", "I2S2") + "," + i2s("B", "I2s_Setup", "I2S3"), 1,
+        {"duplicate-instance (I2S)",
+         "lint",
+         base + "," + i2s("A", "I2s_Setup", "I2S2") + "," + i2s("B", "I2s_Setup", "I2S2"),
+         base + "," + i2s("A", "I2s_Setup", "I2S2") + "," + i2s("B", "I2s_Setup", "I2S3"),
+         1,
          {"blocks \"A\" and \"B\" (I2s_Setup) all configure instance \"I2S2\""}},
-        {"duplicate-instance (a long list)", "lint",
+        {"duplicate-instance (a long list)",
+         "lint",
          base + "," + timer("T2", "TIM1") + "," + timer("T3", "TIM1") + "," + timer("T4", "TIM1") + "," +
              timer("T5", "TIM1") + "," + timer("T6", "TIM1"),
          base + "," + timer("T2", "TIM2") + "," + timer("T3", "TIM3") + "," + timer("T4", "TIM4") + "," +
              timer("T5", "TIM5") + "," + timer("T6", "TIM6"),
-         1, {"blocks \"T1\", \"T2\", \"T3\", \"T4\" and 2 more (Tim_Setup) all configure instance \"TIM1\""}},
-        {"unconfigured-instance", "lint", base + "," + i2s("Audio", "I2s_Setup", "I2S2") + "," + i2s("Read", "I2s_Fetch", "I2S3"),
-         base + "," + i2s("Audio", "I2s_Setup", "I2S3") + "," + i2s("Read", "I2s_Fetch", "I2S3"), 1,
+         1,
+         {"blocks \"T1\", \"T2\", \"T3\", \"T4\" and 2 more (Tim_Setup) all configure instance \"TIM1\""}},
+        {"unconfigured-instance",
+         "lint",
+         base + "," + i2s("Audio", "I2s_Setup", "I2S2") + "," + i2s("Read", "I2s_Fetch", "I2S3"),
+         base + "," + i2s("Audio", "I2s_Setup", "I2S3") + "," + i2s("Read", "I2s_Fetch", "I2S3"),
+         1,
          {"block \"Read\" (I2s_Fetch) acts on instance \"I2S3\", which no I2s_Setup block configures"}},
-        {"unconfigured-instance (stream control)", "lint", base + "," + i2s("Halt", "I2s_Halt", "I2S1"),
-         base + "," + i2s("Halt", "I2s_Halt", "I2S1") + "," + i2s("Audio", "I2s_Setup", "I2S1"), 1,
+        {"unconfigured-instance (stream control)",
+         "lint",
+         base + "," + i2s("Halt", "I2s_Halt", "I2S1"),
+         base + "," + i2s("Halt", "I2s_Halt", "I2S1") + "," + i2s("Audio", "I2s_Setup", "I2S1"),
+         1,
          {"block \"Halt\" (I2s_Halt) acts on instance \"I2S1\""}},
-        {"gpio-pin", "lint", base + "," + pins("LED", "GPIOA", {1, 4}) + "," + pins("Relay", "GPIOA", {1}),
-         base + "," + pins("LED", "GPIOA", {1, 4}) + "," + pins("Relay", "GPIOA", {2}) + "," + pins("Fan", "GPIOB", {1}),
-         1, {"blocks \"LED\" and \"Relay\" all write pin 1 of port \"GPIOA\""}},
+        {"gpio-pin",
+         "lint",
+         base + "," + pins("LED", "GPIOA", {1, 4}) + "," + pins("Relay", "GPIOA", {1}),
+         base + "," + pins("LED", "GPIOA", {1, 4}) + "," + pins("Relay", "GPIOA", {2}) + "," +
+             pins("Fan", "GPIOB", {1}),
+         1,
+         {"blocks \"LED\" and \"Relay\" all write pin 1 of port \"GPIOA\""}},
         // A toggled pin is driven by the block too.
-        {"gpio-pin (toggled)", "lint",
+        {"gpio-pin (toggled)",
+         "lint",
          base + "," + pins("LED", "GPIOA", {3}) + "," +
              block("Blink", "Pin_Output", {{"Port_name", "GPIOA"}, {"Pin3", "on"}, {"Toggle_Pin3", "on"}}),
          base + "," + pins("LED", "GPIOA", {3}) + "," +
              block("Blink", "Pin_Output", {{"Port_name", "GPIOA"}, {"Pin3", "off"}, {"Toggle_Pin3", "on"}}),
-         1, {"all write pin 3 of port \"GPIOA\""}},
-        {"mcu-count (none)", "lint", timer("T1", "TIM1", {{"TIM_UP", "on"}}), base, 1,
+         1,
+         {"all write pin 3 of port \"GPIOA\""}},
+        {"mcu-count (none)",
+         "lint",
+         timer("T1", "TIM1", {{"TIM_UP", "on"}}),
+         base,
+         1,
          {"the model has no Mcu_Setup block; it needs exactly one"}},
-        {"mcu-count (two)", "lint", base + "," + block("MCU2", "Mcu_Setup"), base, 1,
+        {"mcu-count (two)",
+         "lint",
+         base + "," + block("MCU2", "Mcu_Setup"),
+         base,
+         1,
          {"the model has 2 Mcu_Setup blocks (\"MCU\" and \"MCU2\"); it needs exactly one"}},
         // run: entries of the wiring a block did not declare, and types it fixed.
-        {"wiring: input_types on a missing port", "run", base + "," + usart("8", R"("input_types": {"1": "int8"})"),
-         base + "," + usart("8", R"("input_types": {"0": "int8"})"), 0,
+        {"wiring: input_types on a missing port",
+         "run",
+         base + "," + usart("8", R"("input_types": {"1": "int8"})"),
+         base + "," + usart("8", R"("input_types": {"0": "int8"})"),
+         0,
          {"input_types.1: the block has no input 1 (it declared 1 input); ignored"}},
-        {"wiring: a type the block fixed", "run", base + "," + usart("8", R"("output_types": {"2": "int16"})"),
-         base + "," + usart("8", R"("output_types": {"2": "uint8", "0": "int16"})"), 0,
+        {"wiring: a type the block fixed",
+         "run",
+         base + "," + usart("8", R"("output_types": {"2": "int16"})"),
+         base + "," + usart("8", R"("output_types": {"2": "uint8", "0": "int16"})"),
+         0,
          {"output_types.2: the block fixed output 2 as uint8; \"int16\" is not proposed"}},
-        {"wiring: widths on a missing port", "run", base + "," + usart("8", R"("output_widths": {"3": 4})"),
-         base + "," + usart("8", R"("output_widths": {"0": 1})"), 0,
+        {"wiring: widths on a missing port",
+         "run",
+         base + "," + usart("8", R"("output_widths": {"3": 4})"),
+         base + "," + usart("8", R"("output_widths": {"0": 1})"),
+         0,
          {"output_widths.3: the block has no output 3 (it declared 3 outputs); ignored"}},
-        {"wiring: input_widths on a missing port", "run", base + "," + usart("8", R"("input_widths": {"2": 4})"),
-         base + "," + usart("8", R"("input_widths": {"0": 1})"), 0, {"input_widths.2: the block has no input 2"}},
-        {"wiring: a subsystem on an element not declared", "run",
+        {"wiring: input_widths on a missing port",
+         "run",
+         base + "," + usart("8", R"("input_widths": {"2": 4})"),
+         base + "," + usart("8", R"("input_widths": {"0": 1})"),
+         0,
+         {"input_widths.2: the block has no input 2"}},
+        {"wiring: a subsystem on an element not declared",
+         "run",
          kMcu + "," + timer("T1", "TIM1", {{"TIM_UP", "on"}}, R"("subsystems": {"1": "ok"})"),
-         kMcu + "," + timer("T1", "TIM1", {{"TIM_UP", "on"}}, R"("subsystems": {"0": "no-enable"})"), 0,
+         kMcu + "," + timer("T1", "TIM1", {{"TIM_UP", "on"}}, R"("subsystems": {"0": "no-enable"})"),
+         0,
          {"subsystems.1: the block marked no function-call element 1 (it marked 0); ignored"}},
-        {"wiring: --strict", "run --strict", base + "," + usart("8", R"("input_types": {"1": "int8"})"), base, 1,
+        {"wiring: --strict",
+         "run --strict",
+         base + "," + usart("8", R"("input_types": {"1": "int8"})"),
+         base,
+         1,
          {"input_types.1: the block has no input 1"}},
-        {"lint in run: --strict", "run --strict", kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", "ON"}}), base, 1,
+        {"lint in run: --strict",
+         "run --strict",
+         kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", "ON"}}),
+         base,
+         1,
          {"TIM_UP: \"ON\" is read as off"}},
-        {"two blocks with one name", "run", base + "," + block("T1", "Watchdog_Indep", {{"Reload", "1"}}),
-         base + "," + block("WD", "Watchdog_Indep", {{"Reload", "1"}}), 2,
+        {"two blocks with one name",
+         "run",
+         base + "," + block("T1", "Watchdog_Indep", {{"Reload", "1"}}),
+         base + "," + block("WD", "Watchdog_Indep", {{"Reload", "1"}}),
+         2,
          {"blocks[2].name: \"T1\" is also the name of blocks[1]"}},
     };
     for (const auto& c : cases) {
@@ -217,7 +325,8 @@ TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
 }
 
 TEST(ModelChecks, AFindingCarriesItsBlocksInstanceAndParameter) {
-    Result l = check("lint", kMcu + "," + timer("Motor PWM", "TIM1") + "," + timer("Fan PWM", "TIM1", {{"TIM_UP", "ON"}}));
+    Result l = check("lint",
+                     kMcu + "," + timer("Motor PWM", "TIM1") + "," + timer("Fan PWM", "TIM1", {{"TIM_UP", "ON"}}));
     ASSERT_EQ(l.warnings.size(), 2u) << l.warnings.dump(2);
     EXPECT_EQ(l.warnings[0]["rule"], "check-box");
     EXPECT_EQ(l.warnings[0]["blocks"], json::array({"Fan PWM"}));
@@ -253,17 +362,20 @@ namespace {
 // resources: every instance with the blocks on it, pins per GPIO port, conflicts marked.
 TEST(ModelChecks, ResourcesListTheInstancesAndMarkConflicts) {
     std::string model = zorva::test::tempPath("resources.json");
-    std::ofstream(model) << "{\"blocks\": [" << kMcu << "," << timer("PWM", "TIM1") << "," << pins("LED", "GPIOA", {1, 4})
-                         << "," << pins("Relay", "GPIOA", {1}) << "," << i2s("Audio", "I2s_Setup", "I2S2") << ","
-                         << i2s("Read", "I2s_Fetch", "I2S2") << "]}";
+    std::ofstream(model) << "{\"blocks\": [" << kMcu << "," << timer("PWM", "TIM1") << ","
+                         << pins("LED", "GPIOA", {1, 4}) << "," << pins("Relay", "GPIOA", {1}) << ","
+                         << i2s("Audio", "I2s_Setup", "I2S2") << "," << i2s("Read", "I2s_Fetch", "I2S2") << "]}";
     zorva::test::HostRun text = zorva::test::runHost("resources " + model);
     zorva::test::HostRun js = zorva::test::runHost("resources " + model + " --json");
     std::remove(model.c_str());
     EXPECT_EQ(text.status, 1) << text.err;
     EXPECT_NE(text.out.find("TIM1      configures        PWM (Tim_Setup)\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("GPIOA     writes pins 1, 4  LED (Pin_Output)\n          writes pin 1      Relay (Pin_Output)\n"), std::string::npos)
+    EXPECT_NE(
+        text.out.find("GPIOA     writes pins 1, 4  LED (Pin_Output)\n          writes pin 1      Relay (Pin_Output)\n"),
+        std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("CONFLICT: blocks \"LED\" and \"Relay\" all write pin 1 of port \"GPIOA\""), std::string::npos);
+    EXPECT_NE(text.out.find("CONFLICT: blocks \"LED\" and \"Relay\" all write pin 1 of port \"GPIOA\""),
+              std::string::npos);
     EXPECT_NE(text.out.find("3 instances, 1 with a conflict"), std::string::npos) << text.out;
     ASSERT_EQ(js.status, 1) << js.err;
     auto r = json::parse(js.out)["resources"];
@@ -273,7 +385,8 @@ TEST(ModelChecks, ResourcesListTheInstancesAndMarkConflicts) {
     EXPECT_EQ(r[1]["instance"], "GPIOA");
     EXPECT_TRUE(r[1]["conflict"].get<bool>());
     EXPECT_EQ(r[1]["users"][0]["pins"], json::array({1, 4}));
-    EXPECT_EQ(r[2]["users"][1], (json{{"block", "Read"}, {"sfunction", "I2s_Fetch"}, {"role", "uses"}, {"pins", json::array()}}));
+    EXPECT_EQ(r[2]["users"][1],
+              (json{{"block", "Read"}, {"sfunction", "I2s_Fetch"}, {"role", "uses"}, {"pins", json::array()}}));
     EXPECT_EQ(zorva::test::runHost("resources " + std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json").status, 0);
 }
 

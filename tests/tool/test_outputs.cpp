@@ -38,7 +38,8 @@ constexpr bool kPosix = true;
 
 // The code-generation file of a model as the runner lays it out, for comparison.
 std::string codegenOf(const std::string& modelPath) {
-    zorva::runner::Model model = zorva::runner::parseModel(slurp(modelPath), [](const std::string& s) { return zorva::catalog::paramNames(s); });
+    zorva::runner::Model model = zorva::runner::parseModel(
+        slurp(modelPath), [](const std::string& s) { return zorva::catalog::paramNames(s); });
     return zorva::runner::codegenFile(zorva::test::run(model));
 }
 
@@ -94,11 +95,11 @@ enum class After { Previous, Demo, Absent };
 struct Row {
     const char* what;
     bool posixOnly;
-    bool previous;          // out.rtw holds kPrevious before the command
-    std::string command;    // $H zorva-host, $D the folder
+    bool previous;        // out.rtw holds kPrevious before the command
+    std::string command;  // $H zorva-host, $D the folder
     int status;
-    std::string says;       // in standard error; empty: standard error must be empty
-    After after;            // out.rtw afterwards
+    std::string says;                    // in standard error; empty: standard error must be empty
+    After after;                         // out.rtw afterwards
     std::vector<std::string> made = {};  // files the command line itself makes in $D
 };
 
@@ -115,24 +116,53 @@ TEST(Outputs, EachFailureLeavesThePreviousFileAndSaysWhy) {
          2, "File too large", After::Absent},
         {"a full device as the file", true, true, run + " --rtw /dev/full >/dev/null", 2,
          "cannot write /dev/full: not a regular file", After::Previous},
-        {"the file is the model", false, true, "cp " + kDemo + " $D/model.json; $H run $D/model.json --rtw $D/model.json",
-         2, "--rtw $D/model.json names the model file", After::Previous, {"model.json"}},
-        {"the file is the model through a link", true, true,
-         "cp " + kDemo + " $D/model.json; ln -s model.json $D/link.json; $H run $D/model.json --rtw $D/link.json", 2,
-         "names the model file", After::Previous, {"model.json", "link.json"}},
+        {"the file is the model",
+         false,
+         true,
+         "cp " + kDemo + " $D/model.json; $H run $D/model.json --rtw $D/model.json",
+         2,
+         "--rtw $D/model.json names the model file",
+         After::Previous,
+         {"model.json"}},
+        {"the file is the model through a link",
+         true,
+         true,
+         "cp " + kDemo + " $D/model.json; ln -s model.json $D/link.json; $H run $D/model.json --rtw $D/link.json",
+         2,
+         "names the model file",
+         After::Previous,
+         {"model.json", "link.json"}},
         {"the file is where standard output goes", false, true, run + " --rtw $D/out.rtw >$D/out.rtw", 2,
          "--rtw $D/out.rtw names the file standard output goes to", After::Absent},  // the shell emptied it
-        {"the phases leave out code generation", false, true,
-         "echo '{\"phases\": [\"update\"], \"blocks\": []}' >$D/m.json; $H run $D/m.json --rtw $D/out.rtw", 2,
-         "the model's phases leave out codegen", After::Previous, {"m.json"}},
-        {"no phase at all", false, true, "echo '{\"phases\": [], \"blocks\": []}' >$D/m.json; $H run $D/m.json --rtw $D/out.rtw",
-         2, "the model's phases leave out codegen", After::Previous, {"m.json"}},
+        {"the phases leave out code generation",
+         false,
+         true,
+         "echo '{\"phases\": [\"update\"], \"blocks\": []}' >$D/m.json; $H run $D/m.json --rtw $D/out.rtw",
+         2,
+         "the model's phases leave out codegen",
+         After::Previous,
+         {"m.json"}},
+        {"no phase at all",
+         false,
+         true,
+         "echo '{\"phases\": [], \"blocks\": []}' >$D/m.json; $H run $D/m.json --rtw $D/out.rtw",
+         2,
+         "the model's phases leave out codegen",
+         After::Previous,
+         {"m.json"}},
         {"a block fails in code generation", false, true, "$H run " + kErrors + " --rtw $D/out.rtw >/dev/null", 1,
-         "$D/out.rtw left as it was: code generation failed for block \"Watchdog with a missing text\"", After::Previous},
+         "$D/out.rtw left as it was: code generation failed for block \"Watchdog with a missing text\"",
+         After::Previous},
         {"the folder does not exist", false, true, run + " --rtw $D/none/out.rtw >/dev/null", 2,
          "cannot write $D/none/out.rtw: No such file or directory", After::Previous},
-        {"the file is a folder", false, true, "mkdir $D/sub; " + run + " --rtw $D/sub >/dev/null", 2,
-         "cannot write $D/sub: not a regular file", After::Previous, {"sub"}},
+        {"the file is a folder",
+         false,
+         true,
+         "mkdir $D/sub; " + run + " --rtw $D/sub >/dev/null",
+         2,
+         "cannot write $D/sub: not a regular file",
+         After::Previous,
+         {"sub"}},
         {"standard output is a full device (run)", true, true, run + " --rtw $D/out.rtw >/dev/full", 2,
          "cannot write standard output: No space left on device", After::Demo},
         {"standard output is a full device (run --json)", true, false, run + " --json >/dev/full", 2,
@@ -141,8 +171,8 @@ TEST(Outputs, EachFailureLeavesThePreviousFileAndSaysWhy) {
          "cannot write standard output: No space left on device", After::Absent},
         {"standard output is a full device (describe)", true, false, "$H describe Tim_Setup >/dev/full", 2,
          "cannot write standard output: No space left on device", After::Absent},
-        {"standard output is closed", true, false, "$H describe >&-", 2, "cannot write standard output: Bad file descriptor",
-         After::Absent},
+        {"standard output is closed", true, false, "$H describe >&-", 2,
+         "cannot write standard output: Bad file descriptor", After::Absent},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -196,7 +226,8 @@ TEST(Outputs, TwoRunsAtOnceLeaveOneWholeFile) {
                         f);
         EXPECT_EQ(s.err, "");
         std::string got = slurp(f.out());
-        EXPECT_TRUE(got == demo || got == can) << "round " << round << ": " << got.size() << " bytes, neither run's output";
+        EXPECT_TRUE(got == demo || got == can)
+            << "round " << round << ": " << got.size() << " bytes, neither run's output";
         EXPECT_EQ(f.strays({}), std::vector<std::string>{});
     }
 }

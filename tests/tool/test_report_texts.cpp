@@ -25,7 +25,10 @@ TEST(ReportTexts, EachTextIsShownAsItsRowSays) {
         {"valid two- and four-byte characters", "\xC3\xA9 \xF0\x9F\x99\x82", "\xC3\xA9 \xF0\x9F\x99\x82",
          "\xC3\xA9 \xF0\x9F\x99\x82"},
         {"a character cut after its first byte", "ZORVA3\xC3", "ZORVA3\\xC3", "ZORVA3\\xC3"},
-        {"a lone continuation byte", "a\x80" "b", "a\\x80b", "a\\x80b"},
+        {"a lone continuation byte",
+         "a\x80"
+         "b",
+         "a\\x80b", "a\\x80b"},
         {"an overlong form", "\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF"},
         {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", "\\xF4\\x90\\x80\\x80"},
@@ -33,7 +36,12 @@ TEST(ReportTexts, EachTextIsShownAsItsRowSays) {
         {"line breaks and tabs", "a\nb\r\tc", "a\nb\r\tc", "a\\nb\\r\\tc"},
         {"an ANSI colour sequence", "\x1B[31mred", "\x1B[31mred", "\\x1B[31mred"},
         {"DEL", "a\x7F", "a\x7F", "a\\x7F"},
-        {"a C1 control (CSI)", "\xC2\x9B" "2J", "\xC2\x9B" "2J", "\\u009B2J"},
+        {"a C1 control (CSI)",
+         "\xC2\x9B"
+         "2J",
+         "\xC2\x9B"
+         "2J",
+         "\\u009B2J"},
         {"the first character after C1", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0"},
         {"NUL from a block", std::string("a\0b", 3), std::string("a\0b", 3), "a\\x00b"},
     };
@@ -57,31 +65,37 @@ void expectTerminalSafe(const std::string& s, const std::string& what) {
 
 struct Case {
     const char* what;
-    std::string block;        // one block of the model (JSON)
-    std::string inJson;       // must stand in the JSON report's dump (escaped as JSON writes it)
-    std::string inText;       // must stand in the report for people
+    std::string block;   // one block of the model (JSON)
+    std::string inJson;  // must stand in the JSON report's dump (escaped as JSON writes it)
+    std::string inText;  // must stand in the report for people
 };
 
 TEST(ReportTexts, BlocksAndModelsCannotBreakTheReports) {
     const std::string mcu = R"("sfunction": "Mcu_Setup", "params": {"MCU_Name": "ZORVA3éé"})";
-    const std::string spi = R"("sfunction": "SPI", "params": {"SPIx": "SPI1", "Device_Mode": "Master", "Type_SPI": "Full_Duplex", "SPI_Mode": "POLLING", "Buffer_Size_Rcv": "16", "Buffer_Size_Send": "16", "NbSPI": "1", "Nb_bits_transmission": "8", "outputData": "on"}, "input_types": {"0": "uint8"})";
+    const std::string spi =
+        R"("sfunction": "SPI", "params": {"SPIx": "SPI1", "Device_Mode": "Master", "Type_SPI": "Full_Duplex", "SPI_Mode": "POLLING", "Buffer_Size_Rcv": "16", "Buffer_Size_Send": "16", "NbSPI": "1", "Nb_bits_transmission": "8", "outputData": "on"}, "input_types": {"0": "uint8"})";
     const std::string longName(200, 'N');
     const std::vector<Case> rows = {
         {"a block cuts a text in the middle of a character", "{" + mcu + "}", R"("value": "zorva3\\xC3")",
          "MCU_Name \"zorva3\\xC3\""},
-        {"what the block printed, cut the same way", "{" + mcu + "}", R"(ZORVA MCU:zorva3\\xC3)", "ZORVA MCU:zorva3\\xC3"},
+        {"what the block printed, cut the same way", "{" + mcu + "}", R"(ZORVA MCU:zorva3\\xC3)",
+         "ZORVA MCU:zorva3\\xC3"},
         {"a name with an ANSI sequence and a carriage return", R"({"name": "\u001b[2J\u001b[31mred\rX", )" + mcu + "}",
          R"("name": "\u001b[2J\u001b[31mred\rX")", "\\x1B[2J\\x1B[31mred\\rX (Mcu_Setup)"},
-        {"a name that forges lines of the report", R"({"name": "A\n}\nBlock {", )" + mcu + "}", R"("name": "A\n}\nBlock {")",
-         "A\\n}\\nBlock { (Mcu_Setup)"},
-        {"a long name in the port drawing", R"({"name": ")" + longName + R"(", )" + spi + "}", R"("name": ")" + longName,
-         "| " + std::string(37, 'N') + "... |"},
-        {"a long name of wide letters", R"({"name": ")" + [] {
-             std::string s;
-             for (int i = 0; i < 60; ++i) s += "\xC3\xA9";
-             return s;
-         }() + R"(", )" + spi + "}",
-         "\xC3\xA9\xC3\xA9", [] {
+        {"a name that forges lines of the report", R"({"name": "A\n}\nBlock {", )" + mcu + "}",
+         R"("name": "A\n}\nBlock {")", "A\\n}\\nBlock { (Mcu_Setup)"},
+        {"a long name in the port drawing", R"({"name": ")" + longName + R"(", )" + spi + "}",
+         R"("name": ")" + longName, "| " + std::string(37, 'N') + "... |"},
+        {"a long name of wide letters",
+         R"({"name": ")" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 60; ++i) s += "\xC3\xA9";
+                 return s;
+             }() +
+             R"(", )" + spi + "}",
+         "\xC3\xA9\xC3\xA9",
+         [] {
              std::string s = "| ";
              for (int i = 0; i < 37; ++i) s += "\xC3\xA9";
              return s + "... |";

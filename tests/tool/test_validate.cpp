@@ -49,9 +49,9 @@ struct ValidateCase {
 };
 
 const std::set<std::string> kAfterBaseline = {
-    "lifecycle.c-heap", "sizes.repeat", "instances.independent", "record.roundtrip", "fuzz.random-texts",
-    "fuzz.literals", "fuzz.long-texts", "fuzz.empty-texts", "fuzz.non-text", "host.missing-services",
-    "host.failing-writer", "host.sim-modes", "simulation.subsystems", "ports.proposals"};
+    "lifecycle.c-heap",    "sizes.repeat",    "instances.independent", "record.roundtrip", "fuzz.random-texts",
+    "fuzz.literals",       "fuzz.long-texts", "fuzz.empty-texts",      "fuzz.non-text",    "host.missing-services",
+    "host.failing-writer", "host.sim-modes",  "simulation.subsystems", "ports.proposals"};
 
 void expectOutcomes(const ValidateCase& c, const zorva::validate::ModuleResult& m) {
     ASSERT_EQ(m.results.size(), zorva::validate::catalogue().size()) << c.module << ": every check reports";
@@ -75,13 +75,16 @@ TEST(Validate, EachFaultyModuleIsCaughtByTheCheckMeantForItAndSoundOnesPass) {
         {"Watchdog_Indep", false, {}, {"simulation.subsystems", "ports.proposals"}},
         {"Watchdog_Window", false, {}, {"simulation.subsystems", "ports.proposals"}},
         {"Fixture_Calls", true, {}, {"ports.proposals"}},
-        {"Fixture_LeakyText", true,
+        {"Fixture_LeakyText",
+         true,
          {{"run.host-buffers", {S::Fail, "1 host buffer (3 bytes) left unreleased by code generation"}}},
          kAfterBaseline},
-        {"Fixture_OutOfPorts", true,
+        {"Fixture_OutOfPorts",
+         true,
          {{"run.faults", {S::Fail, "ssSetInputPortDirectFeedThrough: input port 1 does not exist"}}},
          kAfterBaseline},
-        {"Fixture_KeepsName", true,
+        {"Fixture_KeepsName",
+         true,
          {{"lifecycle.c-heap", {S::Fail, "mdlTerminate does not free what the block allocated"}}},
          {"sizes.repeat", "simulation.subsystems", "ports.proposals"}},
     };
@@ -100,20 +103,25 @@ TEST(Validate, HintsLeadTheSearchForAcceptedTextsAndTheLiteralRounds) {
     auto results = [&] {
         std::map<std::string, std::string> by;
         auto report = zorva::validate::validate(o);
-        for (const auto& r : report.modules[0].results) by[r.id] = zorva::validate::statusName(r.status) + (": " + r.message);
+        for (const auto& r : report.modules[0].results)
+            by[r.id] = zorva::validate::statusName(r.status) + (": " + r.message);
         return by;
     };
     auto plain = results();
     EXPECT_EQ(plain["params.baseline"], "pass: accepts [\"1\", \"1\"] through update, simulation and code generation");
-    EXPECT_NE(plain["fuzz.literals"].find("of check-box values and numbers"), std::string::npos) << plain["fuzz.literals"];
+    EXPECT_NE(plain["fuzz.literals"].find("of check-box values and numbers"), std::string::npos)
+        << plain["fuzz.literals"];
     o.hints = [](std::string_view) {
         zorva::validate::ModuleHints h;
-        h.params = {{"Name", zorva::validate::ParamKind::Text, {"Main_Timer"}}, {"Elements", zorva::validate::ParamKind::Number, {}}};
+        h.params = {{"Name", zorva::validate::ParamKind::Text, {"Main_Timer"}},
+                    {"Elements", zorva::validate::ParamKind::Number, {}}};
         return h;
     };
     auto hinted = results();
-    EXPECT_EQ(hinted["params.baseline"], "pass: accepts [\"Main_Timer\", \"1\"] through update, simulation and code generation");
-    EXPECT_NE(hinted["fuzz.literals"].find("pass: 20 rounds of the block's literals"), std::string::npos) << hinted["fuzz.literals"];
+    EXPECT_EQ(hinted["params.baseline"],
+              "pass: accepts [\"Main_Timer\", \"1\"] through update, simulation and code generation");
+    EXPECT_NE(hinted["fuzz.literals"].find("pass: 20 rounds of the block's literals"), std::string::npos)
+        << hinted["fuzz.literals"];
 }
 
 TEST(Validate, AFileThatIsNoModuleFailsToLoadAndTheRestIsSkipped) {
@@ -170,24 +178,56 @@ const std::vector<IsolationRow>& isolationRows() {
     using zorva::validate::Outcome;
     using zorva::validate::Status;
     static const std::vector<IsolationRow> rows = {
-        {"returns", [] { return Outcome{Status::Fail, "said so", {{"k", 1}}}; }, Status::Fail, "said so", false},
-        {"throws", []() -> Outcome { throw std::runtime_error("boom"); }, Status::Crash, "an exception escaped: boom", false},
-        {"is killed", []() -> Outcome { std::raise(9); return {}; }, Status::Crash, "crashed: killed by signal 9", true},
-        {"crashes", []() -> Outcome { std::raise(SIGSEGV); return {}; }, Status::Crash, "crashed: ", false},
-        {"exits", []() -> Outcome { std::_Exit(3); }, Status::Crash, "crashed: exited with status 3 before reporting", false},
-        {"hangs", []() -> Outcome {
+        {"returns",
+         [] {
+             return Outcome{Status::Fail, "said so", {{"k", 1}}};
+         },
+         Status::Fail, "said so", false},
+        {"throws", []() -> Outcome { throw std::runtime_error("boom"); }, Status::Crash, "an exception escaped: boom",
+         false},
+        {"is killed",
+         []() -> Outcome {
+             std::raise(9);
+             return {};
+         },
+         Status::Crash, "crashed: killed by signal 9", true},
+        {"crashes",
+         []() -> Outcome {
+             std::raise(SIGSEGV);
+             return {};
+         },
+         Status::Crash, "crashed: ", false},
+        {"exits", []() -> Outcome { std::_Exit(3); }, Status::Crash, "crashed: exited with status 3 before reporting",
+         false},
+        {"hangs",
+         []() -> Outcome {
              zorva::validate::progress("step 2 of 5");
              for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-         }, Status::Crash, "hung: no result within the time limit of 0.5 s, killed (during: step 2 of 5)", false},
-        {"prints", [] {
+         },
+         Status::Crash, "hung: no result within the time limit of 0.5 s, killed (during: step 2 of 5)", false},
+        {"prints",
+         [] {
              std::printf("stray output\n");
              std::fflush(stdout);
              std::cout << "more stray output" << std::endl;
              return Outcome{Status::Pass, std::string(100000, 'x'), {}};
-         }, Status::Pass, "xxxx", false},
-        {"facts", [] { return Outcome{Status::Pass, "", {{"k", 1}}}; }, Status::Pass, "", false},
-        {"long", [] { return Outcome{Status::Pass, std::string(100000, 'y'), {}}; }, Status::Pass, "yyyy", false},
-        {"echoes", [] { return Outcome{Status::Pass, zorva::platform::readStandardInput(), {}}; }, Status::Pass, "", false},
+         },
+         Status::Pass, "xxxx", false},
+        {"facts",
+         [] {
+             return Outcome{Status::Pass, "", {{"k", 1}}};
+         },
+         Status::Pass, "", false},
+        {"long",
+         [] {
+             return Outcome{Status::Pass, std::string(100000, 'y'), {}};
+         },
+         Status::Pass, "yyyy", false},
+        {"echoes",
+         [] {
+             return Outcome{Status::Pass, zorva::platform::readStandardInput(), {}};
+         },
+         Status::Pass, "", false},
     };
     return rows;
 }
@@ -215,7 +255,8 @@ TEST(Isolation, ACheckRunsTheSameInAChildAndInProcess) {
     auto o = options(zorva::test::moduleDir(), {"Watchdog_Window"});
     auto lines = [](const zorva::validate::Report& r) {
         std::vector<std::string> v;
-        for (const auto& x : r.modules[0].results) v.push_back(x.id + " " + zorva::validate::statusName(x.status) + ": " + x.message);
+        for (const auto& x : r.modules[0].results)
+            v.push_back(x.id + " " + zorva::validate::statusName(x.status) + ": " + x.message);
         return v;
     };
     auto isolatedRun = lines(zorva::validate::validate(o));
@@ -230,7 +271,8 @@ TEST(ValidateCli, EndingValidateEndsTheChildOfItsRunningCheck) {
         std::string cmd = "sh " ZORVA_SOURCE_DIR "/tests/tool/scripts/validate_term.sh " ZORVA_HOST_EXE " " +
                           zorva::test::testModuleDir() + " " + sig;
         int rc = std::system(cmd.c_str());
-        EXPECT_EQ(rc, 0) << "SIG" << sig << ": 1: the hanging check's child outlived validate; 3: it never "
+        EXPECT_EQ(rc, 0) << "SIG" << sig
+                         << ": 1: the hanging check's child outlived validate; 3: it never "
                             "started; 4: validate did not end";
     }
 }
@@ -256,15 +298,19 @@ TEST(Validate, TheSameSeedReplaysTheSameRounds) {
 
 TEST(Validate, RefusesBadRequestsBeforeRunningAnything) {
     const std::vector<std::pair<std::function<void(zorva::validate::Options&)>, std::string>> rows = {
-        {[](zorva::validate::Options& o) { o.modules = {"../modules/Watchdog_Indep"}; }, "is not a valid S-function name"},
+        {[](zorva::validate::Options& o) { o.modules = {"../modules/Watchdog_Indep"}; },
+         "is not a valid S-function name"},
         {[](zorva::validate::Options& o) { o.modules = {"/etc/passwd"}; }, "is not a valid S-function name"},
         {[](zorva::validate::Options& o) { o.modules = {"No_Such_Block"}; }, "no module \"No_Such_Block\" in"},
         {[](zorva::validate::Options& o) { o.checks = {"no.such-check"}; }, "no check \"no.such-check\""},
         {[](zorva::validate::Options& o) { o.moduleDir = "/nonexistent/folder"; }, "no module in /nonexistent/folder"},
         {[](zorva::validate::Options& o) { o.rounds = 0; }, "--rounds"},
-        {[](zorva::validate::Options& o) { o.timeoutSeconds = 0; }, "--timeout must be more than 0 and at most 86400 seconds"},
-        {[](zorva::validate::Options& o) { o.timeoutSeconds = -1; }, "--timeout must be more than 0 and at most 86400 seconds"},
-        {[](zorva::validate::Options& o) { o.timeoutSeconds = 86401; }, "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zorva::validate::Options& o) { o.timeoutSeconds = 0; },
+         "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zorva::validate::Options& o) { o.timeoutSeconds = -1; },
+         "--timeout must be more than 0 and at most 86400 seconds"},
+        {[](zorva::validate::Options& o) { o.timeoutSeconds = 86401; },
+         "--timeout must be more than 0 and at most 86400 seconds"},
         {[](zorva::validate::Options& o) { o.timeoutSeconds = std::numeric_limits<double>::infinity(); }, "not inf"},
         {[](zorva::validate::Options& o) { o.timeoutSeconds = std::numeric_limits<double>::quiet_NaN(); }, "not nan"},
     };
@@ -319,15 +365,19 @@ const std::vector<CaughtBy>& faultyFixtures() {
         {"Fixture_SizesLeak", "sizes.repeat", "a second mdlInitializeSizes does not free what the first allocated"},
         {"Fixture_SharedTag", "instances.independent", "differs from running alone: /codegen/record/3/value"},
         {"Fixture_SilentRecord", "record.roundtrip", "code generation wrote no settings record"},
-        {"Fixture_BareRefusal", "fuzz.random-texts", "unexplained error status in update: \"invalid character in label\""},
+        {"Fixture_BareRefusal", "fuzz.random-texts",
+         "unexplained error status in update: \"invalid character in label\""},
         {"Fixture_WrappingCount", "fuzz.literals", "ssSetNumInputPorts: negative count"},
         {"Fixture_LongLeak", "fuzz.long-texts", "(1048576 bytes)"},
-        {"Fixture_EmptyAll", "fuzz.empty-texts", "[\"\", \"\", \"\"]: unexplained error status in update: \"nothing configured\""},
+        {"Fixture_EmptyAll", "fuzz.empty-texts",
+         "[\"\", \"\", \"\"]: unexplained error status in update: \"nothing configured\""},
         {"Fixture_VagueNonText", "fuzz.non-text", "the error does not name the numeric parameter"},
         {"Fixture_AssumesGeneric", "host.missing-services",
-         "no generic service: module fault: Fixture_AssumesGeneric: mdlInitializeSizes: ssCallGenericFcn: the host does not "
+         "no generic service: module fault: Fixture_AssumesGeneric: mdlInitializeSizes: ssCallGenericFcn: the host "
+         "does not "
          "offer the generic service"},
-        {"Fixture_WriterIgnored", "host.failing-writer", "code generation reports success although the settings writer failed"},
+        {"Fixture_WriterIgnored", "host.failing-writer",
+         "code generation reports success although the settings writer failed"},
         {"Fixture_ExternalMode", "host.sim-modes", "external-mode update: module fault"},
         {"Fixture_BareEnableError", "simulation.subsystems",
          "every enable function refuses: unexplained error status in simulation: \"subsystem refused\""},
@@ -360,7 +410,9 @@ TEST(ValidateFixtures, EveryCheckHasAFixtureThatOnlyItCatches) {
 }
 
 // A row as test names and failure messages show it.
-void PrintTo(const CaughtBy& r, std::ostream* os) { *os << r.module << " caught by " << (r.check ? r.check : "nothing"); }
+void PrintTo(const CaughtBy& r, std::ostream* os) {
+    *os << r.module << " caught by " << (r.check ? r.check : "nothing");
+}
 
 class EachFaultyFixture : public ::testing::TestWithParam<CaughtBy> {};
 
@@ -377,8 +429,10 @@ TEST_P(EachFaultyFixture, FailsExactlyTheCheckMeantForIt) {
     const auto after = row.check ? dependentsOf(row.check) : std::set<std::string>{};
     std::vector<std::string> failed;
     for (const auto& r : results) {
-        std::string where = std::string(row.module) + " " + r.id + ": " + zorva::validate::statusName(r.status) + ": " + r.message;
-        if (r.status == zorva::validate::Status::Fail || r.status == zorva::validate::Status::Crash) failed.push_back(r.id);
+        std::string where = std::string(row.module) + " " + r.id + ": " + zorva::validate::statusName(r.status) + ": " +
+                            r.message;
+        if (r.status == zorva::validate::Status::Fail || r.status == zorva::validate::Status::Crash)
+            failed.push_back(r.id);
         if (row.check && r.id == row.check) {
             EXPECT_EQ(r.status, zorva::validate::Status::Fail) << where;
             EXPECT_NE(r.message.find(row.says), std::string::npos) << where << "\nexpected to say: " << row.says;
@@ -386,7 +440,8 @@ TEST_P(EachFaultyFixture, FailsExactlyTheCheckMeantForIt) {
             EXPECT_EQ(r.status, zorva::validate::Status::Skip) << where;
             EXPECT_EQ(r.message.rfind("needs ", 0), 0u) << where;
         } else {
-            EXPECT_TRUE(r.status == zorva::validate::Status::Pass || r.status == zorva::validate::Status::Skip) << where;
+            EXPECT_TRUE(r.status == zorva::validate::Status::Pass || r.status == zorva::validate::Status::Skip)
+                << where;
             if (r.status == zorva::validate::Status::Skip) {
                 EXPECT_FALSE(r.message.empty()) << where;
             }
@@ -408,7 +463,8 @@ using Result = zorva::test::HostRun;
 Result host(const std::string& args) { return zorva::test::runHost(args); }
 
 TEST(ValidateCli, ReportsForScriptsAndExitsOneOnAFailure) {
-    Result r = host("validate --modules " + zorva::test::testModuleDir() + " Fixture_LeakyText Fixture_Calls --json --seed 11 --rounds 5");
+    Result r = host("validate --modules " + zorva::test::testModuleDir() +
+                    " Fixture_LeakyText Fixture_Calls --json --seed 11 --rounds 5");
     ASSERT_EQ(r.status, 1) << r.err;
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["seed"], 11);
@@ -437,7 +493,8 @@ TEST(ValidateCli, ReportsForScriptsAndExitsOneOnAFailure) {
 TEST(ValidateCli, ThePlainReportNamesEveryCheckAndPrintsTheSeed) {
     Result r = host("validate Watchdog_Indep --seed 5 --rounds 3");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const auto& c : zorva::validate::catalogue()) EXPECT_NE(r.out.find(std::string(c.id)), std::string::npos) << c.id;
+    for (const auto& c : zorva::validate::catalogue())
+        EXPECT_NE(r.out.find(std::string(c.id)), std::string::npos) << c.id;
     EXPECT_NE(r.out.find("seed 5 (replay with --seed 5)"), std::string::npos) << r.out;
 
     Result fresh = host("validate Watchdog_Indep --rounds 2 --check fuzz.random-texts");

@@ -120,7 +120,9 @@ TEST(Walkthrough, EveryExampleRunsAsWritten) {
         std::string expected;
         for (const auto& run : c.shown)
             for (const auto& l : run) expected += l + "\n";
-        EXPECT_TRUE(shows(linesOf(said), c.shown)) << c.line << "\nshown on the page:\n" << expected << "\nprinted:\n" << said;
+        EXPECT_TRUE(shows(linesOf(said), c.shown)) << c.line << "\nshown on the page:\n"
+                                                   << expected << "\nprinted:\n"
+                                                   << said;
     }
     std::filesystem::current_path(home);
     std::filesystem::remove_all(dir);

@@ -25,9 +25,11 @@ struct Decode : ::testing::Test {
 
 TEST_F(Decode, CheckBoxIsOnOnlyForExactlyOn) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"on", true},   {"On", false},  {"ON", false}, {"on ", false}, {" on", false},
-        {"off", false}, {"", false},    {"o", false},  {"onn", false},
-        {std::string("on\0x", 4), true},  // compared as the C text it copies to: "on" then NUL
+        {"on", true},   {"On", false},
+        {"ON", false},  {"on ", false},
+        {" on", false}, {"off", false},
+        {"", false},    {"o", false},
+        {"onn", false}, {std::string("on\0x", 4), true},  // compared as the C text it copies to: "on" then NUL
     };
     for (const auto& [text, on] : cases) {
         params({zorva::host::ParamValue::fromText(text)});
@@ -82,14 +84,22 @@ TEST_F(Decode, NonTextParametersAreNamedInTheError) {
 TEST(DecimalNumbers, ReadAsPercentDWithRangeChecks) {
     using St = zorva::Decimal::Status;
     const std::vector<std::tuple<const char*, St, int>> cases = {
-        {"16", St::Ok, 16},           {"16 words", St::Ok, 16},   {"  \t-5", St::Ok, -5},
-        {"+7", St::Ok, 7},            {"12abc", St::Ok, 12},      {"007", St::Ok, 7},
+        {"16", St::Ok, 16},
+        {"16 words", St::Ok, 16},
+        {"  \t-5", St::Ok, -5},
+        {"+7", St::Ok, 7},
+        {"12abc", St::Ok, 12},
+        {"007", St::Ok, 7},
         {"2147483647", St::Ok, 2147483647},
         {"-2147483648", St::Ok, -2147483647 - 1},
-        {"2147483648", St::OutOfRange, 0},  {"99999999999999999999", St::OutOfRange, 0},
+        {"2147483648", St::OutOfRange, 0},
+        {"99999999999999999999", St::OutOfRange, 0},
         {"-2147483649", St::OutOfRange, 0},
-        {"", St::NoDigits, 0},        {"abc", St::NoDigits, 0},   {"- 5", St::NoDigits, 0},
-        {"+", St::NoDigits, 0},       {"0x10", St::Ok, 0},
+        {"", St::NoDigits, 0},
+        {"abc", St::NoDigits, 0},
+        {"- 5", St::NoDigits, 0},
+        {"+", St::NoDigits, 0},
+        {"0x10", St::Ok, 0},
     };
     for (const auto& [text, status, value] : cases) {
         auto d = zorva::parseDecimal(text);

@@ -38,8 +38,10 @@ TEST(InstanceSizeAgain, ReportsWhatTheSecondCallRefusesAndNeedsABoundInstance) {
         const char* says;
     };
     const std::vector<Row> rows = {
-        {"a text edited to one the block refuses", "65", "Fixture_Calls: parameter 1 (Elements): more than 64 elements"},
-        {"a text that is no number", "many", "Fixture_Calls: parameter 1 (Elements): \"many\" does not begin with a whole number"},
+        {"a text edited to one the block refuses", "65",
+         "Fixture_Calls: parameter 1 (Elements): more than 64 elements"},
+        {"a text that is no number", "many",
+         "Fixture_Calls: parameter 1 (Elements): \"many\" does not begin with a whole number"},
     };
     for (const auto& r : rows) {
         zorva::test::BlockUnderTest b(zorva::test::testModules(), "Fixture_Calls", {"Main", "3"});
@@ -55,7 +57,8 @@ TEST(InstanceSizeAgain, ReportsWhatTheSecondCallRefusesAndNeedsABoundInstance) {
     zorva::runner::ModelBlock block;
     block.name = block.sfunction = block.simstructName = "Fixture_Calls";
     block.params = zorva::test::texts({"Main", "3"});
-    zorva::runner::Instance unbound(host, account, zorva::test::testModules().load("Fixture_Calls"), block, SS_SIMMODE_NORMAL, false);
+    zorva::runner::Instance unbound(host, account, zorva::test::testModules().load("Fixture_Calls"), block,
+                                    SS_SIMMODE_NORMAL, false);
     EXPECT_FALSE(unbound.sizeAgain()) << "an instance never bound has no method to call";
     EXPECT_EQ(account.faults.size(), 0u);
 }

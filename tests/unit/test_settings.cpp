@@ -30,13 +30,12 @@ TEST_F(WriterFixture, EveryKindTakesItsCallingForm) {
     const double cplx[2] = {1.5, -2};
     const char items[] = "ab\0c d";
     int ok = ssWriteRTWParamSettings(
-        S.get(), 11, SSWRITE_VALUE_STR, "Str", "word", SSWRITE_VALUE_QSTR, "QStr", "word",
-        SSWRITE_VALUE_VECT_STR, "VStr", items, 2, SSWRITE_VALUE_NUM, "Num", 0.1,
-        SSWRITE_VALUE_VECT, "Vect", vec, 3, SSWRITE_VALUE_2DMAT, "Mat", mat, 2, 2,
-        SSWRITE_VALUE_DTYPE_NUM, "DNum", &one, DTINFO(SS_INT32, 0), SSWRITE_VALUE_DTYPE_VECT,
-        "DVect", i16, 2, DTINFO(SS_INT16, 0), SSWRITE_VALUE_DTYPE_2DMAT, "DMat", u8, 2, 2,
-        DTINFO(SS_UINT8, 0), SSWRITE_VALUE_DTYPE_ML_VECT, "MLVect", re, im, 2, DTINFO(SS_DOUBLE, 1),
-        SSWRITE_VALUE_DTYPE_ML_2DMAT, "MLMat", cplx, cplx, 1, 1, DTINFO(SS_DOUBLE, 1));
+        S.get(), 11, SSWRITE_VALUE_STR, "Str", "word", SSWRITE_VALUE_QSTR, "QStr", "word", SSWRITE_VALUE_VECT_STR,
+        "VStr", items, 2, SSWRITE_VALUE_NUM, "Num", 0.1, SSWRITE_VALUE_VECT, "Vect", vec, 3, SSWRITE_VALUE_2DMAT, "Mat",
+        mat, 2, 2, SSWRITE_VALUE_DTYPE_NUM, "DNum", &one, DTINFO(SS_INT32, 0), SSWRITE_VALUE_DTYPE_VECT, "DVect", i16,
+        2, DTINFO(SS_INT16, 0), SSWRITE_VALUE_DTYPE_2DMAT, "DMat", u8, 2, 2, DTINFO(SS_UINT8, 0),
+        SSWRITE_VALUE_DTYPE_ML_VECT, "MLVect", re, im, 2, DTINFO(SS_DOUBLE, 1), SSWRITE_VALUE_DTYPE_ML_2DMAT, "MLMat",
+        cplx, cplx, 1, 1, DTINFO(SS_DOUBLE, 1));
     ASSERT_EQ(ok, 1) << (S->errorStatus ? S->errorStatus : "");
     EXPECT_EQ(S->errorStatus, nullptr);
     EXPECT_EQ(layout(),
@@ -70,7 +69,8 @@ TEST_F(WriterFixture, MatricesWithoutColumnsOrRowsReadBack) {
     EXPECT_TRUE(s[0].value.rows[0].empty() && s[0].value.rows[1].empty());
     EXPECT_TRUE(s[1].value.list && s[1].value.rows.empty());
     for (const char* bad : {"[1, ]", "[, 1]", "[1 2]"})
-        EXPECT_THROW(zorva::host::readCodegenFile(std::string("Block {\n  A ") + bad + "\n}\n"), zorva::host::ReadError) << bad;
+        EXPECT_THROW(zorva::host::readCodegenFile(std::string("Block {\n  A ") + bad + "\n}\n"), zorva::host::ReadError)
+            << bad;
 }
 
 struct Refusal {
@@ -81,20 +81,58 @@ struct Refusal {
 
 TEST_F(WriterFixture, RefusesMalformedEntriesWithADiagnosticAndWritesNothing) {
     const std::vector<Refusal> cases = {
-        {"empty name", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, "", "x"); }, "empty entry name"},
-        {"null name", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, (const char*)nullptr, "x"); }, "empty entry name"},
-        {"null text", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, "A", (const char*)nullptr); }, "null value"},
-        {"null vector", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", (const double*)nullptr, 2); }, "null value"},
-        {"negative length", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", &v, -1); }, "negative length"},
-        {"negative rows", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_2DMAT, "A", &v, -1, 1); }, "negative dimension"},
-        {"kind 11", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, 11, "A", "x"); }, "kind 11 is not a settings kind"},
-        {"kind -1", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, -1, "A", "x"); }, "kind -1 is not a settings kind"},
-        {"second entry bad", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 2, SSWRITE_VALUE_STR, "A", "x", SSWRITE_VALUE_STR, "", "y"); }, "entry 2: empty entry name"},
-        {"custom dtype", [](SimStruct* s) { int v = 0; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_DTYPE_NUM, "A", &v, DTINFO(16, 0)); }, "not a built-in type"},
+        {"empty name", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, "", "x"); },
+         "empty entry name"},
+        {"null name",
+         [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, (const char*)nullptr, "x"); },
+         "empty entry name"},
+        {"null text",
+         [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_STR, "A", (const char*)nullptr); },
+         "null value"},
+        {"null vector",
+         [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", (const double*)nullptr, 2); },
+         "null value"},
+        {"negative length",
+         [](SimStruct* s) {
+             double v = 1;
+             return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", &v, -1);
+         },
+         "negative length"},
+        {"negative rows",
+         [](SimStruct* s) {
+             double v = 1;
+             return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_2DMAT, "A", &v, -1, 1);
+         },
+         "negative dimension"},
+        {"kind 11", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, 11, "A", "x"); },
+         "kind 11 is not a settings kind"},
+        {"kind -1", [](SimStruct* s) { return ssWriteRTWParamSettings(s, 1, -1, "A", "x"); },
+         "kind -1 is not a settings kind"},
+        {"second entry bad",
+         [](SimStruct* s) {
+             return ssWriteRTWParamSettings(s, 2, SSWRITE_VALUE_STR, "A", "x", SSWRITE_VALUE_STR, "", "y");
+         },
+         "entry 2: empty entry name"},
+        {"custom dtype",
+         [](SimStruct* s) {
+             int v = 0;
+             return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_DTYPE_NUM, "A", &v, DTINFO(16, 0));
+         },
+         "not a built-in type"},
         {"negative count", [](SimStruct* s) { return ssWriteRTWParamSettings(s, -1); }, "negative entry count"},
         // rows x cols beyond what a size can hold once counted in bytes: refused before any room is taken
-        {"huge matrix", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_2DMAT, "A", &v, 1 << 30, 1 << 30); }, "values, more than the"},
-        {"huge vector", [](SimStruct* s) { double v = 1; return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", &v, 1 << 30); }, "values, more than the"},
+        {"huge matrix",
+         [](SimStruct* s) {
+             double v = 1;
+             return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_2DMAT, "A", &v, 1 << 30, 1 << 30);
+         },
+         "values, more than the"},
+        {"huge vector",
+         [](SimStruct* s) {
+             double v = 1;
+             return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_VECT, "A", &v, 1 << 30);
+         },
+         "values, more than the"},
     };
     for (const auto& c : cases) {
         auto fresh = zorva::host::makeSimStruct(host, account, "B", "Writer", "Writer", {});
@@ -117,11 +155,11 @@ TEST_F(WriterFixture, AFailingHostWriterSetsTheErrorStatus) {
 
 TEST(Layout, StrStandsBareOnlyAsOneToken) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"TIM1", "TIM1"},        {"10", "10"},          {"-1.5e+3", "-1.5e+3"},
-        {"a_b.c", "a_b.c"},      {"", "\"\""},          {"10 kHz", "\"10 kHz\""},
-        {"a\"b", "\"a\\\"b\""},  {"a\\b", "\"a\\\\b\""}, {"x\ny", "\"x\\ny\""},
-        {"{", "\"{\""},          {"}", "\"}\""},        {"tab\t", "\"tab\\t\""},
-        {"\r", "\"\\r\""},       {"\x01", "\"\\x01\""},
+        {"TIM1", "TIM1"},       {"10", "10"},           {"-1.5e+3", "-1.5e+3"},
+        {"a_b.c", "a_b.c"},     {"", "\"\""},           {"10 kHz", "\"10 kHz\""},
+        {"a\"b", "\"a\\\"b\""}, {"a\\b", "\"a\\\\b\""}, {"x\ny", "\"x\\ny\""},
+        {"{", "\"{\""},         {"}", "\"}\""},         {"tab\t", "\"tab\\t\""},
+        {"\r", "\"\\r\""},      {"\x01", "\"\\x01\""},
     };
     for (const auto& [text, laid] : cases) {
         zorva::host::SettingsEntry e;
@@ -134,9 +172,20 @@ TEST(Layout, StrStandsBareOnlyAsOneToken) {
 // Arbitrary texts survive the layout and the reader byte for byte; no text ends a record early or
 // adds an entry.
 TEST(Reader, ReadsEveryTextBackByteForByte) {
-    std::vector<std::string> texts = {"",   " ",   "plain", "two words", "\"quoted\"", "{", "}",
-                                      "} }\nBlock {", "back\\slash", "line\nbreak\r\n", "\t",
-                                      "SFcnParamSettings {", "\x7f\x01\x1f", "\xc3\xa9t\xc3\xa9"};
+    std::vector<std::string> texts = {"",
+                                      " ",
+                                      "plain",
+                                      "two words",
+                                      "\"quoted\"",
+                                      "{",
+                                      "}",
+                                      "} }\nBlock {",
+                                      "back\\slash",
+                                      "line\nbreak\r\n",
+                                      "\t",
+                                      "SFcnParamSettings {",
+                                      "\x7f\x01\x1f",
+                                      "\xc3\xa9t\xc3\xa9"};
     std::mt19937 rng(20261222);
     std::uniform_int_distribution<int> len(0, 40), byte(1, 255);
     for (int i = 0; i < 200; ++i) {
@@ -152,8 +201,8 @@ TEST(Reader, ReadsEveryTextBackByteForByte) {
         e.text = texts[i];
         entries.push_back(e);
     }
-    std::string file = "Block {\n  Type \"S-Function\"\n  Name " + zorva::host::quote("<Root>/a \"b\"") +
-                       "\n" + zorva::host::layoutRecord(entries, "  ") + "}\nBlock {\n  Name x\n}\n";
+    std::string file = "Block {\n  Type \"S-Function\"\n  Name " + zorva::host::quote("<Root>/a \"b\"") + "\n" +
+                       zorva::host::layoutRecord(entries, "  ") + "}\nBlock {\n  Name x\n}\n";
     auto blocks = zorva::host::readCodegenFile(file);
     ASSERT_EQ(blocks.size(), 2u);
     ASSERT_TRUE(blocks[0].hasSettings);
@@ -172,7 +221,8 @@ TEST(Reader, ReadsEveryTextBackByteForByte) {
 TEST(Reader, TakesEveryTextBackTheWayTheWriterLaidItOut) {
     std::vector<zorva::host::SettingsEntry> entries;
     for (int c = 1; c < 256; ++c)
-        for (std::string text : {std::string(1, static_cast<char>(c)), "a" + std::string(1, static_cast<char>(c)) + "b"}) {
+        for (std::string text :
+             {std::string(1, static_cast<char>(c)), "a" + std::string(1, static_cast<char>(c)) + "b"}) {
             zorva::host::SettingsEntry e;
             e.name = "E" + std::to_string(entries.size());
             e.text = text;
@@ -193,7 +243,8 @@ TEST(Reader, TakesEveryTextBackTheWayTheWriterLaidItOut) {
 
 TEST(Reader, ReadsListsAndMatrices) {
     auto blocks = zorva::host::readCodegenFile(
-        "Block {\n  SFcnParamSettings {\n    V [1, 2.5, -3]\n    M [1, 2; 3, 4]\n    S [\"a b\", \"\"]\n    E []\n  }\n}\n");
+        "Block {\n  SFcnParamSettings {\n    V [1, 2.5, -3]\n    M [1, 2; 3, 4]\n    S [\"a b\", \"\"]\n    E []\n  "
+        "}\n}\n");
     ASSERT_EQ(blocks.size(), 1u);
     const auto& s = blocks[0].settings;
     ASSERT_EQ(s.size(), 4u);
@@ -206,7 +257,8 @@ TEST(Reader, ReadsListsAndMatrices) {
     EXPECT_TRUE(s[2].value.rows[0][1].quoted);
     EXPECT_TRUE(s[3].value.list);
     EXPECT_TRUE(s[3].value.rows.empty());
-    EXPECT_NO_THROW(zorva::host::readCodegenFile("Block {\n  N " + std::string(16, '[') + std::string(16, ']') + "\n}\n"))
+    EXPECT_NO_THROW(
+        zorva::host::readCodegenFile("Block {\n  N " + std::string(16, '[') + std::string(16, ']') + "\n}\n"))
         << "16 levels of lists still read";
 }
 

@@ -21,34 +21,62 @@ struct Misuse {
 TEST(StrictHost, ReportsMisuseAsModuleFaults) {
     const std::vector<Misuse> cases = {
         {"input port out of range", M::InitializeSizes,
-         [](SimStruct* S) { ssSetNumInputPorts(S, 2); ssSetInputPortWidth(S, 2, 1); }, "ssSetInputPortWidth"},
+         [](SimStruct* S) {
+             ssSetNumInputPorts(S, 2);
+             ssSetInputPortWidth(S, 2, 1);
+         },
+         "ssSetInputPortWidth"},
         {"output property without outputs", M::InitializeSizes,
          [](SimStruct* S) { ssSetOutputPortDataType(S, 0, SS_UINT8); }, "ssSetOutputPortDataType"},
         {"negative port index", M::InitializeSizes,
-         [](SimStruct* S) { ssSetNumInputPorts(S, 1); ssSetInputPortDataType(S, -1, SS_UINT8); }, "ssSetInputPortDataType"},
+         [](SimStruct* S) {
+             ssSetNumInputPorts(S, 1);
+             ssSetInputPortDataType(S, -1, SS_UINT8);
+         },
+         "ssSetInputPortDataType"},
         {"width below DYNAMICALLY_SIZED", M::InitializeSizes,
-         [](SimStruct* S) { ssSetNumOutputPorts(S, 1); ssSetOutputPortVectorDimension(S, 0, -5); }, "ssSetOutputPortVectorDimension"},
+         [](SimStruct* S) {
+             ssSetNumOutputPorts(S, 1);
+             ssSetOutputPortVectorDimension(S, 0, -5);
+         },
+         "ssSetOutputPortVectorDimension"},
         {"unknown type id", M::InitializeSizes,
-         [](SimStruct* S) { ssSetNumInputPorts(S, 1); ssSetInputPortDataType(S, 0, 77); }, "ssSetInputPortDataType"},
+         [](SimStruct* S) {
+             ssSetNumInputPorts(S, 1);
+             ssSetInputPortDataType(S, 0, 77);
+         },
+         "ssSetInputPortDataType"},
         {"function-call type on an input", M::InitializeSizes,
-         [](SimStruct* S) { ssSetNumInputPorts(S, 1); ssSetInputPortDataType(S, 0, SS_FCN_CALL); }, "ssSetInputPortDataType"},
-        {"parameter out of range", M::InitializeSizes,
-         [](SimStruct* S) { ssGetSFcnParam(S, 3); }, "ssGetSFcnParam"},
+         [](SimStruct* S) {
+             ssSetNumInputPorts(S, 1);
+             ssSetInputPortDataType(S, 0, SS_FCN_CALL);
+         },
+         "ssSetInputPortDataType"},
+        {"parameter out of range", M::InitializeSizes, [](SimStruct* S) { ssGetSFcnParam(S, 3); }, "ssGetSFcnParam"},
         {"foreign pointer freed", M::RTW,
-         [](SimStruct*) { int x = 0; mxFree(&x); }, "mxFree"},
+         [](SimStruct*) {
+             int x = 0;
+             mxFree(&x);
+         },
+         "mxFree"},
         {"buffer freed twice", M::RTW,
-         [](SimStruct*) { void* p = mxMalloc(4); mxFree(p); mxFree(p); }, "mxFree"},
+         [](SimStruct*) {
+             void* p = mxMalloc(4);
+             mxFree(p);
+             mxFree(p);
+         },
+         "mxFree"},
         {"second settings record", M::RTW,
          [](SimStruct* S) {
              ssWriteRTWParamSettings(S, 1, SSWRITE_VALUE_STR, "A", "1");
              ssWriteRTWParamSettings(S, 1, SSWRITE_VALUE_STR, "A", "2");
-         }, "ssWriteRTWParamSettings"},
+         },
+         "ssWriteRTWParamSettings"},
         {"record outside mdlRTW", M::Outputs,
          [](SimStruct* S) { ssWriteRTWParamSettings(S, 1, SSWRITE_VALUE_STR, "A", "1"); }, "ssWriteRTWParamSettings"},
         {"type registered outside sizes", M::SetDefaultPortDataTypes,
          [](SimStruct* S) { ssRegisterDataType(S, "LATE_TYPE"); }, "ssRegisterDataType"},
-        {"element never marked", M::Outputs,
-         [](SimStruct* S) { ssCallSystemWithTid(S, 0, 0); }, "ssCallSystemWithTid"},
+        {"element never marked", M::Outputs, [](SimStruct* S) { ssCallSystemWithTid(S, 0, 0); }, "ssCallSystemWithTid"},
         {"element outside the function-call output", M::InitializeSampleTimes,
          [](SimStruct* S) {
              {
@@ -58,7 +86,8 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
                  ssSetOutputPortDataType(S, 0, SS_FCN_CALL);
              }
              ssSetCallSystemOutput(S, 2);
-         }, "ssSetCallSystemOutput"},
+         },
+         "ssSetCallSystemOutput"},
         {"marking without a function-call output", M::InitializeSampleTimes,
          [](SimStruct* S) { ssSetCallSystemOutput(S, 0); }, "ssSetCallSystemOutput"},
         {"sample time beyond the count", M::InitializeSampleTimes,
@@ -68,9 +97,14 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
                  ssSetNumSampleTimes(S, 1);
              }
              ssSetSampleTime(S, 1, 0.1);
-         }, "ssSetSampleTime"},
+         },
+         "ssSetSampleTime"},
         {"generic service not offered", M::InitializeSizes,
-         [](SimStruct* S) { S->host->services.generic = false; ssCallGenericFcn(S, 122, 1, nullptr); }, "ssCallGenericFcn"},
+         [](SimStruct* S) {
+             S->host->services.generic = false;
+             ssCallGenericFcn(S, 122, 1, nullptr);
+         },
+         "ssCallGenericFcn"},
         {"dimension service not offered", M::SetOutputPortDimensionInfo,
          [](SimStruct* S) {
              S->host->services.dimensionInfo = false;
@@ -81,7 +115,8 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
              int d[1] = {4};
              DimsInfo_T info{4, 1, d};
              ssSetOutputPortDimensionInfo(S, 0, &info);
-         }, "ssSetOutputPortDimensionInfo"},
+         },
+         "ssSetOutputPortDimensionInfo"},
     };
     for (const auto& c : cases) {
         zorva::host::Host host;
@@ -115,8 +150,8 @@ TEST(StrictHost, ReportsACallMadeInAMethodItDoesNotBelongTo) {
          "ssRegisterMethods", "mexFunction", [](SimStruct* S) { return !S->methodsRegistered; }},
         {"methods registered outside any method", M::None, [](SimStruct* S) { ssRegisterMethods(S, &table); },
          "ssRegisterMethods", "mexFunction", [](SimStruct* S) { return !S->methodsRegistered; }},
-        {"ports declared in mdlOutputs", M::Outputs, [](SimStruct* S) { ssSetNumInputPorts(S, 3); }, "ssSetNumInputPorts",
-         "mdlInitializeSizes", [](SimStruct* S) { return S->decl.inputs.empty(); }},
+        {"ports declared in mdlOutputs", M::Outputs, [](SimStruct* S) { ssSetNumInputPorts(S, 3); },
+         "ssSetNumInputPorts", "mdlInitializeSizes", [](SimStruct* S) { return S->decl.inputs.empty(); }},
         {"a parameter count in mdlRTW", M::RTW, [](SimStruct* S) { ssSetNumSFcnParams(S, 3); }, "ssSetNumSFcnParams",
          "mdlInitializeSizes", [](SimStruct* S) { return !S->decl.paramsExpected; }},
         {"a data type before the entry registered its methods", M::MexFunction,
@@ -133,8 +168,8 @@ TEST(StrictHost, ReportsACallMadeInAMethodItDoesNotBelongTo) {
          "ssEnableSystemWithTid", "mdlOutputs, mdlUpdate", [](SimStruct* S) { return S->elements.empty(); }},
         {"a generic request in mdlTerminate", M::Terminate, [](SimStruct* S) { ssCallGenericFcn(S, 122, 1, nullptr); },
          "ssCallGenericFcn", "mdlInitializeSizes", [](SimStruct* S) { return S->decl.genericCalls.empty(); }},
-        {"a port width in mdlUpdate", M::Update, [](SimStruct* S) { ssSetInputPortWidth(S, 0, 4); }, "ssSetInputPortWidth",
-         "mdlInitializeSizes, mdlSetInputPortFrameData", [](SimStruct*) { return true; }},
+        {"a port width in mdlUpdate", M::Update, [](SimStruct* S) { ssSetInputPortWidth(S, 0, 4); },
+         "ssSetInputPortWidth", "mdlInitializeSizes, mdlSetInputPortFrameData", [](SimStruct*) { return true; }},
         {"a work count in mdlOutputs", M::Outputs, [](SimStruct* S) { ssSetNumIWork(S, 2); }, "ssSetNumIWork",
          "mdlInitializeSizes, mdlSetWorkWidths", [](SimStruct* S) { return !S->decl.counts.integerWork; }},
         {"options outside any method", M::None, [](SimStruct* S) { ssSetOptions(S, 1); }, "ssSetOptions",
@@ -170,11 +205,11 @@ TEST(StrictHost, ReportsACallMadeInAMethodItDoesNotBelongTo) {
 TEST(StrictHost, CornersOfTheHostApi) {
     struct Copy {
         const char* what;
-        bool text;              // a character array (or a number)
+        bool text;  // a character array (or a number)
         std::string chars;
         std::size_t buflen;
         int result;
-        std::string copied;     // the buffer afterwards
+        std::string copied;  // the buffer afterwards
     };
     const std::vector<Copy> copies = {
         {"fits with room", true, "abcdef", 13, 0, "abcdef"},
@@ -188,7 +223,7 @@ TEST(StrictHost, CornersOfTheHostApi) {
         zorva::host::Host host;
         zorva::host::BlockAccount account;
         std::vector<zorva::host::ParamValue> params = {c.text ? zorva::host::ParamValue::fromText(c.chars)
-                                                        : zorva::host::ParamValue::fromNumber(3.0)};
+                                                              : zorva::host::ParamValue::fromNumber(3.0)};
         auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", params);
         zorva::host::CallScope scope(S.get(), M::InitializeSizes);
         std::string buf(16, '#');
@@ -283,8 +318,7 @@ TEST(DataTypes, RegistryKeepsNamesAndRefusesBadOnes) {
     EXPECT_GE(id, zorva::host::DataTypeRegistry::firstRegisteredId);
     EXPECT_EQ(r.registerType("CAN_MESSAGE"), id);
     EXPECT_NE(r.registerType("OTHER"), id);
-    for (const char* bad : {"", "1abc", "has space", "a-b", "uint8",
-                            "A234567890123456789012345678901X"}) {
+    for (const char* bad : {"", "1abc", "has space", "a-b", "uint8", "A234567890123456789012345678901X"}) {
         EXPECT_EQ(r.registerType(bad), INVALID_DTYPE_ID) << bad;
     }
     EXPECT_EQ(r.registerType("A23456789012345678901234567890X"), id + 2);  // 31 characters

@@ -92,10 +92,14 @@ std::optional<std::vector<zorva::runner::ParamSlot>> paramNames(std::string_view
 
 const char* decodingName(zorva::Decoding d) {
     switch (d) {
-        case zorva::Decoding::Text: return "text";
-        case zorva::Decoding::CheckBox: return "check box";
-        case zorva::Decoding::Choice: return "choice";
-        case zorva::Decoding::Number: return "number";
+        case zorva::Decoding::Text:
+            return "text";
+        case zorva::Decoding::CheckBox:
+            return "check box";
+        case zorva::Decoding::Choice:
+            return "choice";
+        case zorva::Decoding::Number:
+            return "number";
     }
     return "?";
 }

@@ -35,8 +35,8 @@ struct RunRequest {
     std::string html;       // write the report as an HTML page here ("" none)
     std::string moduleDir;  // "" for the build's
     zorva::runner::ModelLimits limits;
-    bool strict = false;    // exit 1 on any warning
-    bool isolate = false;   // run the model in a child process (see runIsolated)
+    bool strict = false;          // exit 1 on any warning
+    bool isolate = false;         // run the model in a child process (see runIsolated)
     double timeoutSeconds = 600;  // with isolate: how long the child may take
     bool isolatedChild = false;   // this process is that child: says where it is as it goes
 };

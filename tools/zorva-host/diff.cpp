@@ -32,7 +32,8 @@ int diff(const std::string& before, const std::string& after, bool asJson) {
     if (!readCodegen(before, a) || !readCodegen(after, b)) return kRefused;
     zorva::runner::CodegenDiff d = zorva::runner::diffCodegen(a, b);
     if (asJson)
-        std::cout << zorva::runner::toJson(d).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << zorva::runner::toJson(d).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                  << "\n";
     else
         zorva::runner::writeDiffText(std::cout, d, before, after);
     return d.equal() ? 0 : 1;

@@ -18,11 +18,11 @@ namespace {
 
 // The last place the child said it was, and how far it got in each phase.
 struct Reached {
-    std::string phase;              // "" when it never reached a block
+    std::string phase;  // "" when it never reached a block
     int step = -1;
     long long block = -1;
     std::map<std::string, long long> blocks;  // per phase: blocks reached (the highest index + 1)
-    int steps = 0;                  // simulation steps begun
+    int steps = 0;                            // simulation steps begun
 };
 
 Reached readProgress(const std::string& lines) {
@@ -66,11 +66,18 @@ int runIsolated(const RunRequest& req, const std::string& text, const zorva::run
         return kRefused;
     }
     // The child reads the model from its standard input and does all the run would do here.
-    std::vector<std::string> command = {self, "run", "-", "--isolated-child",
-                                        "--max-model-bytes", std::to_string(req.limits.bytes),
-                                        "--max-depth", std::to_string(req.limits.depth),
-                                        "--max-blocks", std::to_string(req.limits.blocks),
-                                        "--max-block-steps", std::to_string(req.limits.blockSteps)};
+    std::vector<std::string> command = {self,
+                                        "run",
+                                        "-",
+                                        "--isolated-child",
+                                        "--max-model-bytes",
+                                        std::to_string(req.limits.bytes),
+                                        "--max-depth",
+                                        std::to_string(req.limits.depth),
+                                        "--max-blocks",
+                                        std::to_string(req.limits.blocks),
+                                        "--max-block-steps",
+                                        std::to_string(req.limits.blockSteps)};
     auto pass = [&](const char* flag, const std::string& value) {
         if (value.empty()) return;
         command.push_back(flag);
@@ -100,13 +107,18 @@ int runIsolated(const RunRequest& req, const std::string& text, const zorva::run
     Reached r = readProgress(whole ? end.output.substr(0, split) : end.output);
     std::string how;
     switch (end.how) {
-        case zorva::platform::ChildEnd::How::Crashed: how = "crashed (" + end.what + ")"; break;
-        case zorva::platform::ChildEnd::How::TimedOut: how = "did not end within " + format(req.timeoutSeconds) + " s"; break;
+        case zorva::platform::ChildEnd::How::Crashed:
+            how = "crashed (" + end.what + ")";
+            break;
+        case zorva::platform::ChildEnd::How::TimedOut:
+            how = "did not end within " + format(req.timeoutSeconds) + " s";
+            break;
         case zorva::platform::ChildEnd::How::Exited:
             how = whole ? "ended before its report was complete (exit status " + std::to_string(end.exitCode) + ")"
                         : "was ended by a module (exit status " + std::to_string(end.exitCode) + ")";
             break;
-        case zorva::platform::ChildEnd::How::NotStarted: break;
+        case zorva::platform::ChildEnd::How::NotStarted:
+            break;
     }
     std::string where = "before any block";
     const zorva::runner::ModelBlock* block = nullptr;
@@ -124,11 +136,12 @@ int runIsolated(const RunRequest& req, const std::string& text, const zorva::run
         nlohmann::ordered_json j;
         j["end"] = end.how == zorva::platform::ChildEnd::How::Crashed    ? "crashed"
                    : end.how == zorva::platform::ChildEnd::How::TimedOut ? "timed_out"
-                                                                : "exited";
+                                                                         : "exited";
         j["what"] = zorva::runner::validUtf8(how);
         j["phase"] = r.phase.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.phase);
         j["step"] = r.phase == "simulation" ? nlohmann::ordered_json(r.step) : nlohmann::ordered_json(nullptr);
-        j["block"] = block ? nlohmann::ordered_json{{"index", r.block}, {"name", zorva::runner::validUtf8(block->name)},
+        j["block"] = block ? nlohmann::ordered_json{{"index", r.block},
+                                                    {"name", zorva::runner::validUtf8(block->name)},
                                                     {"sfunction", block->sfunction}}
                            : nlohmann::ordered_json(nullptr);
         nlohmann::ordered_json reached = nlohmann::ordered_json::object();

@@ -60,13 +60,17 @@ int dispatch(int argc, char** argv) {
     // The bounds on a model file, for each command that reads one.
     auto addLimits = [&limits](CLI::App* cmd) {
         cmd->add_option("--max-model-bytes", limits.bytes, "largest model file read, in bytes")
-            ->capture_default_str()->check(CLI::PositiveNumber);
+            ->capture_default_str()
+            ->check(CLI::PositiveNumber);
         cmd->add_option("--max-depth", limits.depth, "deepest nesting of lists and objects in a model file")
-            ->capture_default_str()->check(CLI::Range(1, 100000));
+            ->capture_default_str()
+            ->check(CLI::Range(1, 100000));
         cmd->add_option("--max-blocks", limits.blocks, "most blocks in a model")
-            ->capture_default_str()->check(CLI::PositiveNumber);
+            ->capture_default_str()
+            ->check(CLI::PositiveNumber);
         cmd->add_option("--max-block-steps", limits.blockSteps, "most simulation steps times blocks")
-            ->capture_default_str()->check(CLI::PositiveNumber);
+            ->capture_default_str()
+            ->check(CLI::PositiveNumber);
     };
     addLimits(run);
 
@@ -99,7 +103,9 @@ int dispatch(int argc, char** argv) {
     validate->add_flag("--json", json, "print the report as JSON");
     validate->add_option("--seed", seedText, "seed of the fuzz rounds (a run prints the seed it used)");
     validate->add_option("--rounds", vopt.rounds, "rounds per fuzz check")->capture_default_str();
-    validate->add_option("--timeout", vopt.timeoutSeconds, "seconds a check may take before it counts as hung (more than 0, at most 86400)")
+    validate
+        ->add_option("--timeout", vopt.timeoutSeconds,
+                     "seconds a check may take before it counts as hung (more than 0, at most 86400)")
         ->capture_default_str();
     validate->add_option("--check", vopt.checks, "run only this check (and what it needs); repeatable");
     validate->add_flag("--list", vlist, "list the checks and exit");
@@ -112,7 +118,8 @@ int dispatch(int argc, char** argv) {
         for (const auto* sub : app.get_subcommands([](CLI::App*) { return true; })) commands.push_back(sub->get_name());
         if (std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
             std::cerr << "zorva-host: unknown command \"" << argv[1] << "\"; did you mean "
-                      << zorva::runner::closestNames(argv[1], commands, 1).front() << "? (zorva-host --help lists them)\n";
+                      << zorva::runner::closestNames(argv[1], commands, 1).front()
+                      << "? (zorva-host --help lists them)\n";
             return zorva::cli::kRefused;
         }
     }
@@ -141,7 +148,8 @@ int dispatch(int argc, char** argv) {
             errno = 0;
             unsigned long long v = std::strtoull(seedText.c_str(), &end, 10);
             if (seedText[0] == '-' || errno != 0 || !end || *end != '\0') {
-                std::cerr << "zorva-host validate: --seed must be a whole number 0 or more, not \"" << seedText << "\"\n";
+                std::cerr << "zorva-host validate: --seed must be a whole number 0 or more, not \"" << seedText
+                          << "\"\n";
                 return zorva::cli::kRefused;
             }
             vopt.seed = v;

@@ -24,7 +24,8 @@ struct Configuration {
     std::vector<std::string> texts;
 };
 
-std::vector<Configuration> configurations(const zorva::catalog::BlockInfo& info, const std::vector<std::string>& example) {
+std::vector<Configuration> configurations(const zorva::catalog::BlockInfo& info,
+                                          const std::vector<std::string>& example) {
     const auto& params = info.table.params;
     std::vector<Configuration> out{{"as in the example model", example}};
     Configuration on{"every check box on", example}, off{"every check box off", example};
@@ -48,7 +49,8 @@ std::vector<Configuration> configurations(const zorva::catalog::BlockInfo& info,
 std::map<std::string, std::vector<std::string>> referenceDrawings() {
     // The example's texts of each kind (its first block of that kind); a kind the example lacks
     // starts from empty texts.
-    zorva::runner::Model example = zorva::runner::parseModel(exampleModel(), [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
+    zorva::runner::Model example = zorva::runner::parseModel(
+        exampleModel(), [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
     std::map<std::string, std::vector<std::string>> exampleTexts;
     for (const auto& b : example.blocks) {
         auto& texts = exampleTexts[b.sfunction];

@@ -26,8 +26,8 @@ int resources(const std::string& modelPath, const zorva::runner::ModelLimits& li
     std::cout << pad("instance", wi) << "  " << pad("role", wr) << "  block\n";
     for (const auto& r : all) {
         for (std::size_t i = 0; i < r.users.size(); ++i)
-            std::cout << pad(i == 0 ? zorva::runner::printable(r.instance) : "", wi) << "  " << pad(r.users[i].role, wr) << "  "
-                      << zorva::runner::printable(r.users[i].block) << " (" << r.users[i].sfunction << ")\n";
+            std::cout << pad(i == 0 ? zorva::runner::printable(r.instance) : "", wi) << "  " << pad(r.users[i].role, wr)
+                      << "  " << zorva::runner::printable(r.users[i].block) << " (" << r.users[i].sfunction << ")\n";
         for (const auto& w : r.why) std::cout << pad("", wi) << "  CONFLICT: " << zorva::runner::printable(w) << "\n";
     }
     std::cout << all.size() << (all.size() == 1 ? " instance, " : " instances, ") << conflicts

@@ -49,7 +49,8 @@ bool readModelText(const std::string& path, std::size_t limit, std::string& text
         in->read(chunk, sizeof chunk);
         std::size_t got = static_cast<std::size_t>(in->gcount());
         if (text.size() + got > limit) {
-            std::cerr << "zorva-host: " << (path == "-" ? "standard input" : path) << ": the model file is larger than the limit of " << limit
+            std::cerr << "zorva-host: " << (path == "-" ? "standard input" : path)
+                      << ": the model file is larger than the limit of " << limit
                       << " bytes (--max-model-bytes raises it)\n";
             return false;
         }
@@ -64,12 +65,13 @@ bool readModelText(const std::string& path, std::size_t limit, std::string& text
 
 }  // namespace
 
-bool loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, zorva::runner::Model& model, std::string* kept) {
+bool loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, zorva::runner::Model& model,
+               std::string* kept) {
     std::string text;
     try {
         if (!readModelText(path, limits.bytes, text)) return false;
-        model = zorva::runner::parseModel(text, [](const std::string& sfunction) { return zorva::catalog::paramNames(sfunction); },
-                                 limits);
+        model = zorva::runner::parseModel(
+            text, [](const std::string& sfunction) { return zorva::catalog::paramNames(sfunction); }, limits);
     } catch (const zorva::runner::ModelError& e) {
         const std::string shown = path == "-" ? "standard input" : path;
         for (const auto& p : e.problems()) std::cerr << "zorva-host: " << shown << ": " << p << "\n";
@@ -95,7 +97,8 @@ std::string incompleteCodegen(const zorva::runner::RunReport& report) {
 // What an output file would take the place of (the model file, the file standard output goes to),
 // or nullptr when nothing.
 const char* clashOf(const std::string& output, const std::string& modelPath) {
-    if (zorva::runner::sameFile(output, modelPath) || (modelPath == "-" && zorva::runner::sameFileAs(output, 0))) return "the model file";
+    if (zorva::runner::sameFile(output, modelPath) || (modelPath == "-" && zorva::runner::sameFileAs(output, 0)))
+        return "the model file";
     if (zorva::runner::sameFileAs(output, 1)) return "the file standard output goes to";
     return nullptr;
 }
@@ -117,8 +120,9 @@ zorva::runner::PortLabels labelsOf(const zorva::runner::ModelBlock& b) {
     return {labels(zorva::PortGroup::Input), labels(zorva::PortGroup::Output), labels(zorva::PortGroup::Element)};
 }
 
-zorva::runner::HtmlPage htmlPage(const std::string& modelPath, const zorva::runner::Model& model, const zorva::runner::RunReport& report,
-                        const std::vector<zorva::lint::Finding>& findings) {
+zorva::runner::HtmlPage htmlPage(const std::string& modelPath, const zorva::runner::Model& model,
+                                 const zorva::runner::RunReport& report,
+                                 const std::vector<zorva::lint::Finding>& findings) {
     zorva::runner::HtmlPage page;
     page.title = modelPath == "-" ? "standard input" : std::filesystem::path(modelPath).filename().string();
     for (const auto& b : model.blocks) {
@@ -172,7 +176,8 @@ int run(const RunRequest& req) {
     }
     if (!req.html.empty()) {
         const char* clash = clashOf(req.html, modelPath);
-        if (!clash && !rtwPath.empty() && zorva::runner::sameFile(req.html, rtwPath)) clash = "the code-generation file";
+        if (!clash && !rtwPath.empty() && zorva::runner::sameFile(req.html, rtwPath))
+            clash = "the code-generation file";
         if (!clash && req.html == rtwPath) clash = "the code-generation file";
         if (clash) {
             std::cerr << "zorva-host: --html " << req.html << " names " << clash << "; choose another file\n";
@@ -260,7 +265,8 @@ int run(const RunRequest& req) {
     }
     if (!req.expect.empty()) {
         // This run's output read back by the same reader, so both sides compare as the file holds them.
-        zorva::runner::CodegenDiff diff = zorva::runner::diffCodegen(golden, zorva::host::readCodegenFile(zorva::runner::codegenFile(report)));
+        zorva::runner::CodegenDiff diff = zorva::runner::diffCodegen(
+            golden, zorva::host::readCodegenFile(zorva::runner::codegenFile(report)));
         std::cout << std::flush;
         if (diff.equal()) {
             std::cerr << "zorva-host: the code-generation output matches " << req.expect << "\n";

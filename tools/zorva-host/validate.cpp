@@ -16,20 +16,22 @@ int validate(zorva::validate::Options options, bool json, bool list) {
     zorva::validate::Report report;
     try {
         std::string current;
-        report = zorva::validate::validate(options, [&](const std::string& module, const zorva::validate::CheckResult& r) {
-            if (json) return;
-            if (module != current) {
-                std::cout << module << "\n";
-                current = module;
-            }
-            std::cout << zorva::validate::resultLine(r) << std::flush;
-        });
+        report = zorva::validate::validate(options,
+                                           [&](const std::string& module, const zorva::validate::CheckResult& r) {
+                                               if (json) return;
+                                               if (module != current) {
+                                                   std::cout << module << "\n";
+                                                   current = module;
+                                               }
+                                               std::cout << zorva::validate::resultLine(r) << std::flush;
+                                           });
     } catch (const zorva::validate::UsageError& e) {
         std::cerr << "zorva-host validate: " << e.what() << "\n";
         return kRefused;
     }
     if (json)
-        std::cout << zorva::validate::toJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        std::cout << zorva::validate::toJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << "\n";
     else
         std::cout << zorva::validate::summaryLine(report);
     return report.ok() ? 0 : 1;

@@ -43,18 +43,18 @@ enum class Setter { None, Plain, BuiltInNumeric };
 enum class Step { None, Empty, Counter, Calls };
 
 struct Traits {
-    bool keepsState = false;         // a private record holding a copy of parameter 0
+    bool keepsState = false;            // a private record holding a copy of parameter 0
     bool announcesFixedParams = false;  // SS_GENERIC_PARAMS_FIXED right after the parameters are marked
-    Closing closing{};               // unless hooks.closingFor (usually commonClosing(options))
+    Closing closing{};                  // unless hooks.closingFor (usually commonClosing(options))
     SampleTimes sampleTimes = SampleTimes::Plain;
-    bool frame = false;              // registers the common frame method
+    bool frame = false;                // registers the common frame method
     Setter inputType = Setter::None;   // unless hooks.mdlSetInputPortDataType
     Setter outputType = Setter::None;  // unless hooks.mdlSetOutputPortDataType
     bool emptyDefaultTypes = false;    // registers a default-type method that does nothing
     bool acceptDimensions = false;     // registers dimension methods that accept the proposal
     Step outputs = Step::Empty;
     Step update = Step::None;
-    bool emptyWorkWidths = false;      // registers mdlSetWorkWidths and mdlProcessParameters, empty
+    bool emptyWorkWidths = false;  // registers mdlSetWorkWidths and mdlProcessParameters, empty
 };
 
 // One method of a block's own, or none. Set by assigning the function (`.declarePorts = &f`);
@@ -65,8 +65,8 @@ struct Hook {
     F fn = nullptr;
     bool set = false;
     constexpr Hook() = default;
-    constexpr Hook(std::nullptr_t) {}                  // NOLINT: none, said explicitly
-    constexpr Hook(F f) : fn(f), set(true) {}          // NOLINT: implicit, so that hooks read plainly
+    constexpr Hook(std::nullptr_t) {}          // NOLINT: none, said explicitly
+    constexpr Hook(F f) : fn(f), set(true) {}  // NOLINT: implicit, so that hooks read plainly
 };
 
 // The methods a block has of its own, each optional (unset: the framework's, as traits say).
@@ -184,19 +184,26 @@ struct Module {
 
     static constexpr mdlTidMethod step(Step s) {
         switch (s) {
-            case Step::None: return nullptr;
-            case Step::Empty: return &emptyStep;
-            case Step::Counter: return &countOutputs;
-            case Step::Calls: return &triggerCalls;
+            case Step::None:
+                return nullptr;
+            case Step::Empty:
+                return &emptyStep;
+            case Step::Counter:
+                return &countOutputs;
+            case Step::Calls:
+                return &triggerCalls;
         }
         return nullptr;
     }
 
     static constexpr mdlPortDataTypeMethod setter(Setter s, bool input) {
         switch (s) {
-            case Setter::None: return nullptr;
-            case Setter::Plain: return input ? &plainInputType : &plainOutputType;
-            case Setter::BuiltInNumeric: return input ? &builtInNumericInputType : &builtInNumericOutputType;
+            case Setter::None:
+                return nullptr;
+            case Setter::Plain:
+                return input ? &plainInputType : &plainOutputType;
+            case Setter::BuiltInNumeric:
+                return input ? &builtInNumericInputType : &builtInNumericOutputType;
         }
         return nullptr;
     }
@@ -211,19 +218,25 @@ struct Module {
         ssMethodTable m{};
         m.mdlInitializeSizes = &mdlInitializeSizes;
         switch (traits.sampleTimes) {
-            case SampleTimes::Plain: m.mdlInitializeSampleTimes = &plainSampleTimes; break;
-            case SampleTimes::FunctionCall: m.mdlInitializeSampleTimes = &functionCallSampleTimes; break;
-            case SampleTimes::ElementWidth: m.mdlInitializeSampleTimes = &elementWidthSampleTimes; break;
+            case SampleTimes::Plain:
+                m.mdlInitializeSampleTimes = &plainSampleTimes;
+                break;
+            case SampleTimes::FunctionCall:
+                m.mdlInitializeSampleTimes = &functionCallSampleTimes;
+                break;
+            case SampleTimes::ElementWidth:
+                m.mdlInitializeSampleTimes = &elementWidthSampleTimes;
+                break;
         }
         if (traits.frame) m.mdlSetInputPortFrameData = &acceptFrame;
         m.mdlSetInputPortDataType = either(hooks.mdlSetInputPortDataType, setter(traits.inputType, true));
         m.mdlSetOutputPortDataType = either(hooks.mdlSetOutputPortDataType, setter(traits.outputType, false));
-        m.mdlSetDefaultPortDataTypes =
-            either(hooks.mdlSetDefaultPortDataTypes, traits.emptyDefaultTypes ? &emptyMethod : mdlMethod{});
-        m.mdlSetInputPortDimensionInfo =
-            either(hooks.mdlSetInputPortDimensionInfo, traits.acceptDimensions ? &acceptInputDims : mdlPortDimsMethod{});
-        m.mdlSetOutputPortDimensionInfo =
-            either(hooks.mdlSetOutputPortDimensionInfo, traits.acceptDimensions ? &acceptOutputDims : mdlPortDimsMethod{});
+        m.mdlSetDefaultPortDataTypes = either(hooks.mdlSetDefaultPortDataTypes,
+                                              traits.emptyDefaultTypes ? &emptyMethod : mdlMethod{});
+        m.mdlSetInputPortDimensionInfo = either(hooks.mdlSetInputPortDimensionInfo,
+                                                traits.acceptDimensions ? &acceptInputDims : mdlPortDimsMethod{});
+        m.mdlSetOutputPortDimensionInfo = either(hooks.mdlSetOutputPortDimensionInfo,
+                                                 traits.acceptDimensions ? &acceptOutputDims : mdlPortDimsMethod{});
         m.mdlSetDefaultPortDimensionInfo = hooks.mdlSetDefaultPortDimensionInfo.fn;
         if (traits.emptyWorkWidths) {
             m.mdlSetWorkWidths = &emptyMethod;
@@ -245,13 +258,13 @@ template <class B>
 void enterWith(const ssMethodTable& methods, int nrhs, const mxArray* prhs[]) {
     SimStruct* S = nrhs == 1 && prhs ? mxGetSimStruct(prhs[0]) : nullptr;
     if (!S)
-        mexErrMsgIdAndTxt("Simulink:SFunctions:InvalidEntryArguments",
-                          "%s: entered without the SimStruct of a block", thisModule.name);
+        mexErrMsgIdAndTxt("Simulink:SFunctions:InvalidEntryArguments", "%s: entered without the SimStruct of a block",
+                          thisModule.name);
     const char* hostName = ssGetSFunctionName(S);
     if (std::strcmp(hostName, thisModule.name) != 0)
         mexErrMsgIdAndTxt("Simulink:SFunctions:SimStructSFunctionNameMismatch",
-                          "the module is built as S-function '%s' but the host asked for '%s'",
-                          thisModule.name, hostName);
+                          "the module is built as S-function '%s' but the host asked for '%s'", thisModule.name,
+                          hostName);
     ssRegisterMethods(S, &methods);
     Module<B>::mdlInitializeSizes(S);
 }
@@ -274,23 +287,22 @@ inline void requiredApiVersion(unsigned int* release, unsigned int* api) {
 // Binds the block definition BLOCK to the host as the S-function NAME (an identifier), which must
 // be the name its facts state. ZORVA_MODULE for a block built against the current interface,
 // ZORVA_MODULE_WITHOUT_API_VERSION for one built against the older interface (facts.olderInterface).
-#define ZORVA_MODULE_ENTRY(NAME, BLOCK)                                                         \
-    static_assert(BLOCK::facts.sfunction == #NAME, "the module is named unlike its block");     \
-    namespace zorva {                                                                           \
-    const ModuleInfo thisModule{#NAME, BLOCK::table.view()};                                    \
-    }                                                                                           \
-    MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {   \
-        zorva::enter<BLOCK>(nlhs, plhs, nrhs, prhs);                                            \
+#define ZORVA_MODULE_ENTRY(NAME, BLOCK)                                                       \
+    static_assert(BLOCK::facts.sfunction == #NAME, "the module is named unlike its block");   \
+    namespace zorva {                                                                         \
+    const ModuleInfo thisModule{#NAME, BLOCK::table.view()};                                  \
+    }                                                                                         \
+    MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) { \
+        zorva::enter<BLOCK>(nlhs, plhs, nrhs, prhs);                                          \
     }
 
-#define ZORVA_MODULE_WITHOUT_API_VERSION(NAME, BLOCK)                                          \
+#define ZORVA_MODULE_WITHOUT_API_VERSION(NAME, BLOCK)                                               \
     static_assert(BLOCK::facts.olderInterface, "the block is built against the current interface"); \
     ZORVA_MODULE_ENTRY(NAME, BLOCK)
 
-#define ZORVA_MODULE(NAME, BLOCK)                                                               \
-    static_assert(!BLOCK::facts.olderInterface, "the block is built against the older interface"); \
-    ZORVA_MODULE_ENTRY(NAME, BLOCK)                                                             \
-    MEX_EXPORT void mexfilerequiredapiversion(unsigned int* built_by_rel,                       \
-                                              unsigned int* target_api_ver) {                   \
-        zorva::requiredApiVersion(built_by_rel, target_api_ver);                                \
+#define ZORVA_MODULE(NAME, BLOCK)                                                                         \
+    static_assert(!BLOCK::facts.olderInterface, "the block is built against the older interface");        \
+    ZORVA_MODULE_ENTRY(NAME, BLOCK)                                                                       \
+    MEX_EXPORT void mexfilerequiredapiversion(unsigned int* built_by_rel, unsigned int* target_api_ver) { \
+        zorva::requiredApiVersion(built_by_rel, target_api_ver);                                          \
     }

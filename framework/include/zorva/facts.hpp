@@ -55,9 +55,12 @@ struct PortLabel {
 constexpr bool holds(const When& w, std::string_view text) {
     text = text.substr(0, text.find('\0'));
     switch (w.test) {
-        case When::Test::Always: return true;
-        case When::Test::On: return text == "on";
-        case When::Test::Off: return text != "on";
+        case When::Test::Always:
+            return true;
+        case When::Test::On:
+            return text == "on";
+        case When::Test::Off:
+            return text != "on";
         case When::Test::OneOf:
             for (std::string_view l : w.literals)
                 if (text == l) return true;

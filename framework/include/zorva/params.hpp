@@ -73,7 +73,6 @@ void paramError(SimStruct* S, int k, std::string_view what);
 bool requireTextParams(SimStruct* S);
 
 // The refusal text of the blocks whose data-type methods take only the built-in types 0 to 7.
-inline constexpr const char* kTypeRefused =
-    "This data can't be SS_BOOLEAN type datatype not supported";
+inline constexpr const char* kTypeRefused = "This data can't be SS_BOOLEAN type datatype not supported";
 
 }  // namespace zorva

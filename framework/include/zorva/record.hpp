@@ -24,8 +24,7 @@ auto recordArg(const char* const* names, const char* const* values) {
 }
 
 template <std::size_t N, std::size_t... J>
-int writeExpanded(SimStruct* S, const char* const* names, const char* const* values,
-                  std::index_sequence<J...>) {
+int writeExpanded(SimStruct* S, const char* const* names, const char* const* values, std::index_sequence<J...>) {
     return ssWriteRTWParamSettings(S, static_cast<int>(N), recordArg<J>(names, values)...);
 }
 }  // namespace detail
@@ -33,10 +32,8 @@ int writeExpanded(SimStruct* S, const char* const* names, const char* const* val
 // One ssWriteRTWParamSettings call with N SSWRITE_VALUE_STR entries, names[i] valued values[i];
 // the argument list is expanded at compile time. Returns the writer's result.
 template <std::size_t N>
-int writeTextRecord(SimStruct* S, const std::array<const char*, N>& names,
-                    const std::array<const char*, N>& values) {
-    return detail::writeExpanded<N>(S, names.data(), values.data(),
-                                    std::make_index_sequence<3 * N>{});
+int writeTextRecord(SimStruct* S, const std::array<const char*, N>& names, const std::array<const char*, N>& values) {
+    return detail::writeExpanded<N>(S, names.data(), values.data(), std::make_index_sequence<3 * N>{});
 }
 
 // The parameter texts of a block read in mdlRTW, each in its own host buffer, in parameter order;

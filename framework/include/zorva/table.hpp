@@ -61,9 +61,7 @@ constexpr Param text(Name n) { return {n, Decoding::Text, {}}; }
 constexpr Param checkBox(Name n) { return {n, Decoding::CheckBox, {}}; }
 // A count: a whole number from 0 up.
 constexpr Param number(Name n) { return {n, Decoding::Number, {}, 0, INT32_MAX}; }
-constexpr Param choice(Name n, std::span<const std::string_view> literals) {
-    return {n, Decoding::Choice, literals};
-}
+constexpr Param choice(Name n, std::span<const std::string_view> literals) { return {n, Decoding::Choice, literals}; }
 
 // A settings-record entry: the text of parameter `param`, or (when derivation is not empty) a text
 // the block derives, described by derivation (param then names its source, or is noParam).
@@ -120,8 +118,7 @@ constexpr Table<NP, NE> withEntries(std::string_view purpose, const std::array<P
 }
 
 template <std::size_t NP, std::size_t NE>
-constexpr Table<NP, NE> withEntries(std::string_view purpose, const Param (&params)[NP],
-                                    const Entry (&entries)[NE]) {
+constexpr Table<NP, NE> withEntries(std::string_view purpose, const Param (&params)[NP], const Entry (&entries)[NE]) {
     return {purpose, std::to_array(params), std::to_array(entries)};
 }
 

@@ -46,7 +46,7 @@ typedef enum {
     SSWRITE_VALUE_DTYPE_ML_2DMAT = 10
 } ssParamRecKind;
 
-#define DTINFO(id, complex) ((int)(((complex) ? 0x10000 : 0) | ((id) & 0xFFFF)))
+#define DTINFO(id, complex) ((int)(((complex) ? 0x10000 : 0) | ((id)&0xFFFF)))
 
 SIMHOST_BEGIN_DECLS
 

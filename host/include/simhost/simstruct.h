@@ -199,21 +199,22 @@ SIMHOST_API int ssHostOffers(SimStruct* S, ssHostService service);
 SIMHOST_API int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data);
 
 /* The generic-service requests blocks make, by code. */
-#define SS_GENERIC_PARAMS_FIXED 122   /* value 1, no data: the parameters are marked not tunable */
-#define SS_GENERIC_EXPLICIT_CALLS 88  /* value 0, no data: the block controls its subsystems explicitly */
-#define SS_GENERIC_CALL_TIMING 94     /* value 0, a record of four 32-bit words: the timing of the
+#define SS_GENERIC_PARAMS_FIXED 122  /* value 1, no data: the parameters are marked not tunable */
+#define SS_GENERIC_EXPLICIT_CALLS 88 /* value 0, no data: the block controls its subsystems explicitly */
+#define SS_GENERIC_CALL_TIMING \
+    94 /* value 0, a record of four 32-bit words: the timing of the
                                        * function-call output of a block driven by it alone */
 
 /* The option words blocks declare with ssSetOptions (bits set, low to high). The host records the
  * word as given. */
-#define SS_OPTIONS_BASIC 0x20080000u                 /* 19, 29: a block without a private record */
-#define SS_OPTIONS_WITH_RECORD 0x20280000u           /* 19, 21, 29: a block with a private record */
-#define SS_OPTIONS_CALL_DRIVEN 0x30280020u           /* 5, 19, 21, 28, 29: run by its function-call output */
-#define SS_OPTIONS_INTERRUPT_DRIVEN 0x30280000u      /* 19, 21, 28, 29: a timer run by its interrupts alone */
-#define SS_OPTIONS_PORT_TIMED 0x2u                   /* 1: sample times from the ports */
-#define SS_OPTIONS_PORT_TIMED_READOUT 0xAu           /* 1, 3: the same, for the timer readout */
-#define SS_OPTIONS_PORT_TIMED_WITH_RECORD 0x200002u  /* 1, 21: the same, with a private record */
-#define SS_OPTIONS_PORT_TIMED_CONVERTER 0x4200002u   /* 1, 21, 26: the same, for the converter */
+#define SS_OPTIONS_BASIC 0x20080000u                /* 19, 29: a block without a private record */
+#define SS_OPTIONS_WITH_RECORD 0x20280000u          /* 19, 21, 29: a block with a private record */
+#define SS_OPTIONS_CALL_DRIVEN 0x30280020u          /* 5, 19, 21, 28, 29: run by its function-call output */
+#define SS_OPTIONS_INTERRUPT_DRIVEN 0x30280000u     /* 19, 21, 28, 29: a timer run by its interrupts alone */
+#define SS_OPTIONS_PORT_TIMED 0x2u                  /* 1: sample times from the ports */
+#define SS_OPTIONS_PORT_TIMED_READOUT 0xAu          /* 1, 3: the same, for the timer readout */
+#define SS_OPTIONS_PORT_TIMED_WITH_RECORD 0x200002u /* 1, 21: the same, with a private record */
+#define SS_OPTIONS_PORT_TIMED_CONVERTER 0x4200002u  /* 1, 21, 26: the same, for the converter */
 
 SIMHOST_END_DECLS
 

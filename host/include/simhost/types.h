@@ -80,8 +80,13 @@ typedef enum {
 } ssSimMode;
 
 /* Frame settings of an input port (mdlSetInputPortFrameData). */
-typedef enum { FRAME_INHERITED = -1, FRAME_NO = 0, FRAME_YES = 1,
-               FRAME_RANGE_MIN = -0x7fffffff - 1, FRAME_RANGE_MAX = 0x7fffffff } Frame_T;
+typedef enum {
+    FRAME_INHERITED = -1,
+    FRAME_NO = 0,
+    FRAME_YES = 1,
+    FRAME_RANGE_MIN = -0x7fffffff - 1,
+    FRAME_RANGE_MAX = 0x7fffffff
+} Frame_T;
 
 /* Input-port optimisation options (ssSetInputPortOptimOpts). */
 #define SS_REUSABLE_AND_LOCAL 0u

@@ -47,7 +47,7 @@ bool syncToDisk(int fd) {
 bool closeFile(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
 bool setModeLike(int fd, const std::string& replaced) {
-    struct stat st{};
+    struct stat st {};
     mode_t mode;
     if (::stat(replaced.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
@@ -79,14 +79,14 @@ void fill(const struct stat& st, Identity& id) {
 }  // namespace
 
 bool identify(const std::string& path, Identity& id) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     fill(st, id);
     return true;
 }
 
 bool identify(int fd, Identity& id) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     fill(st, id);
     return true;
@@ -147,7 +147,7 @@ int watchTemp(const std::string& path) {
     std::memcpy(watched[slot], path.c_str(), path.size() + 1);
     inUse[slot] = 1;
     if (watching++ == 0) {
-        struct sigaction sa{};
+        struct sigaction sa {};
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
         for (int s : kSignals) sigaddset(&sa.sa_mask, s);

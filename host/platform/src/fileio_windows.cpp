@@ -24,15 +24,27 @@ void setErrnoFromLastError() {
     switch (GetLastError()) {
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: errno = EACCES; break;
+        case ERROR_LOCK_VIOLATION:
+            errno = EACCES;
+            break;
         case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        case ERROR_PATH_NOT_FOUND:
+            errno = ENOENT;
+            break;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+        case ERROR_HANDLE_DISK_FULL:
+            errno = ENOSPC;
+            break;
         case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: errno = EEXIST; break;
-        case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
-        default: errno = EIO; break;
+        case ERROR_ALREADY_EXISTS:
+            errno = EEXIST;
+            break;
+        case ERROR_NOT_SAME_DEVICE:
+            errno = EXDEV;
+            break;
+        default:
+            errno = EIO;
+            break;
     }
 }
 

@@ -89,7 +89,7 @@ void installEndHandlers() {
             if (::sigaction(sig, nullptr, &old) != 0) continue;
             if (old.sa_handler == SIG_IGN) continue;  // left ignored, as the caller wanted
             if (old.sa_handler != SIG_DFL) continue;  // someone else's handler: keep it
-            struct sigaction sa{};
+            struct sigaction sa {};
             sa.sa_handler = endWithChild;
             sigemptyset(&sa.sa_mask);
             ::sigaction(sig, &sa, nullptr);
@@ -174,7 +174,8 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     in[0] = out[1] = err[1] = -1;
     {
         // A child that does not read its input must not stop us: it then gets EPIPE, not us SIGPIPE.
-        struct sigaction ign{}, old{};
+        struct sigaction ign {
+        }, old{};
         ign.sa_handler = SIG_IGN;
         sigemptyset(&ign.sa_mask);
         ::sigaction(SIGPIPE, &ign, &old);
@@ -185,8 +186,8 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     }
 
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
-                                             std::chrono::duration<double>(timeoutSeconds));
+    const auto deadline = clock::now() +
+                          std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     bool timedOut = false;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&end.output, &end.error};
@@ -220,8 +221,7 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
         if (p.fd >= 0) ::close(p.fd);
     if (timedOut) ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     runningChild = 0;
     if (timedOut) {
         end.how = ChildEnd::How::TimedOut;

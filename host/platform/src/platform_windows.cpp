@@ -33,8 +33,9 @@ std::string utf8(const std::wstring& w) {
 // The system's text for error code (without its line end), and the code.
 std::string systemError(DWORD code = GetLastError()) {
     wchar_t* buf = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
     std::string text = n && buf ? utf8(std::wstring(buf, n)) : std::string();
     if (buf) LocalFree(buf);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
@@ -147,14 +148,22 @@ HANDLE childJob() {
 
 std::string exceptionName(DWORD code) {
     switch (code) {
-        case 0xC0000005: return "access violation";
-        case 0xC00000FD: return "stack overflow";
-        case 0xC000001D: return "illegal instruction";
-        case 0xC0000094: return "integer division by zero";
-        case 0xC0000409: return "stack buffer overrun";
-        case 0xC0000374: return "heap corruption";
-        case 0x80000003: return "breakpoint";
-        default: return "exception";
+        case 0xC0000005:
+            return "access violation";
+        case 0xC00000FD:
+            return "stack overflow";
+        case 0xC000001D:
+            return "illegal instruction";
+        case 0xC0000094:
+            return "integer division by zero";
+        case 0xC0000409:
+            return "stack buffer overrun";
+        case 0xC0000374:
+            return "heap corruption";
+        case 0x80000003:
+            return "breakpoint";
+        default:
+            return "exception";
     }
 }
 
@@ -190,7 +199,7 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = inRead;
     si.hStdOutput = outWrite;
-    si.hStdError = collectError ? errWrite
+    si.hStdError = collectError                                         ? errWrite
                    : options.errors == ChildOptions::Errors::WithOutput ? outWrite
                                                                         : GetStdHandle(STD_ERROR_HANDLE);
     const std::wstring dir = wide(options.workingDir);

@@ -46,7 +46,8 @@ void commonOrder(const std::vector<Key>& a, const std::vector<Key>& b, std::vect
 }
 
 // Entries of a (removed or changed) in a's order, then those only in b (added) in b's order.
-std::vector<EntryChange> compareEntries(const std::vector<zorva::host::ReadEntry>& a, const std::vector<zorva::host::ReadEntry>& b,
+std::vector<EntryChange> compareEntries(const std::vector<zorva::host::ReadEntry>& a,
+                                        const std::vector<zorva::host::ReadEntry>& b,
                                         std::vector<std::string>* orderA = nullptr,
                                         std::vector<std::string>* orderB = nullptr) {
     auto name = [](const zorva::host::ReadEntry& e, std::size_t) { return e.name; };
@@ -105,9 +106,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-bool BlockDiff::empty() const {
-    return fields.empty() && entries.empty() && !recordBefore && orderBefore.empty();
-}
+bool BlockDiff::empty() const { return fields.empty() && entries.empty() && !recordBefore && orderBefore.empty(); }
 
 bool CodegenDiff::equal() const {
     return blocks.empty() && onlyBefore.empty() && onlyAfter.empty() && orderBefore.empty();
@@ -123,7 +122,8 @@ std::string layoutValue(const zorva::host::ReadValue& v) {
     return s + "]";
 }
 
-CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before, const std::vector<zorva::host::ReadBlock>& after) {
+CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before,
+                        const std::vector<zorva::host::ReadBlock>& after) {
     auto ka = keysOf(before, blockName), kb = keysOf(after, blockName);
     auto inA = indexOf(ka), inB = indexOf(kb);
     CodegenDiff diff;
@@ -154,7 +154,8 @@ void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string
         out << "Block " << zorva::host::quote(b.name) << "\n";
         changesText(out, b.fields);
         if (b.recordBefore)
-            out << "  " << (*b.recordBefore ? "removed  the SFcnParamSettings record" : "added    the SFcnParamSettings record")
+            out << "  "
+                << (*b.recordBefore ? "removed  the SFcnParamSettings record" : "added    the SFcnParamSettings record")
                 << "\n";
         changesText(out, b.entries);
         if (!b.orderBefore.empty()) {
@@ -163,7 +164,8 @@ void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string
             out << "    " << afterLabel << ": " << joined(b.orderAfter) << "\n";
         }
     }
-    for (const auto& n : diff.onlyBefore) out << "Block " << zorva::host::quote(n) << " only in " << beforeLabel << "\n";
+    for (const auto& n : diff.onlyBefore)
+        out << "Block " << zorva::host::quote(n) << " only in " << beforeLabel << "\n";
     for (const auto& n : diff.onlyAfter) out << "Block " << zorva::host::quote(n) << " only in " << afterLabel << "\n";
     if (!diff.orderBefore.empty()) {
         out << "Blocks in another order\n";
@@ -184,9 +186,10 @@ json toJson(const CodegenDiff& diff) {
         j["order"] = b.orderBefore.empty() ? json(nullptr) : json{{"before", b.orderBefore}, {"after", b.orderAfter}};
         blocks.push_back(j);
     }
-    json j = {{"equal", diff.equal()}, {"blocks", blocks}, {"only_before", diff.onlyBefore},
-              {"only_after", diff.onlyAfter}};
-    j["order"] = diff.orderBefore.empty() ? json(nullptr) : json{{"before", diff.orderBefore}, {"after", diff.orderAfter}};
+    json j = {
+        {"equal", diff.equal()}, {"blocks", blocks}, {"only_before", diff.onlyBefore}, {"only_after", diff.onlyAfter}};
+    j["order"] = diff.orderBefore.empty() ? json(nullptr)
+                                          : json{{"before", diff.orderBefore}, {"after", diff.orderAfter}};
     return j;
 }
 

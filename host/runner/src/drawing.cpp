@@ -11,12 +11,12 @@ namespace {
 
 // Geometry, in pixels. Labels are set in a monospace face, so a text's width follows from its
 // number of characters.
-constexpr double kChar = 6.7;       // width of a character at 11 px
-constexpr double kNameChar = 7.6;   // of the block name, bold at 12 px
-constexpr int kRow = 22;            // one port per row
-constexpr int kHead = 36;           // the block's name and kind above its port rows
-constexpr int kStub = 26;           // the line of a port outside the box
-constexpr int kTop = 10;            // room for the badge above the box
+constexpr double kChar = 6.7;          // width of a character at 11 px
+constexpr double kNameChar = 7.6;      // of the block name, bold at 12 px
+constexpr int kRow = 22;               // one port per row
+constexpr int kHead = 36;              // the block's name and kind above its port rows
+constexpr int kStub = 26;              // the line of a port outside the box
+constexpr int kTop = 10;               // room for the badge above the box
 constexpr std::size_t kMaxLabel = 28;  // characters of a label or name before it is cut with "…"
 
 const char* kFont = "ui-monospace,SFMono-Regular,Menlo,Consolas,monospace";
@@ -125,11 +125,16 @@ public:
 
 const char* subsystemName(zorva::host::SubsystemKind kind) {
     switch (kind) {
-        case zorva::host::SubsystemKind::Ok: return "ok";
-        case zorva::host::SubsystemKind::NoEnable: return "no-enable";
-        case zorva::host::SubsystemKind::Fails: return "fails";
-        case zorva::host::SubsystemKind::Errors: return "errors";
-        case zorva::host::SubsystemKind::None: return "none";
+        case zorva::host::SubsystemKind::Ok:
+            return "ok";
+        case zorva::host::SubsystemKind::NoEnable:
+            return "no-enable";
+        case zorva::host::SubsystemKind::Fails:
+            return "fails";
+        case zorva::host::SubsystemKind::Errors:
+            return "errors";
+        case zorva::host::SubsystemKind::None:
+            return "none";
     }
     return "ok";
 }
@@ -140,14 +145,33 @@ std::string escapeMarkup(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '&': out += "&amp;"; ++i; continue;
-            case '<': out += "&lt;"; ++i; continue;
-            case '>': out += "&gt;"; ++i; continue;
-            case '"': out += "&quot;"; ++i; continue;
-            case '\'': out += "&#39;"; ++i; continue;
+            case '&':
+                out += "&amp;";
+                ++i;
+                continue;
+            case '<':
+                out += "&lt;";
+                ++i;
+                continue;
+            case '>':
+                out += "&gt;";
+                ++i;
+                continue;
+            case '"':
+                out += "&quot;";
+                ++i;
+                continue;
+            case '\'':
+                out += "&#39;";
+                ++i;
+                continue;
             case '\n':
-            case '\t': out += static_cast<char>(c); ++i; continue;
-            default: break;
+            case '\t':
+                out += static_cast<char>(c);
+                ++i;
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7F) {
             // The control picture of the character (U+2400 + c, U+2421 for DEL).
@@ -255,10 +279,11 @@ std::string blockSvg(const BlockPicture& p) {
          << kFont << "\" font-size=\"11\">";
     s.title(p.name + " (" + p.kind + ")");
     const double top = kTop;
-    s.os << "<rect class=\"box\" x=\"" << num(left) << "\" y=\"" << num(top) << "\" width=\"" << num(boxW) << "\" height=\""
-         << num(boxH) << "\" rx=\"4\" fill=\"" << (errors ? "#fdf0ef" : "#f6f8fb") << "\" stroke=\"" << frame
-         << "\" stroke-width=\"" << (errors || warnings ? 2 : 1.2) << "\"/>";
-    s.text(left + boxW / 2, top + 16, name, " text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\" fill=\"#1b1f24\"");
+    s.os << "<rect class=\"box\" x=\"" << num(left) << "\" y=\"" << num(top) << "\" width=\"" << num(boxW)
+         << "\" height=\"" << num(boxH) << "\" rx=\"4\" fill=\"" << (errors ? "#fdf0ef" : "#f6f8fb") << "\" stroke=\""
+         << frame << "\" stroke-width=\"" << (errors || warnings ? 2 : 1.2) << "\"/>";
+    s.text(left + boxW / 2, top + 16, name,
+           " text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\" fill=\"#1b1f24\"");
     s.text(left + boxW / 2, top + 29, kind, " text-anchor=\"middle\" fill=\"#5c6370\"");
     if (!p.declared || (p.inputs.empty() && p.outputs.empty()))
         s.text(left + boxW / 2, top + kHead + 14, p.declared ? "no ports" : "ports not declared",
@@ -268,7 +293,8 @@ std::string blockSvg(const BlockPicture& p) {
     for (std::size_t i = 0; i < p.inputs.size(); ++i) {
         const auto& in = p.inputs[i];
         double y = rowY(i);
-        s.os << "<g class=\"port input\" data-port=\"" << i << "\" data-feedthrough=\"" << (in.feedthrough ? 1 : 0) << "\">";
+        s.os << "<g class=\"port input\" data-port=\"" << i << "\" data-feedthrough=\"" << (in.feedthrough ? 1 : 0)
+             << "\">";
         s.title("input " + std::to_string(i) + (in.label.empty() ? "" : " (" + in.label + ")") + ": " + portType(in) +
                 (in.feedthrough ? ", direct feedthrough" : ""));
         s.line(left - kStub, y, left, y, " stroke=\"#3b4252\" stroke-width=\"1.2\"");
@@ -300,8 +326,9 @@ std::string blockSvg(const BlockPicture& p) {
                  << "\" data-attached=\"" << escapeMarkup(e.attached) << "\">";
             s.title("element " + std::to_string(e.element) + (e.label.empty() ? "" : " (" + e.label + ")") + ": " +
                     a.text);
-            s.line(bus, ey, bus + 14, ey, e.marked ? " stroke=\"#6a3fb5\" stroke-width=\"1.6\""
-                                                  : " stroke=\"#8a8f98\" stroke-dasharray=\"3 2\"");
+            s.line(
+                bus, ey, bus + 14, ey,
+                e.marked ? " stroke=\"#6a3fb5\" stroke-width=\"1.6\"" : " stroke=\"#8a8f98\" stroke-dasharray=\"3 2\"");
             s.os << "<rect x=\"" << num(bus + 14) << "\" y=\"" << num(ey - 8) << "\" width=\"" << num(elementBox)
                  << "\" height=\"16\" rx=\"3\" fill=\"" << (e.marked ? "#efe9fa" : "#f3f4f6") << "\" stroke=\""
                  << (e.marked ? "#6a3fb5" : "#8a8f98") << "\"" << (e.marked ? "" : " stroke-dasharray=\"3 2\"") << "/>";
@@ -315,7 +342,8 @@ std::string blockSvg(const BlockPicture& p) {
         const auto& out = p.outputs[i];
         double y = rowY(row++);
         s.os << "<g class=\"port output\" data-port=\"" << i << "\">";
-        s.title("output " + std::to_string(i) + (out.label.empty() ? "" : " (" + out.label + ")") + ": " + portType(out));
+        s.title("output " + std::to_string(i) + (out.label.empty() ? "" : " (" + out.label + ")") + ": " +
+                portType(out));
         s.line(edge, y, edge + kStub, y, " stroke=\"#3b4252\" stroke-width=\"1.2\"");
         s.arrow(edge + kStub, y, "#3b4252");
         s.text(edge + kStub + 6, y + 4, clip(portType(out)), " fill=\"#1b1f24\"");
@@ -323,7 +351,8 @@ std::string blockSvg(const BlockPicture& p) {
         s.os << "</g>";
     }
     if (p.enabledByBlock)
-        s.text(left + boxW / 2, top + boxH - 6, "enables its subsystems", " text-anchor=\"middle\" font-size=\"9\" fill=\"#6a3fb5\"");
+        s.text(left + boxW / 2, top + boxH - 6, "enables its subsystems",
+               " text-anchor=\"middle\" font-size=\"9\" fill=\"#6a3fb5\"");
     if (errors || warnings) {
         std::string all;
         for (const auto& e : p.errors) all += (all.empty() ? "" : "\n") + ("error: " + e);

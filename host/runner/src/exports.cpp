@@ -59,9 +59,7 @@ std::vector<std::string> elfExports(Reader& r) {
     constexpr std::size_t kShdr = 64, kSym = 24;
     if (shoff == 0 || shentsize != kShdr) r.fail("malformed section table");
     const std::string shdrs = r.bytes(shoff, std::uint64_t{shnum} * kShdr, "section table");
-    auto sh = [&](std::size_t i, std::size_t at, auto type) {
-        return field<decltype(type)>(shdrs, i * kShdr + at);
-    };
+    auto sh = [&](std::size_t i, std::size_t at, auto type) { return field<decltype(type)>(shdrs, i * kShdr + at); };
     constexpr std::uint32_t kDynsym = 11;
     std::vector<std::string> out;
     for (std::size_t i = 0; i < shnum; ++i) {
@@ -124,7 +122,8 @@ std::vector<std::string> peExports(Reader& r) {
     std::vector<std::string> out;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint64_t at = offsetOf(field<std::uint32_t>(names, k * 4ull));
-        const std::string chunk = r.bytes(at, std::min<std::uint64_t>(512, r.size() - std::min(at, r.size())), "export name");
+        const std::string chunk = r.bytes(at, std::min<std::uint64_t>(512, r.size() - std::min(at, r.size())),
+                                          "export name");
         const std::size_t end = chunk.find('\0');
         if (end == std::string::npos) r.fail("malformed export name");
         out.push_back(chunk.substr(0, end));
@@ -138,7 +137,11 @@ std::string binaryFormatOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     char magic[4] = {};
     if (!in.read(magic, sizeof magic)) return "";
-    if (std::memcmp(magic, "\x7f" "ELF", 4) == 0) return "ELF";
+    if (std::memcmp(magic,
+                    "\x7f"
+                    "ELF",
+                    4) == 0)
+        return "ELF";
     if (magic[0] == 'M' && magic[1] == 'Z') return "PE";
     return "";
 }

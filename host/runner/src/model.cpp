@@ -81,10 +81,8 @@ bool boolean(const json& v, const std::string& where) {
 
 int integer(const json& v, const std::string& where, long long lo, long long hi) {
     if (!v.is_number_integer() && !v.is_number_unsigned()) refuse(where, "must be a whole number");
-    long long x = v.is_number_unsigned() ? static_cast<long long>(v.get<unsigned long long>())
-                                         : v.get<long long>();
-    if (x < lo || x > hi)
-        refuse(where, "must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
+    long long x = v.is_number_unsigned() ? static_cast<long long>(v.get<unsigned long long>()) : v.get<long long>();
+    if (x < lo || x > hi) refuse(where, "must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
     return static_cast<int>(x);
 }
 
@@ -123,8 +121,10 @@ std::map<int, int> widthMap(const json& v, const std::string& where) {
 std::map<int, zorva::host::SubsystemKind> subsystemMap(const json& v, const std::string& where) {
     if (!v.is_object()) refuse(where, "must be an object of element index to subsystem kind");
     static const std::map<std::string, zorva::host::SubsystemKind> kinds = {
-        {"ok", zorva::host::SubsystemKind::Ok},         {"no-enable", zorva::host::SubsystemKind::NoEnable},
-        {"fails", zorva::host::SubsystemKind::Fails},   {"errors", zorva::host::SubsystemKind::Errors},
+        {"ok", zorva::host::SubsystemKind::Ok},
+        {"no-enable", zorva::host::SubsystemKind::NoEnable},
+        {"fails", zorva::host::SubsystemKind::Fails},
+        {"errors", zorva::host::SubsystemKind::Errors},
         {"none", zorva::host::SubsystemKind::None}};
     std::map<int, zorva::host::SubsystemKind> out;
     for (auto it = v.begin(); it != v.end(); ++it) {
@@ -158,8 +158,7 @@ public:
                     kind->names.push_back(std::move(s.name));
                     kind->unset.push_back(zorva::host::ParamValue::fromText(s.unset));
                 }
-                for (std::size_t i = 0; i < kind->names.size(); ++i)
-                    kind->position.emplace(kind->names[i], i);
+                for (std::size_t i = 0; i < kind->names.size(); ++i) kind->position.emplace(kind->names[i], i);
             }
             it = kinds_.emplace(sfunction, std::move(kind)).first;
         }
@@ -189,8 +188,9 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
     auto attempt = [&](auto&& f) { problems.attempt(f, who); };
 
     attempt([&] {
-        onlyFields(b, where, {"name", "sfunction", "simstruct_name", "params", "input_types", "output_types",
-                              "input_widths", "output_widths", "subsystems"});
+        onlyFields(b, where,
+                   {"name", "sfunction", "simstruct_name", "params", "input_types", "output_types", "input_widths",
+                    "output_widths", "subsystems"});
     });
     bool sfunctionOk = false;
     attempt([&] {
@@ -205,10 +205,10 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
     });
     attempt([&] {
         if (b.contains("name") && (!b["name"].is_string() || b["name"].get<std::string>().empty()))
-            refuse(where + ".name", b["name"].is_string() ? "must not be empty"
-                                                          : "must be a text (write it in quotes, as \"" +
-                                                                (b["name"].is_primitive() ? b["name"].dump() : "Timer") +
-                                                                "\")");
+            refuse(where + ".name", b["name"].is_string()
+                                        ? "must not be empty"
+                                        : "must be a text (write it in quotes, as \"" +
+                                              (b["name"].is_primitive() ? b["name"].dump() : "Timer") + "\")");
     });
     m.simstructName = m.sfunction;
     attempt([&] {
@@ -227,7 +227,8 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
             if (p.is_string()) return zorva::host::ParamValue::fromText(p.get<std::string>());
             if (p.is_number()) return zorva::host::ParamValue::fromNumber(p.get<double>());
             refuse(where(), "must be a text or a number (a dialog text is written in quotes, as \"" +
-                                (p.is_boolean() ? std::string(p.get<bool>() ? "on" : "off") : std::string("64")) + "\")");
+                                (p.is_boolean() ? std::string(p.get<bool>() ? "on" : "off") : std::string("64")) +
+                                "\")");
         };
         if (ps.is_array()) {
             m.params.reserve(ps.size());
@@ -291,8 +292,7 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
 ModelError::ModelError(std::vector<std::string> problems)
     : std::runtime_error(joined(problems)), problems_(std::move(problems)) {}
 
-std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known,
-                                      std::size_t most) {
+std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known, std::size_t most) {
     auto distance = [](std::string_view a, std::string_view b) {
         std::vector<std::size_t> row(b.size() + 1);
         for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -311,8 +311,7 @@ std::vector<std::string> closestNames(std::string_view name, const std::vector<s
     };
     std::vector<std::pair<std::size_t, std::string>> scored;
     for (const auto& k : known) scored.emplace_back(distance(name, k), k);
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<std::string> out;
     for (std::size_t i = 0; i < scored.size() && i < most; ++i) out.push_back(scored[i].second);
     return out;
@@ -324,11 +323,16 @@ bool isValidSFunctionName(std::string_view name) {
 
 const char* simModeName(ssSimMode mode) {
     switch (mode) {
-        case SS_SIMMODE_NORMAL: return "normal";
-        case SS_SIMMODE_SIZES_CALL_ONLY: return "sizes_call_only";
-        case SS_SIMMODE_RTWGEN: return "rtwgen";
-        case SS_SIMMODE_EXTERNAL: return "external";
-        default: return "other";
+        case SS_SIMMODE_NORMAL:
+            return "normal";
+        case SS_SIMMODE_SIZES_CALL_ONLY:
+            return "sizes_call_only";
+        case SS_SIMMODE_RTWGEN:
+            return "rtwgen";
+        case SS_SIMMODE_EXTERNAL:
+            return "external";
+        default:
+            return "other";
     }
 }
 
@@ -353,8 +357,7 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
             }
             return true;
         }
-        if (depth == 2 && inBlocks &&
-            (event == E::object_end || event == E::array_end || event == E::value)) {
+        if (depth == 2 && inBlocks && (event == E::object_end || event == E::array_end || event == E::value)) {
             m.blocks.push_back(block(parsed, m.blocks.size(), known, problems));
             return false;
         }
@@ -368,8 +371,7 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
         auto colon = what.find(": ", what.find("parse error"));
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-        throw ModelError("not valid JSON at " + textPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
-                         detail);
+        throw ModelError("not valid JSON at " + textPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + detail);
     } catch (const json::out_of_range& e) {
         // A number beyond the range of a double: "[json.exception.out_of_range.406] number overflow
         // parsing '1e999'". The parser gives no position; the literal's first occurrence is it.
@@ -386,99 +388,102 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
     }
     if (!doc.is_object()) refuse("", "the model must be a JSON object");
     problems.attempt([&] {
-        onlyFields(doc, "model", {"steps", "step_size", "update_mode", "model_reference_sim_target",
-                                  "phases", "host", "blocks"});
+        onlyFields(doc, "model",
+                   {"steps", "step_size", "update_mode", "model_reference_sim_target", "phases", "host", "blocks"});
     });
     problems.attempt([&] {
         if (doc.contains("steps")) m.steps = integer(doc["steps"], "steps", 0, 1000000);
     });
     problems.attempt([&] {
-    if (doc.contains("step_size")) {
-        const json& s = doc["step_size"];
-        if (!s.is_number() || !std::isfinite(s.get<double>()) || s.get<double>() <= 0)
-            refuse("step_size", "must be a positive number of seconds");
-        m.stepSize = s.get<double>();
-    }
+        if (doc.contains("step_size")) {
+            const json& s = doc["step_size"];
+            if (!s.is_number() || !std::isfinite(s.get<double>()) || s.get<double>() <= 0)
+                refuse("step_size", "must be a positive number of seconds");
+            m.stepSize = s.get<double>();
+        }
     });
     problems.attempt([&] {
-    if (doc.contains("update_mode")) {
-        const json& u = doc["update_mode"];
-        std::string mode = u.is_string() ? u.get<std::string>() : "";
-        if (mode == "normal")
-            m.updateMode = SS_SIMMODE_NORMAL;
-        else if (mode == "sizes_call_only")
-            m.updateMode = SS_SIMMODE_SIZES_CALL_ONLY;
-        else if (mode == "external")
-            m.updateMode = SS_SIMMODE_EXTERNAL;
-        else
-            refuse("update_mode", "must be one of normal, sizes_call_only, external");
-    }
+        if (doc.contains("update_mode")) {
+            const json& u = doc["update_mode"];
+            std::string mode = u.is_string() ? u.get<std::string>() : "";
+            if (mode == "normal")
+                m.updateMode = SS_SIMMODE_NORMAL;
+            else if (mode == "sizes_call_only")
+                m.updateMode = SS_SIMMODE_SIZES_CALL_ONLY;
+            else if (mode == "external")
+                m.updateMode = SS_SIMMODE_EXTERNAL;
+            else
+                refuse("update_mode", "must be one of normal, sizes_call_only, external");
+        }
     });
     problems.attempt([&] {
         if (doc.contains("model_reference_sim_target"))
             m.modelReferenceSimTarget = boolean(doc["model_reference_sim_target"], "model_reference_sim_target");
     });
     problems.attempt([&] {
-    if (doc.contains("phases")) {
-        const json& ph = doc["phases"];
-        if (!ph.is_array()) refuse("phases", "must be a list of update, simulation, codegen");
-        m.runUpdate = m.runSimulation = m.runCodegen = false;
-        for (std::size_t i = 0; i < ph.size(); ++i) {
-            std::string at = "phases[" + std::to_string(i) + "]";
-            std::string p = ph[i].is_string() ? ph[i].get<std::string>() : "";
-            if (p == "update")
-                m.runUpdate = true;
-            else if (p == "simulation")
-                m.runSimulation = true;
-            else if (p == "codegen")
-                m.runCodegen = true;
-            else
-                refuse(at, "\"" + (ph[i].is_string() ? p : ph[i].dump()) +
-                               "\" is not a phase (update, simulation, codegen)");
+        if (doc.contains("phases")) {
+            const json& ph = doc["phases"];
+            if (!ph.is_array()) refuse("phases", "must be a list of update, simulation, codegen");
+            m.runUpdate = m.runSimulation = m.runCodegen = false;
+            for (std::size_t i = 0; i < ph.size(); ++i) {
+                std::string at = "phases[" + std::to_string(i) + "]";
+                std::string p = ph[i].is_string() ? ph[i].get<std::string>() : "";
+                if (p == "update")
+                    m.runUpdate = true;
+                else if (p == "simulation")
+                    m.runSimulation = true;
+                else if (p == "codegen")
+                    m.runCodegen = true;
+                else
+                    refuse(at, "\"" + (ph[i].is_string() ? p : ph[i].dump()) +
+                                   "\" is not a phase (update, simulation, codegen)");
+            }
+            if (m.runSimulation && !m.runUpdate) refuse("phases", "simulation needs update");
         }
-        if (m.runSimulation && !m.runUpdate) refuse("phases", "simulation needs update");
-    }
     });
     problems.attempt([&] {
-    if (doc.contains("host")) {
-        const json& h = doc["host"];
-        if (!h.is_object()) refuse("host", "must be an object");
-        onlyFields(h, "host", {"generic_service", "register_data_type", "set_data_type_size",
-                               "set_data_type_zero", "dimension_info", "settings_writer"});
-        auto flag = [&](const char* key, bool& out) {
-            if (h.contains(key)) out = boolean(h[key], std::string("host.") + key);
-        };
-        flag("generic_service", m.host.generic);
-        flag("register_data_type", m.host.registerDataType);
-        flag("set_data_type_size", m.host.setDataTypeSize);
-        flag("set_data_type_zero", m.host.setDataTypeZero);
-        flag("dimension_info", m.host.dimensionInfo);
-        if (h.contains("settings_writer")) {
-            const json& w = h["settings_writer"];
-            std::string v = w.is_string() ? w.get<std::string>() : "";
-            if (v == "ok")
-                m.host.writerFails = false;
-            else if (v == "fails")
-                m.host.writerFails = true;
-            else
-                refuse("host.settings_writer", "must be ok or fails");
+        if (doc.contains("host")) {
+            const json& h = doc["host"];
+            if (!h.is_object()) refuse("host", "must be an object");
+            onlyFields(h, "host",
+                       {"generic_service", "register_data_type", "set_data_type_size", "set_data_type_zero",
+                        "dimension_info", "settings_writer"});
+            auto flag = [&](const char* key, bool& out) {
+                if (h.contains(key)) out = boolean(h[key], std::string("host.") + key);
+            };
+            flag("generic_service", m.host.generic);
+            flag("register_data_type", m.host.registerDataType);
+            flag("set_data_type_size", m.host.setDataTypeSize);
+            flag("set_data_type_zero", m.host.setDataTypeZero);
+            flag("dimension_info", m.host.dimensionInfo);
+            if (h.contains("settings_writer")) {
+                const json& w = h["settings_writer"];
+                std::string v = w.is_string() ? w.get<std::string>() : "";
+                if (v == "ok")
+                    m.host.writerFails = false;
+                else if (v == "fails")
+                    m.host.writerFails = true;
+                else
+                    refuse("host.settings_writer", "must be ok or fails");
+            }
         }
-    }
     });
-    if (!doc.contains("blocks")) problems.add("the model lacks \"blocks\"");
-    else if (!doc["blocks"].is_array()) problems.add("blocks: must be a list of blocks");
+    if (!doc.contains("blocks"))
+        problems.add("the model lacks \"blocks\"");
+    else if (!doc["blocks"].is_array())
+        problems.add("blocks: must be a list of blocks");
     // Two blocks of one name would be two records of one name in the code-generation file.
     std::unordered_map<std::string_view, std::size_t> byName;
     for (std::size_t i = 0; i < m.blocks.size(); ++i) {
         if (m.blocks[i].name.empty()) continue;
         auto [it, fresh] = byName.emplace(m.blocks[i].name, i);
         if (!fresh)
-            problems.add("blocks[" + std::to_string(i) + "].name: \"" + m.blocks[i].name + "\" is also the name of blocks[" +
-                         std::to_string(it->second) + "]; each block needs a name of its own");
+            problems.add("blocks[" + std::to_string(i) + "].name: \"" + m.blocks[i].name +
+                         "\" is also the name of blocks[" + std::to_string(it->second) +
+                         "]; each block needs a name of its own");
     }
     if (!problems.empty()) problems.raise();
-    if (m.runSimulation && m.steps > 0 &&
-        m.blocks.size() > static_cast<std::size_t>(limits.blockSteps / m.steps))
+    if (m.runSimulation && m.steps > 0 && m.blocks.size() > static_cast<std::size_t>(limits.blockSteps / m.steps))
         refuse("steps", std::to_string(m.steps) + " steps of " + std::to_string(m.blocks.size()) +
                             " blocks are more block steps than the limit of " + std::to_string(limits.blockSteps) +
                             " (--max-block-steps raises it)");

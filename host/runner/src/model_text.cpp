@@ -14,9 +14,9 @@ namespace {
 
 struct Frame {
     bool object = false;
-    bool expectKey = false;   // object: the next text is a key
-    bool blocks = false;      // the top-level "blocks" list
-    bool inValue = false;     // blocks: an element has begun since the last comma
+    bool expectKey = false;  // object: the next text is a key
+    bool blocks = false;     // the top-level "blocks" list
+    bool inValue = false;    // blocks: an element has begun since the last comma
     std::string lastKey;
     std::unordered_map<std::string, std::size_t> keys;  // object: each key and where it stands
 };
@@ -99,15 +99,16 @@ void checkModelText(std::string_view text, const ModelLimits& limits) {
                     std::string key = decodedKey(text.substr(start, j - start));
                     auto [it, fresh] = top->keys.emplace(key, i);
                     if (!fresh)
-                        throw ModelError("the key \"" + key + "\" appears twice in one object: at " + textPosition(text, it->second) +
-                                         " and at " + textPosition(text, i));
+                        throw ModelError("the key \"" + key + "\" appears twice in one object: at " +
+                                         textPosition(text, it->second) + " and at " + textPosition(text, i));
                     top->lastKey = std::move(key);
                     top->expectKey = false;
                 }
                 i = j;  // the closing quote (or the end)
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }

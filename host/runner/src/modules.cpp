@@ -58,8 +58,7 @@ std::string ModuleLibrary::pathOf(const std::string& name) const {
 }
 
 std::string ModuleLibrary::locate(const std::string& name) const {
-    if (!isValidSFunctionName(name))
-        throw LoadError("\"" + name + "\" is not a valid S-function name");
+    if (!isValidSFunctionName(name)) throw LoadError("\"" + name + "\" is not a valid S-function name");
     std::error_code ec;
     const std::string noModule = "no module \"" + name + "\" in " + dir_;
     if (!fs::is_directory(dir_, ec))
@@ -133,8 +132,9 @@ std::string ModuleLibrary::whyNoModules() const {
         return why + (fs::exists(dir_, ec) ? ": it is not a folder" : ": the folder does not exist");
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == zorva::platform::kOtherModuleSuffix)
-            return why + ": it holds " + zorva::platform::kOtherModuleSuffix + " files, " + zorva::platform::kOtherPlatformName +
-                   " modules; this " + zorva::platform::kPlatformName + " build loads " + zorva::platform::kModuleSuffix + " modules";
+            return why + ": it holds " + zorva::platform::kOtherModuleSuffix + " files, " +
+                   zorva::platform::kOtherPlatformName + " modules; this " + zorva::platform::kPlatformName +
+                   " build loads " + zorva::platform::kModuleSuffix + " modules";
     return why;
 }
 

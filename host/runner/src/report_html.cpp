@@ -150,7 +150,8 @@ void sampleTimes(std::ostream& os, const BlockReport& b) {
         os << "<p class=\"empty\">the update phase did not run</p></details>";
         return;
     }
-    os << "<p>" << (d.sampleTimeCount ? std::to_string(*d.sampleTimeCount) + " declared" : std::string("no count declared"));
+    os << "<p>"
+       << (d.sampleTimeCount ? std::to_string(*d.sampleTimeCount) + " declared" : std::string("no count declared"));
     if (d.options) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "0x%X", *d.options);
@@ -180,7 +181,8 @@ void record(std::ostream& os, const BlockReport& b) {
           [&](std::size_t i) {
               const auto& e = (*r)[i];
               os << "<tr><td>" << i + 1 << "</td><td class=\"mono\">" << esc(e.name) << "</td><td class=\"mono\">"
-                 << zorva::host::kindName(e.kind) << "</td><td class=\"v\">" << esc(zorva::host::layoutValue(e)) << "</td></tr>";
+                 << zorva::host::kindName(e.kind) << "</td><td class=\"v\">" << esc(zorva::host::layoutValue(e))
+                 << "</td></tr>";
           });
     os << "</details>";
 }
@@ -188,8 +190,9 @@ void record(std::ostream& os, const BlockReport& b) {
 void simulation(std::ostream& os, const BlockReport& b, const BlockPicture& pic) {
     const auto& s = b.simulation;
     if (!s.ran) return;
-    os << "<details class=\"simulation\"><summary>Simulation (" << plural(static_cast<std::size_t>(s.steps), "step", "steps")
-       << ")</summary><p>mdlOutputs " << s.outputsCalls << "&times;, mdlUpdate " << s.updateCalls << "&times;</p>";
+    os << "<details class=\"simulation\"><summary>Simulation ("
+       << plural(static_cast<std::size_t>(s.steps), "step", "steps") << ")</summary><p>mdlOutputs " << s.outputsCalls
+       << "&times;, mdlUpdate " << s.updateCalls << "&times;</p>";
     if (!s.marked.empty()) {
         os << "<table><tr><th>Element</th><th>Stands for</th><th>Attached</th><th>Enabled</th><th>Called</th></tr>";
         for (int el : s.marked) {
@@ -268,14 +271,15 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
         os << "<h2>Errors</h2><ul class=\"findings\">";
         for (std::size_t i = 0; i < n; ++i)
             for (const auto& e : pictures[i].errors)
-                os << "<li class=\"error\"><a href=\"#" << anchor(i) << "\">" << esc(report.blocks[i].name) << "</a>: "
-                   << esc(e) << "</li>";
+                os << "<li class=\"error\"><a href=\"#" << anchor(i) << "\">" << esc(report.blocks[i].name)
+                   << "</a>: " << esc(e) << "</li>";
         os << "</ul>\n";
     }
     if (!page.warnings.empty()) {
         os << "<h2>Warnings</h2><ul class=\"findings\">";
         for (const auto& w : page.warnings)
-            os << "<li class=\"warning\"><span class=\"kind\">[" << esc(w.rule) << "]</span> " << esc(w.message) << "</li>";
+            os << "<li class=\"warning\"><span class=\"kind\">[" << esc(w.rule) << "]</span> " << esc(w.message)
+               << "</li>";
         os << "</ul>\n";
     }
     if (!page.resources.empty()) {
@@ -304,7 +308,8 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
     }
     os << "</section>\n";
 
-    os << "<div class=\"toolbar\"><input id=\"filter\" type=\"search\" placeholder=\"Filter blocks by name, kind or any "
+    os << "<div class=\"toolbar\"><input id=\"filter\" type=\"search\" placeholder=\"Filter blocks by name, kind or "
+          "any "
           "text\" aria-label=\"Filter blocks\" autocomplete=\"off\"><span id=\"count\">"
        << n << " of " << n << (n == 1 ? " block" : " blocks")
        << "</span><button id=\"expand\" type=\"button\">Expand all</button><button id=\"collapse\" "
@@ -314,8 +319,8 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
         const auto& pic = pictures[i];
         const BlockNotes* notes = i < page.blocks.size() ? &page.blocks[i] : nullptr;
         const char* state = !pic.errors.empty() ? " error" : !pic.warnings.empty() ? " warning" : "";
-        os << "<section class=\"block" << state << "\" id=\"" << anchor(i) << "\"><h2><a href=\"#" << anchor(i)
-           << "\">" << esc(b.name) << "</a> <span class=\"kind\">" << esc(b.sfunction) << "</span><span class=\"status"
+        os << "<section class=\"block" << state << "\" id=\"" << anchor(i) << "\"><h2><a href=\"#" << anchor(i) << "\">"
+           << esc(b.name) << "</a> <span class=\"kind\">" << esc(b.sfunction) << "</span><span class=\"status"
            << (b.ok() ? "" : " error") << "\">" << (b.ok() ? "ok" : "error") << "</span></h2>";
         os << "<div class=\"drawing\">" << blockSvg(pic) << "</div>";
         if (!pic.errors.empty() || !pic.warnings.empty()) {

@@ -18,10 +18,14 @@ json error(const std::optional<std::string>& e) { return e ? json(*e) : json(nul
 json frameName(const std::optional<Frame_T>& f) {
     if (!f) return nullptr;
     switch (*f) {
-        case FRAME_NO: return "no";
-        case FRAME_YES: return "yes";
-        case FRAME_INHERITED: return "inherited";
-        default: return nullptr;
+        case FRAME_NO:
+            return "no";
+        case FRAME_YES:
+            return "yes";
+        case FRAME_INHERITED:
+            return "inherited";
+        default:
+            return nullptr;
     }
 }
 
@@ -43,8 +47,8 @@ json matrix(const zorva::host::SettingsEntry& e, const std::vector<double>& v) {
     for (int r = 0; r < e.rows; ++r) {
         json row = json::array();
         for (int c = 0; c < e.cols; ++c)
-            row.push_back(v[static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) +
-                            static_cast<std::size_t>(c)]);
+            row.push_back(
+                v[static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) + static_cast<std::size_t>(c)]);
         rows.push_back(row);
     }
     return rows;
@@ -104,8 +108,7 @@ json update(const UpdateResult& u, const zorva::host::DataTypeRegistry& types, c
                    {"modes", opt(d.counts.modes)},
                    {"nonsampled_zcs", opt(d.counts.nonsampledZcs)}};
     json calls = json::array();
-    for (const auto& c : d.genericCalls)
-        calls.push_back({{"code", c.code}, {"value", c.value}, {"data", opt(c.data)}});
+    for (const auto& c : d.genericCalls) calls.push_back({{"code", c.code}, {"value", c.value}, {"data", opt(c.data)}});
     j["generic_calls"] = calls;
     json reg = json::array();
     for (DTypeId id : d.registeredTypes) {
@@ -130,10 +133,11 @@ json simulation(const SimulationResult& s, const PortLabels& labels) {
     for (int el : s.marked) {
         auto it = s.elements.find(el);
         zorva::host::ElementStats st = it == s.elements.end() ? zorva::host::ElementStats{} : it->second;
-        elements.push_back({{"element", el},
-                            {"enables", st.enables},
-                            {"calls", st.calls},
-                            {"label", el >= 0 ? labelOf(labels.elements, static_cast<std::size_t>(el)) : json(nullptr)}});
+        elements.push_back(
+            {{"element", el},
+             {"enables", st.enables},
+             {"calls", st.calls},
+             {"label", el >= 0 ? labelOf(labels.elements, static_cast<std::size_t>(el)) : json(nullptr)}});
     }
     return {{"error", error(s.error)},
             {"steps", s.steps},
@@ -148,8 +152,12 @@ json toJson(const zorva::host::SettingsEntry& e) {
     json v;
     switch (e.kind) {
         case SSWRITE_VALUE_STR:
-        case SSWRITE_VALUE_QSTR: v = e.text; break;
-        case SSWRITE_VALUE_VECT_STR: v = e.items; break;
+        case SSWRITE_VALUE_QSTR:
+            v = e.text;
+            break;
+        case SSWRITE_VALUE_VECT_STR:
+            v = e.items;
+            break;
         default:
             if (e.complex) {
                 json re = e.scalar ? json(e.re[0]) : e.matrix ? matrix(e, e.re) : numbers(e.re);

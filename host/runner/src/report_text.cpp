@@ -65,7 +65,7 @@ std::string boxName(const std::string& name) {
     std::size_t columns = 0, cut = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         if ((static_cast<unsigned char>(shown[i]) & 0xC0) == 0x80) continue;  // inside a character
-        if (++columns == kNameColumns - 2) cut = i;  // room for "..."
+        if (++columns == kNameColumns - 2) cut = i;                           // room for "..."
         if (columns > kNameColumns) return shown.substr(0, cut) + "...";
     }
     return shown;
@@ -91,7 +91,8 @@ void drawPorts(std::ostream& os, const std::string& blockName, const zorva::host
     for (std::size_t i = 0; i < d.inputs.size(); ++i)
         left.push_back((i < labels.inputs.size() ? labels.inputs[i] + " " : "") + inputLabel(i, d.inputs[i], types));
     for (std::size_t i = 0; i < d.outputs.size(); ++i)
-        right.push_back(outputLabel(i, d.outputs[i], types) + (i < labels.outputs.size() ? " " + labels.outputs[i] : ""));
+        right.push_back(outputLabel(i, d.outputs[i], types) +
+                        (i < labels.outputs.size() ? " " + labels.outputs[i] : ""));
     std::size_t lw = 0;
     for (const auto& s : left) lw = std::max(lw, s.size());
     std::size_t inner = std::max<std::size_t>(columnsOf(name) + 2, 10);
@@ -117,7 +118,8 @@ std::string phasesOf(const BlockReport& b, const std::string& error) {
     if (b.simulation.ran && b.simulation.error == error) in.push_back("simulating");
     if (b.codegen.ran && b.codegen.error == error) in.push_back("generating code");
     std::string s = "while ";
-    for (std::size_t i = 0; i < in.size(); ++i) s += (i == 0 ? "" : i + 1 == in.size() ? " and " : ", ") + std::string(in[i]);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == in.size() ? " and " : ", ") + std::string(in[i]);
     return s;
 }
 
@@ -174,13 +176,14 @@ void update(std::ostream& os, const BlockReport& b, const zorva::host::DataTypeR
 
 void simulation(std::ostream& os, const BlockReport& b) {
     const SimulationResult& s = b.simulation;
-    os << key("simulation") << s.steps << (s.steps == 1 ? " step" : " steps") << ": mdlOutputs "
-       << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
+    os << key("simulation") << s.steps << (s.steps == 1 ? " step" : " steps") << ": mdlOutputs " << s.outputsCalls
+       << "x, mdlUpdate " << s.updateCalls << "x\n";
     for (int el : s.marked) {
         auto it = s.elements.find(el);
         zorva::host::ElementStats st = it == s.elements.end() ? zorva::host::ElementStats{} : it->second;
         os << key("") << "element " << el;
-        if (el >= 0 && static_cast<std::size_t>(el) < b.labels.elements.size()) os << " (" << b.labels.elements[static_cast<std::size_t>(el)] << ")";
+        if (el >= 0 && static_cast<std::size_t>(el) < b.labels.elements.size())
+            os << " (" << b.labels.elements[static_cast<std::size_t>(el)] << ")";
         os << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
     }
     if (s.error && s.error != b.update.error)
@@ -217,15 +220,13 @@ void writeText(std::ostream& os, const RunReport& report) {
                 lines(os, b.account->printed, "    ");
             }
             for (const auto& f : b.account->faults) os << key("MODULE FAULT") << printable(f) << "\n";
-            if (b.account->leaks())
-                os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
+            if (b.account->leaks()) os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
         }
         for (const auto& w : b.warnings) os << key("WARNING") << printable(w) << "\n";
         if (!b.ok()) ++failing;
         os << "\n";
     }
-    os << report.blocks.size() << (report.blocks.size() == 1 ? " block, " : " blocks, ") << failing
-       << " with errors\n";
+    os << report.blocks.size() << (report.blocks.size() == 1 ? " block, " : " blocks, ") << failing << " with errors\n";
     if (failing) {
         os << "blocks with errors:\n";
         for (const auto& b : report.blocks)

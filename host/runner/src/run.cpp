@@ -100,7 +100,8 @@ bool Instance::frameData() {
     for (std::size_t p = 0; p < S_.decl.inputs.size(); ++p) {
         int port = static_cast<int>(p);
         if (m.mdlSetInputPortFrameData) {
-            if (!call(zorva::host::Method::SetInputPortFrameData, [&] { m.mdlSetInputPortFrameData(&S_, port, FRAME_NO); }))
+            if (!call(zorva::host::Method::SetInputPortFrameData,
+                      [&] { m.mdlSetInputPortFrameData(&S_, port, FRAME_NO); }))
                 return false;
         } else {
             S_.decl.inputs[p].frame = FRAME_NO;
@@ -150,9 +151,7 @@ bool Instance::setOutputPortDimensionInfo(int port, int width) { return setDimen
 
 namespace {
 
-std::string portCount(std::size_t n, const char* dir) {
-    return std::to_string(n) + " " + dir + (n == 1 ? "" : "s");
-}
+std::string portCount(std::size_t n, const char* dir) { return std::to_string(n) + " " + dir + (n == 1 ? "" : "s"); }
 
 }  // namespace
 
@@ -229,14 +228,14 @@ bool Instance::proposeTypesOf(const std::map<int, std::string>& types) {
         if (DTypeId t = ports[static_cast<std::size_t>(port)].type; t != DYNAMICALLY_TYPED) {
             if (S_.host->types.nameOf(t) != name)
                 wiring_.push_back(std::string(Side::typesField) + "." + std::to_string(port) + ": the block fixed " +
-                                  Side::dir + " " + std::to_string(port) + " as " + S_.host->types.nameOf(t) +
-                                  "; \"" + name + "\" is not proposed");
+                                  Side::dir + " " + std::to_string(port) + " as " + S_.host->types.nameOf(t) + "; \"" +
+                                  name + "\" is not proposed");
             continue;
         }
         auto id = S_.host->types.idOf(name);
         if (!id) {
-            error_ = "block \"" + std::string(S_.blockName) + "\": " + Side::dir + " " + std::to_string(port) +
-                     ": \"" + name + "\" is neither a built-in nor a registered data type";
+            error_ = "block \"" + std::string(S_.blockName) + "\": " + Side::dir + " " + std::to_string(port) + ": \"" +
+                     name + "\" is neither a built-in nor a registered data type";
             return false;
         }
         if (Side::dataType(S_.methods)) {
@@ -370,8 +369,8 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             reach("update", -1, i);
-            inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i],
-                                                 model.updateMode, false);
+            inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i], model.updateMode,
+                                                 false);
             bool ok = inst[i]->bind();
             r.update.userData = ssGetUserData(inst[i]->S()) != nullptr;
             ok = ok && inst[i]->propagate(model.blocks[i]);
@@ -421,8 +420,8 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         std::vector<std::unique_ptr<Instance>> inst(n);
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
-            inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i],
-                                                 SS_SIMMODE_RTWGEN, model.modelReferenceSimTarget);
+            inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i], SS_SIMMODE_RTWGEN,
+                                                 model.modelReferenceSimTarget);
             reach("codegen", -1, i);
             inst[i]->bind();
         }

@@ -19,10 +19,10 @@ inline constexpr MethodSet sizes = methods(M::InitializeSizes);
 inline constexpr MethodSet workCounts = methods(M::InitializeSizes, M::SetWorkWidths);
 // Port properties: while the ports are declared and while their widths, types and frames are
 // settled.
-inline constexpr MethodSet ports =
-    methods(M::InitializeSizes, M::SetInputPortFrameData, M::SetInputPortDataType, M::SetOutputPortDataType,
-            M::SetDefaultPortDataTypes, M::SetInputPortDimensionInfo, M::SetOutputPortDimensionInfo,
-            M::SetDefaultPortDimensionInfo);
+inline constexpr MethodSet ports = methods(M::InitializeSizes, M::SetInputPortFrameData, M::SetInputPortDataType,
+                                           M::SetOutputPortDataType, M::SetDefaultPortDataTypes,
+                                           M::SetInputPortDimensionInfo, M::SetOutputPortDimensionInfo,
+                                           M::SetDefaultPortDimensionInfo);
 // Sample times and the function-call elements they drive.
 inline constexpr MethodSet sampleTimes = methods(M::InitializeSampleTimes);
 inline constexpr MethodSet sampleTimeRules = methods(M::InitializeSizes, M::InitializeSampleTimes);

@@ -51,9 +51,8 @@ BlockAccount::~BlockAccount() {
 HostError::HostError(std::string i, std::string m)
     : std::runtime_error(i + ": " + m), id(std::move(i)), message(std::move(m)) {}
 
-void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName,
-                   std::string_view sfunctionName, std::string_view moduleName,
-                   const std::vector<ParamValue>& params) {
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const std::vector<ParamValue>& params) {
     S.account = &account;
     // The names and every parameter text, each terminated, in one piece of the arena.
     std::size_t bytes = blockName.size() + sfunctionName.size() + moduleName.size() + 3;
@@ -114,23 +113,40 @@ void fault(SimStruct* S, std::string_view call, std::string_view what) {
 
 const char* methodName(Method m) {
     switch (m) {
-        case Method::None: return "(outside any method)";
-        case Method::MexFunction: return "mexFunction";
-        case Method::InitializeSizes: return "mdlInitializeSizes";
-        case Method::InitializeSampleTimes: return "mdlInitializeSampleTimes";
-        case Method::SetInputPortFrameData: return "mdlSetInputPortFrameData";
-        case Method::SetInputPortDataType: return "mdlSetInputPortDataType";
-        case Method::SetOutputPortDataType: return "mdlSetOutputPortDataType";
-        case Method::SetDefaultPortDataTypes: return "mdlSetDefaultPortDataTypes";
-        case Method::SetInputPortDimensionInfo: return "mdlSetInputPortDimensionInfo";
-        case Method::SetOutputPortDimensionInfo: return "mdlSetOutputPortDimensionInfo";
-        case Method::SetDefaultPortDimensionInfo: return "mdlSetDefaultPortDimensionInfo";
-        case Method::SetWorkWidths: return "mdlSetWorkWidths";
-        case Method::ProcessParameters: return "mdlProcessParameters";
-        case Method::Outputs: return "mdlOutputs";
-        case Method::Update: return "mdlUpdate";
-        case Method::Terminate: return "mdlTerminate";
-        case Method::RTW: return "mdlRTW";
+        case Method::None:
+            return "(outside any method)";
+        case Method::MexFunction:
+            return "mexFunction";
+        case Method::InitializeSizes:
+            return "mdlInitializeSizes";
+        case Method::InitializeSampleTimes:
+            return "mdlInitializeSampleTimes";
+        case Method::SetInputPortFrameData:
+            return "mdlSetInputPortFrameData";
+        case Method::SetInputPortDataType:
+            return "mdlSetInputPortDataType";
+        case Method::SetOutputPortDataType:
+            return "mdlSetOutputPortDataType";
+        case Method::SetDefaultPortDataTypes:
+            return "mdlSetDefaultPortDataTypes";
+        case Method::SetInputPortDimensionInfo:
+            return "mdlSetInputPortDimensionInfo";
+        case Method::SetOutputPortDimensionInfo:
+            return "mdlSetOutputPortDimensionInfo";
+        case Method::SetDefaultPortDimensionInfo:
+            return "mdlSetDefaultPortDimensionInfo";
+        case Method::SetWorkWidths:
+            return "mdlSetWorkWidths";
+        case Method::ProcessParameters:
+            return "mdlProcessParameters";
+        case Method::Outputs:
+            return "mdlOutputs";
+        case Method::Update:
+            return "mdlUpdate";
+        case Method::Terminate:
+            return "mdlTerminate";
+        case Method::RTW:
+            return "mdlRTW";
     }
     return "(an unknown method)";
 }

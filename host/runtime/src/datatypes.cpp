@@ -39,9 +39,7 @@ RegisteredType* DataTypeRegistry::find(DTypeId id) {
     return nullptr;
 }
 
-const RegisteredType* DataTypeRegistry::find(DTypeId id) const {
-    return const_cast<DataTypeRegistry*>(this)->find(id);
-}
+const RegisteredType* DataTypeRegistry::find(DTypeId id) const { return const_cast<DataTypeRegistry*>(this)->find(id); }
 
 std::optional<DTypeId> DataTypeRegistry::idOf(std::string_view name) const {
     for (std::size_t i = 0; i < builtinNames.size(); ++i)

@@ -71,9 +71,12 @@ extern "C" {
 size_t mxGetN(const mxArray* a) {
     if (!a) return 0;
     switch (a->cls) {
-        case mxArray_tag::Class::Char: return a->chars.size();
-        case mxArray_tag::Class::Double: return 1;
-        case mxArray_tag::Class::Handle: return 1;
+        case mxArray_tag::Class::Char:
+            return a->chars.size();
+        case mxArray_tag::Class::Double:
+            return 1;
+        case mxArray_tag::Class::Handle:
+            return 1;
     }
     return 0;
 }
@@ -155,8 +158,6 @@ void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
     throw zorva::host::HostError(id ? id : "", std::move(message));
 }
 
-SimStruct* mxGetSimStruct(const mxArray* a) {
-    return a && a->cls == mxArray_tag::Class::Handle ? a->handle : nullptr;
-}
+SimStruct* mxGetSimStruct(const mxArray* a) { return a && a->cls == mxArray_tag::Class::Handle ? a->handle : nullptr; }
 
 }  // extern "C"

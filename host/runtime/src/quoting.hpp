@@ -21,12 +21,18 @@ inline constexpr auto kBareBytes = [] {
 // follows the backslash ('x' for the four-byte \xHH of another control byte).
 constexpr char escapeOf(unsigned char c) {
     switch (c) {
-        case '"': return '"';
-        case '\\': return '\\';
-        case '\n': return 'n';
-        case '\r': return 'r';
-        case '\t': return 't';
-        default: return c < 0x20 || c == 0x7f ? 'x' : 0;
+        case '"':
+            return '"';
+        case '\\':
+            return '\\';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        default:
+            return c < 0x20 || c == 0x7f ? 'x' : 0;
     }
 }
 

@@ -54,8 +54,11 @@ void appendValue(std::string& out, const Entry& e) {
             else
                 appendQuoted(out, e.text);
             return;
-        case SSWRITE_VALUE_QSTR: appendQuoted(out, e.text); return;
-        default: break;
+        case SSWRITE_VALUE_QSTR:
+            appendQuoted(out, e.text);
+            return;
+        default:
+            break;
     }
     const auto& v = valuesOf(e);
     if (e.kind == SSWRITE_VALUE_VECT_STR) {
@@ -76,8 +79,8 @@ void appendValue(std::string& out, const Entry& e) {
         if (r) out += "; ";
         for (int c = 0; c < v.cols; ++c) {
             if (c) out += ", ";
-            out += element(v, static_cast<std::size_t>(r) * static_cast<std::size_t>(v.cols) +
-                                  static_cast<std::size_t>(c));
+            out += element(
+                v, static_cast<std::size_t>(r) * static_cast<std::size_t>(v.cols) + static_cast<std::size_t>(c));
         }
     }
     out += ']';

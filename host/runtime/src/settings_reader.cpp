@@ -6,8 +6,7 @@
 namespace zorva::host {
 
 ReadError::ReadError(int l, int c, const std::string& what)
-    : std::runtime_error(std::to_string(l) + ":" + std::to_string(c) + ": " + what), line(l),
-      column(c) {}
+    : std::runtime_error(std::to_string(l) + ":" + std::to_string(c) + ": " + what), line(l), column(c) {}
 
 const ReadValue* ReadBlock::field(std::string_view name) const {
     for (const auto& f : fields)
@@ -206,11 +205,21 @@ private:
             if (atEnd()) fail("unterminated escape");
             char e = next();
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'x': {
                     int hi = atEnd() ? -1 : hex(next());
                     int lo = atEnd() ? -1 : hex(next());
@@ -218,7 +227,8 @@ private:
                     out += static_cast<char>(hi * 16 + lo);
                     break;
                 }
-                default: fail(std::string("unknown escape \\") + e);
+                default:
+                    fail(std::string("unknown escape \\") + e);
             }
         }
     }

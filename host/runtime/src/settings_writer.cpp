@@ -18,15 +18,24 @@ namespace zorva::host {
 // The numeric value of element i of a built-in typed array.
 double loadTyped(const void* base, int id, std::size_t i) {
     switch (id) {
-        case SS_DOUBLE: return static_cast<const double*>(base)[i];
-        case SS_SINGLE: return static_cast<const float*>(base)[i];
-        case SS_INT8: return static_cast<const std::int8_t*>(base)[i];
-        case SS_UINT8: return static_cast<const std::uint8_t*>(base)[i];
-        case SS_INT16: return static_cast<const std::int16_t*>(base)[i];
-        case SS_UINT16: return static_cast<const std::uint16_t*>(base)[i];
-        case SS_INT32: return static_cast<const std::int32_t*>(base)[i];
-        case SS_UINT32: return static_cast<const std::uint32_t*>(base)[i];
-        case SS_BOOLEAN: return static_cast<const std::uint8_t*>(base)[i] ? 1.0 : 0.0;
+        case SS_DOUBLE:
+            return static_cast<const double*>(base)[i];
+        case SS_SINGLE:
+            return static_cast<const float*>(base)[i];
+        case SS_INT8:
+            return static_cast<const std::int8_t*>(base)[i];
+        case SS_UINT8:
+            return static_cast<const std::uint8_t*>(base)[i];
+        case SS_INT16:
+            return static_cast<const std::int16_t*>(base)[i];
+        case SS_UINT16:
+            return static_cast<const std::uint16_t*>(base)[i];
+        case SS_INT32:
+            return static_cast<const std::int32_t*>(base)[i];
+        case SS_UINT32:
+            return static_cast<const std::uint32_t*>(base)[i];
+        case SS_BOOLEAN:
+            return static_cast<const std::uint8_t*>(base)[i] ? 1.0 : 0.0;
     }
     return 0.0;
 }
@@ -126,7 +135,8 @@ struct EntryReader {
     bool readValues(ssParamRecKind kind, zorva::host::LiveValues& v, std::string& why) {
         switch (kind) {
             case SSWRITE_VALUE_STR:
-            case SSWRITE_VALUE_QSTR: break;  // read by read()
+            case SSWRITE_VALUE_QSTR:
+                break;  // read by read()
             case SSWRITE_VALUE_VECT_STR: {
                 const char* items = va_arg(*ap, const char*);
                 int count = va_arg(*ap, int);

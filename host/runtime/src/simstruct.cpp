@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+using zorva::host::allowedIn;
 using zorva::host::fault;
 using zorva::host::faultf;
-using zorva::host::allowedIn;
 namespace allowed = zorva::host::allowed;
 
 namespace {
@@ -68,11 +68,16 @@ void setCount(SimStruct* S, std::optional<int>& field, int n, const char* call) 
 bool offers(SimStruct* S, ssHostService service) {
     const auto& s = S->host->services;
     switch (service) {
-        case SS_SERVICE_GENERIC: return s.generic;
-        case SS_SERVICE_REGISTER_DATA_TYPE: return s.registerDataType;
-        case SS_SERVICE_SET_DATA_TYPE_SIZE: return s.setDataTypeSize;
-        case SS_SERVICE_SET_DATA_TYPE_ZERO: return s.setDataTypeZero;
-        case SS_SERVICE_DIMENSION_INFO: return s.dimensionInfo;
+        case SS_SERVICE_GENERIC:
+            return s.generic;
+        case SS_SERVICE_REGISTER_DATA_TYPE:
+            return s.registerDataType;
+        case SS_SERVICE_SET_DATA_TYPE_SIZE:
+            return s.setDataTypeSize;
+        case SS_SERVICE_SET_DATA_TYPE_ZERO:
+            return s.setDataTypeZero;
+        case SS_SERVICE_DIMENSION_INFO:
+            return s.dimensionInfo;
     }
     return false;
 }
@@ -121,8 +126,7 @@ const mxArray* ssGetSFcnParam(SimStruct* S, int k) {
 void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
     if (!allowedIn(S, allowed::sizes, "ssSetSFcnParamTunable")) return;
     if (k < 0 || static_cast<std::size_t>(k) >= S->params.size()) {
-        faultf(S, "ssSetSFcnParamTunable", "parameter %d does not exist (%zu given)", k,
-               S->params.size());
+        faultf(S, "ssSetSFcnParamTunable", "parameter %d does not exist (%zu given)", k, S->params.size());
         return;
     }
     S->decl.tunable[static_cast<std::size_t>(k)] = tunable != SS_PRM_NOT_TUNABLE;
@@ -179,8 +183,7 @@ int setDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims, const char*
         return 0;
     }
     if (!p) return 0;
-    if (!dims || dims->numDims < 0 || (dims->numDims > 0 && !dims->dims) ||
-        !validWidth(S, dims->width, call)) {
+    if (!dims || dims->numDims < 0 || (dims->numDims > 0 && !dims->dims) || !validWidth(S, dims->width, call)) {
         fault(S, call, "malformed dimensions");
         return 0;
     }
@@ -345,8 +348,7 @@ zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
     int limit = S->decl.sampleTimeCount.value_or(0);
     if (limit < 1) limit = 1;
     if (idx < 0 || idx >= limit) {
-        faultf(S, call, "sample time %d does not exist (%d declared)", idx,
-               S->decl.sampleTimeCount.value_or(0));
+        faultf(S, call, "sample time %d does not exist (%d declared)", idx, S->decl.sampleTimeCount.value_or(0));
         return nullptr;
     }
     auto& times = S->decl.sampleTimes;
@@ -423,13 +425,18 @@ int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
     zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
     switch (e.attached) {
         case zorva::host::SubsystemKind::None:
-        case zorva::host::SubsystemKind::NoEnable: return 1;
-        case zorva::host::SubsystemKind::Ok: ++e.stats.enables; return 1;
-        case zorva::host::SubsystemKind::Fails: ++e.stats.enables; return 0;
+        case zorva::host::SubsystemKind::NoEnable:
+            return 1;
+        case zorva::host::SubsystemKind::Ok:
+            ++e.stats.enables;
+            return 1;
+        case zorva::host::SubsystemKind::Fails:
+            ++e.stats.enables;
+            return 0;
         case zorva::host::SubsystemKind::Errors:
             ++e.stats.enables;
-            zorva::host::setHostError(S, "the enable function of the subsystem at element " +
-                                       std::to_string(el) + " reported an error");
+            zorva::host::setHostError(
+                S, "the enable function of the subsystem at element " + std::to_string(el) + " reported an error");
             return 1;
     }
     return 1;

@@ -71,8 +71,7 @@ std::string judgeCount(const zorva::Param& p, std::string_view text) {
     const std::string t = q(text);
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        return t + " has a sign; write the count as digits only";
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return t + " has a sign; write the count as digits only";
     std::size_t digits = i;
     while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
     if (digits == i) return t + " does not begin with a whole number";
@@ -112,8 +111,8 @@ void valueRules(std::vector<Finding>& out, const zorva::runner::ModelBlock& b, c
             std::snprintf(number, sizeof number, "%.17g", b.params[i].number);
             std::string name(params[i].name.view());
             add(out, "not-text", b,
-                who(b) + ": " + name + ": the number " + number + " is not a text, and the block takes texts only; write \"" +
-                    number + "\"",
+                who(b) + ": " + name + ": the number " + number +
+                    " is not a text, and the block takes texts only; write \"" + number + "\"",
                 name);
             continue;
         }
@@ -158,7 +157,8 @@ std::string nameList(const std::vector<std::string>& names, std::size_t most) {
 
 std::string judgeValue(const zorva::Param& p, std::string_view text) {
     switch (p.decoding) {
-        case zorva::Decoding::Text: return "";
+        case zorva::Decoding::Text:
+            return "";
         case zorva::Decoding::CheckBox:
             if (text == "on" || text == "off") return "";
             return q(text) + " is read as off; a check box is on only as \"on\"";
@@ -180,7 +180,8 @@ std::string judgeValue(const zorva::Param& p, std::string_view text) {
             return q(text) + " is none of the texts the block knows (" + all +
                    "); closest: " + q(zorva::runner::closestNames(text, known, 1).front());
         }
-        case zorva::Decoding::Number: return judgeCount(p, text);
+        case zorva::Decoding::Number:
+            return judgeCount(p, text);
     }
     return "";
 }
@@ -210,8 +211,7 @@ std::vector<Finding> lintModel(const zorva::runner::Model& model) {
         if (names.size() < 2) continue;
         out.push_back({"duplicate-instance",
                        "blocks " + nameList(names) + " (" + key.first + ") all configure instance " + q(key.second),
-                       names, key.second,
-                       std::string(zorva::catalog::find(key.first)->facts.instanceParam)});
+                       names, key.second, std::string(zorva::catalog::find(key.first)->facts.instanceParam)});
     }
     for (const auto& b : model.blocks) {
         const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
@@ -241,15 +241,15 @@ std::vector<Finding> lintModel(const zorva::runner::Model& model) {
     for (const auto& key : pinOrder) {
         const auto& names = pins[key];
         if (names.size() < 2) continue;
-        out.push_back({"gpio-pin",
-                       "blocks " + nameList(names) + " all write pin " + std::to_string(key.second) + " of port " +
-                           q(key.first),
-                       names, key.first, "Pin" + std::to_string(key.second)});
+        out.push_back(
+            {"gpio-pin",
+             "blocks " + nameList(names) + " all write pin " + std::to_string(key.second) + " of port " + q(key.first),
+             names, key.first, "Pin" + std::to_string(key.second)});
     }
     if (mcus.size() != 1) {
         std::string msg = mcus.empty() ? "the model has no Mcu_Setup block; it needs exactly one"
-                                       : "the model has " + std::to_string(mcus.size()) +
-                                             " Mcu_Setup blocks (" + nameList(mcus) + "); it needs exactly one";
+                                       : "the model has " + std::to_string(mcus.size()) + " Mcu_Setup blocks (" +
+                                             nameList(mcus) + "); it needs exactly one";
         out.push_back({"mcu-count", msg, mcus, {}, {}});
     }
     return out;

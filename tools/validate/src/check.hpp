@@ -36,7 +36,7 @@ struct Ctx {
     const Options* options = nullptr;
     std::string module;
     ModuleHints hints;
-    int paramCount = -1;               // learnt by params.declared-count
+    int paramCount = -1;                // learnt by params.declared-count
     std::vector<std::string> baseline;  // texts the block accepts, found by params.baseline
 
     std::unique_ptr<zorva::runner::ModuleLibrary> lib;

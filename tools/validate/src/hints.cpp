@@ -13,10 +13,14 @@ namespace {
 
 ParamKind kindOf(zorva::Decoding d) {
     switch (d) {
-        case zorva::Decoding::Text: return ParamKind::Text;
-        case zorva::Decoding::CheckBox: return ParamKind::CheckBox;
-        case zorva::Decoding::Choice: return ParamKind::Choice;
-        case zorva::Decoding::Number: return ParamKind::Number;
+        case zorva::Decoding::Text:
+            return ParamKind::Text;
+        case zorva::Decoding::CheckBox:
+            return ParamKind::CheckBox;
+        case zorva::Decoding::Choice:
+            return ParamKind::Choice;
+        case zorva::Decoding::Number:
+            return ParamKind::Number;
     }
     return ParamKind::Unknown;
 }

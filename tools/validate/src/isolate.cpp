@@ -29,10 +29,14 @@ Status statusOf(const std::string& name) {
 
 const char* statusName(Status s) {
     switch (s) {
-        case Status::Pass: return "pass";
-        case Status::Fail: return "fail";
-        case Status::Skip: return "skip";
-        case Status::Crash: return "crash";
+        case Status::Pass:
+            return "pass";
+        case Status::Fail:
+            return "fail";
+        case Status::Skip:
+            return "skip";
+        case Status::Crash:
+            return "crash";
     }
     return "crash";
 }
@@ -96,12 +100,14 @@ Outcome runIsolated(const std::vector<std::string>& command, const std::string& 
         case zorva::platform::ChildEnd::How::TimedOut: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", timeoutSeconds);
-            return {Status::Crash, std::string("hung: no result within the time limit of ") + buf + " s, killed" + during,
+            return {Status::Crash,
+                    std::string("hung: no result within the time limit of ") + buf + " s, killed" + during,
                     {}};
         }
         case zorva::platform::ChildEnd::How::Crashed:
             return {Status::Crash, "crashed: " + end.what + during, {}};
-        default: break;
+        default:
+            break;
     }
     if (result && end.exitCode == 0) {
         Outcome o;
@@ -110,9 +116,12 @@ Outcome runIsolated(const std::vector<std::string>& command, const std::string& 
         if (result->contains("data")) o.data = (*result)["data"];
         return o;
     }
-    return {Status::Crash, "crashed: exited with status " + std::to_string(end.exitCode) +
-                               " before reporting a result (a sanitizer report, if any, is on "
-                               "standard error)" + during, {}};
+    return {Status::Crash,
+            "crashed: exited with status " + std::to_string(end.exitCode) +
+                " before reporting a result (a sanitizer report, if any, is on "
+                "standard error)" +
+                during,
+            {}};
 }
 
 }  // namespace zorva::validate

@@ -111,8 +111,8 @@ std::optional<std::string> roundtripProblem(const zorva::runner::RunReport& repo
         if (!fn || fn->text != b.sfunction) return "a Block record reads back with another FunctionName";
         const auto& rec = *b.codegen.record;
         if (!rb.hasSettings || rb.settings.size() != rec.size())
-            return "the settings record of " + b.name + " reads back with " +
-                   std::to_string(rb.settings.size()) + " entries instead of " + std::to_string(rec.size());
+            return "the settings record of " + b.name + " reads back with " + std::to_string(rb.settings.size()) +
+                   " entries instead of " + std::to_string(rec.size());
         for (std::size_t k = 0; k < rec.size(); ++k) {
             const auto& e = rec[k];
             const auto& r = rb.settings[k];
@@ -139,9 +139,9 @@ std::optional<std::string> problemOf(const Ctx& c, const zorva::runner::RunRepor
             return "module fault: " + acc.faults.front() +
                    (acc.faults.size() > 1 ? " (and " + std::to_string(acc.faults.size() - 1) + " more)" : "");
         if (acc.leaks()) return unreleased(acc);
-        for (const auto& [phase, err] : {std::pair{"update", &b.update.error},
-                                         std::pair{"simulation", &b.simulation.error},
-                                         std::pair{"code generation", &b.codegen.error}}) {
+        for (const auto& [phase, err] :
+             {std::pair{"update", &b.update.error}, std::pair{"simulation", &b.simulation.error},
+              std::pair{"code generation", &b.codegen.error}}) {
             if (*err && !explained(c, **err, j.allowedErrors))
                 return std::string("unexplained error status in ") + phase + ": " + showError(**err);
         }
@@ -156,8 +156,7 @@ std::optional<std::vector<std::string>> repair(Ctx& c, std::vector<std::string> 
         auto err = firstError(report.blocks[0]);
         if (!err) return params;
         auto k = namedParam(err->text, static_cast<int>(params.size()));
-        if (!k || params[static_cast<std::size_t>(*k)] == fallback[static_cast<std::size_t>(*k)])
-            return std::nullopt;
+        if (!k || params[static_cast<std::size_t>(*k)] == fallback[static_cast<std::size_t>(*k)]) return std::nullopt;
         params[static_cast<std::size_t>(*k)] = fallback[static_cast<std::size_t>(*k)];
     }
     return std::nullopt;

@@ -54,9 +54,11 @@ const std::vector<std::string>& checkBoxValues() {
 }
 
 const std::vector<std::string>& numberValues() {
-    static const std::vector<std::string> v = {"0", "1", "2", "7", "-1", "2147483647", "2147483648",
-                                               "-2147483648", "-2147483649", "99999999999999999999",
-                                               " 12", "12 ", "+3", "12abc", "0x10", "1e3", "abc"};
+    static const std::vector<std::string> v = {
+        "0",          "1",          "2",           "7",           "-1",
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "99999999999999999999",
+        " 12",        "12 ",        "+3",          "12abc",       "0x10",
+        "1e3",        "abc"};
     return v;
 }
 

@@ -91,11 +91,16 @@ std::vector<std::string> moduleNames(const Options& o) {
 
 const char* kindName(ParamKind k) {
     switch (k) {
-        case ParamKind::Text: return "text";
-        case ParamKind::CheckBox: return "check-box";
-        case ParamKind::Choice: return "choice";
-        case ParamKind::Number: return "number";
-        case ParamKind::Unknown: break;
+        case ParamKind::Text:
+            return "text";
+        case ParamKind::CheckBox:
+            return "check-box";
+        case ParamKind::Choice:
+            return "choice";
+        case ParamKind::Number:
+            return "number";
+        case ParamKind::Unknown:
+            break;
     }
     return "unknown";
 }
@@ -112,14 +117,11 @@ nlohmann::json jobOf(const Ctx& ctx, std::string_view check) {
     nlohmann::json params = nlohmann::json::array();
     for (const auto& p : ctx.hints.params)
         params.push_back({{"name", p.name}, {"kind", kindName(p.kind)}, {"literals", p.literals}});
-    return {{"check", std::string(check)},
-            {"module", ctx.module},
-            {"modules_dir", ctx.options->moduleDir},
-            {"seed", ctx.options->seed},
-            {"rounds", ctx.options->rounds},
-            {"hints", {{"api_version", ctx.hints.apiVersion}, {"params", params}}},
-            {"param_count", ctx.paramCount},
-            {"baseline", ctx.baseline}};
+    return {
+        {"check", std::string(check)},           {"module", ctx.module},
+        {"modules_dir", ctx.options->moduleDir}, {"seed", ctx.options->seed},
+        {"rounds", ctx.options->rounds},         {"hints", {{"api_version", ctx.hints.apiVersion}, {"params", params}}},
+        {"param_count", ctx.paramCount},         {"baseline", ctx.baseline}};
 }
 
 // Runs check on ctx's module in this process: seeds the generator, loads the module.
@@ -136,8 +138,7 @@ Outcome runHere(Ctx& ctx, const Check& check) {
 
 }  // namespace
 
-Report validate(const Options& options,
-                const std::function<void(const std::string&, const CheckResult&)>& onResult) {
+Report validate(const Options& options, const std::function<void(const std::string&, const CheckResult&)>& onResult) {
     if (options.rounds < 1) throw UsageError("--rounds must be at least 1");
     if (!(options.timeoutSeconds > 0) || !std::isfinite(options.timeoutSeconds) ||
         options.timeoutSeconds > kMaxTimeoutSeconds) {
@@ -150,7 +151,8 @@ Report validate(const Options& options,
     std::vector<std::string> child = options.childCommand;
     if (child.empty() && !options.inProcess) {
         child.push_back(zorva::platform::executablePath());
-        if (child[0].empty()) throw UsageError("cannot find this program's own executable to start the checks' children");
+        if (child[0].empty())
+            throw UsageError("cannot find this program's own executable to start the checks' children");
         child.insert(child.end(), childArguments().begin(), childArguments().end());
     }
 
@@ -174,8 +176,9 @@ Report validate(const Options& options,
                 auto it = done.find(need);
                 if (it == done.end() || it->second != Status::Pass) {
                     unmet = "needs " + std::string(need) + ", which " +
-                            (it == done.end() ? std::string("did not run")
-                                              : std::string(it->second == Status::Skip ? "was skipped" : "did not pass"));
+                            (it == done.end()
+                                 ? std::string("did not run")
+                                 : std::string(it->second == Status::Skip ? "was skipped" : "did not pass"));
                     break;
                 }
             }
@@ -192,9 +195,9 @@ Report validate(const Options& options,
                 ctx.mod = nullptr;
                 ctx.lib.reset();
             } else {
-                o = runIsolated(child, jobOf(ctx, check->info.id).dump(-1, ' ', true,
-                                                                         nlohmann::json::error_handler_t::replace),
-                                options.timeoutSeconds);
+                o = runIsolated(
+                    child, jobOf(ctx, check->info.id).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace),
+                    options.timeoutSeconds);
             }
             r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             r.status = o.status;
@@ -286,8 +289,8 @@ nlohmann::ordered_json toJson(const Report& report) {
     for (const auto& m : report.modules) {
         json results = json::array();
         for (const auto& r : m.results)
-            results.push_back({{"id", r.id}, {"status", statusName(r.status)}, {"message", r.message},
-                               {"seconds", r.seconds}});
+            results.push_back(
+                {{"id", r.id}, {"status", statusName(r.status)}, {"message", r.message}, {"seconds", r.seconds}});
         modules.push_back({{"name", m.name}, {"results", results}});
     }
     return {{"seed", report.seed},

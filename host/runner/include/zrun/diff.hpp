@@ -32,9 +32,9 @@ struct BlockDiff {
 };
 
 struct CodegenDiff {
-    std::vector<BlockDiff> blocks;         // blocks in both files that differ, in the first file's order
-    std::vector<std::string> onlyBefore;   // names of the blocks only in the first file
-    std::vector<std::string> onlyAfter;    // only in the second
+    std::vector<BlockDiff> blocks;        // blocks in both files that differ, in the first file's order
+    std::vector<std::string> onlyBefore;  // names of the blocks only in the first file
+    std::vector<std::string> onlyAfter;   // only in the second
     // The names of the blocks in both files, in each one's order, when that order differs.
     std::vector<std::string> orderBefore, orderAfter;
     bool equal() const;
@@ -43,7 +43,8 @@ struct CodegenDiff {
 // Blocks are matched by their Name field (the k-th Block of a name with the k-th of that name in
 // the other file; a Block without one by its position), entries by name in the same way. A value
 // differs when its layout differs: a bare word and the same text quoted are different entries.
-CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before, const std::vector<zorva::host::ReadBlock>& after);
+CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before,
+                        const std::vector<zorva::host::ReadBlock>& after);
 
 // How a value read back stands in the file.
 std::string layoutValue(const zorva::host::ReadValue& v);

@@ -37,7 +37,6 @@ struct BlockPicture {
     std::vector<std::string> errors, warnings;
 };
 
-
 // What the block declared in the update phase (or, without it, nothing), with the model block's
 // subsystems and the errors of every phase, the module faults and the buffers left.
 BlockPicture pictureOf(const BlockReport& block, const ModelBlock& model, const zorva::host::DataTypeRegistry& types,

@@ -18,10 +18,10 @@ struct ModelBlock {
     std::string sfunction;      // the module to load
     std::string simstructName;  // the S-function name the host puts in the SimStruct
     std::vector<zorva::host::ParamValue> params;
-    std::vector<int> leftOut;   // named form: the parameters the model did not name, in index order
-    std::map<int, std::string> inputTypes, outputTypes;  // by port: the connected signal's type
-    std::map<int, int> inputWidths, outputWidths;        // by port: the connected signal's width
-    std::map<int, zorva::host::SubsystemKind> subsystems;      // by function-call element
+    std::vector<int> leftOut;  // named form: the parameters the model did not name, in index order
+    std::map<int, std::string> inputTypes, outputTypes;    // by port: the connected signal's type
+    std::map<int, int> inputWidths, outputWidths;          // by port: the connected signal's width
+    std::map<int, zorva::host::SubsystemKind> subsystems;  // by function-call element
 };
 
 struct Model {

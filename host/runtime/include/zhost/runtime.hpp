@@ -42,8 +42,8 @@ inline constexpr bool kAddressSanitized = false;
 bool isIdentifier(std::string_view name);
 
 // The names of the built-in data types, by id (SS_DOUBLE to SS_BOOLEAN).
-inline constexpr std::array<std::string_view, 9> kBuiltInTypeNames = {
-    "double", "single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "boolean"};
+inline constexpr std::array<std::string_view, 9> kBuiltInTypeNames = {"double", "single", "int8",   "uint8",  "int16",
+                                                                      "uint16", "int32",  "uint32", "boolean"};
 
 // The optional services a host offers and how its settings writer behaves.
 struct HostServices {
@@ -139,8 +139,8 @@ struct BlockAccount {
 // every release must reach the checker.
 class BufferCache {
 public:
-    static constexpr std::size_t largest = 256;     // larger buffers go straight to the C heap
-    static constexpr std::size_t perSize = 256;     // buffers kept per size at most
+    static constexpr std::size_t largest = 256;  // larger buffers go straight to the C heap
+    static constexpr std::size_t perSize = 256;  // buffers kept per size at most
     BufferCache() = default;
     BufferCache(const BufferCache&) = delete;
     BufferCache& operator=(const BufferCache&) = delete;
@@ -208,8 +208,7 @@ struct GenericCall {
 };
 
 struct Counts {
-    std::optional<int> continuousStates, discreteStates, realWork, integerWork, pointerWork, modes,
-        nonsampledZcs;
+    std::optional<int> continuousStates, discreteStates, realWork, integerWork, pointerWork, modes, nonsampledZcs;
 };
 
 // Everything a block declared to the host, as it stands: live in a SimStruct (its containers in
@@ -217,10 +216,14 @@ struct Counts {
 template <template <class> class Vec>
 struct BasicDeclarations {
     BasicDeclarations() = default;
-    explicit BasicDeclarations(Arena* storage)
-        requires std::is_same_v<Vec<int>, ArenaVector<int>>
-        : tunable(storage), inputs(storage), outputs(storage), sampleTimes(storage),
-          callSystemOutputs(storage), genericCalls(storage), registeredTypes(storage) {}
+    explicit BasicDeclarations(Arena* storage) requires std::is_same_v<Vec<int>, ArenaVector<int>>
+        : tunable(storage),
+          inputs(storage),
+          outputs(storage),
+          sampleTimes(storage),
+          callSystemOutputs(storage),
+          genericCalls(storage),
+          registeredTypes(storage) {}
 
     std::optional<int> paramsExpected;
     Vec<std::optional<bool>> tunable;  // one per parameter given
@@ -251,7 +254,7 @@ struct ElementStats {
 
 // One element of a block's function-call output, as the host tracks it.
 struct Element {
-    bool marked = false;                   // by ssSetCallSystemOutput
+    bool marked = false;  // by ssSetCallSystemOutput
     SubsystemKind attached = SubsystemKind::Ok;
     ElementStats stats;
 };
@@ -322,9 +325,8 @@ struct SimStruct_tag {
 namespace zorva::host {
 
 // Fills a fresh SimStruct (which must stay where it is: its handle points at it).
-void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName,
-                   std::string_view sfunctionName, std::string_view moduleName,
-                   const std::vector<ParamValue>& params);
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const std::vector<ParamValue>& params);
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params);
@@ -389,7 +391,7 @@ inline SimStruct* currentBlock() { return detail::currentBlock; }
 #define ZHOST_PRINTF printf
 #endif
 [[gnu::cold, gnu::noinline, gnu::format(ZHOST_PRINTF, 3, 4)]] void faultf(SimStruct* S, const char* call,
-                                                                  const char* format, ...);
+                                                                          const char* format, ...);
 
 // The element el (>= 0) of S, created (not marked, Ok attached) when S has none yet.
 Element& elementOf(SimStruct* S, int el);

@@ -22,8 +22,8 @@ using PlainVector = std::vector<T>;
 struct ValueShape {
     int rows = 1;  // values row by row: rows x cols (a scalar is 1 x 1, a vector 1 x n)
     int cols = 1;
-    bool matrix = false;   // laid out with row separators
-    bool scalar = false;   // laid out without brackets
+    bool matrix = false;  // laid out with row separators
+    bool scalar = false;  // laid out without brackets
     bool complex = false;
     DTypeId dtype = SS_DOUBLE;
 };
@@ -77,9 +77,9 @@ std::string layoutRecord(std::span<const LiveSettingsEntry> entries, std::string
 // ---- Reading the code-generation file back -------------------------------------------------------
 
 struct ReadValue {
-    bool quoted = false;       // a quoted text (or, in a list, a quoted item)
-    bool list = false;         // [a, b; c, d]
-    std::string text;          // scalar value: the decoded text or the bare token
+    bool quoted = false;                       // a quoted text (or, in a list, a quoted item)
+    bool list = false;                         // [a, b; c, d]
+    std::string text;                          // scalar value: the decoded text or the bare token
     std::vector<std::vector<ReadValue>> rows;  // list items by row
 };
 

@@ -35,7 +35,7 @@ std::vector<Finding> lintModel(const zorva::runner::Model& model);
 
 // A block's part in a peripheral instance.
 struct ResourceUser {
-    std::string block;      // its name in the model
+    std::string block;  // its name in the model
     std::string sfunction;
     std::string role;       // "configures", "uses", or "writes pins 0, 3" (a GPIO port)
     std::vector<int> pins;  // the pins it writes or toggles (a GPIO port)

@@ -16,8 +16,8 @@
 namespace zorva::validate {
 
 struct CheckInfo {
-    std::string_view id;           // stable: scripts and people refer to checks by it
-    std::string_view description;  // one line
+    std::string_view id;                  // stable: scripts and people refer to checks by it
+    std::string_view description;         // one line
     std::vector<std::string_view> needs;  // checks that must pass first (else this one is skipped)
 };
 

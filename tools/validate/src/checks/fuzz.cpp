@@ -16,8 +16,9 @@ using zorva::host::ParamValue;
 const std::vector<std::string_view> kAfterCleanRun = {"run.faults", "run.host-buffers"};
 
 // Runs every round that gen makes and judges each; the first problem fails the check.
-Outcome fuzz(Ctx& c, int rounds, const std::function<Params(int)>& gen, const std::string& what,
-             const std::function<std::optional<std::string>(const Params&, const zorva::runner::RunReport&)>& extra = {}) {
+Outcome fuzz(
+    Ctx& c, int rounds, const std::function<Params(int)>& gen, const std::string& what,
+    const std::function<std::optional<std::string>(const Params&, const zorva::runner::RunReport&)>& extra = {}) {
     int refused = 0;
     for (int r = 0; r < rounds; ++r) {
         Params params = gen(r);
@@ -35,11 +36,14 @@ Outcome fuzz(Ctx& c, int rounds, const std::function<Params(int)>& gen, const st
 }
 
 Outcome fuzzRandomTexts(Ctx& c) {
-    return fuzz(c, c.options->rounds, [&](int) {
-        Params p;
-        for (std::size_t k = 0; k < c.baseline.size(); ++k) p.push_back(ParamValue::fromText(randomText(c.rng)));
-        return p;
-    }, "random texts");
+    return fuzz(
+        c, c.options->rounds,
+        [&](int) {
+            Params p;
+            for (std::size_t k = 0; k < c.baseline.size(); ++k) p.push_back(ParamValue::fromText(randomText(c.rng)));
+            return p;
+        },
+        "random texts");
 }
 
 const Registration randomTexts{
@@ -52,12 +56,16 @@ const Registration randomTexts{
 Outcome fuzzLiterals(Ctx& c) {
     std::vector<std::vector<std::string>> pools;
     for (std::size_t k = 0; k < c.baseline.size(); ++k) pools.push_back(literalPool(c.hints, k));
-    return fuzz(c, c.options->rounds, [&](int) {
-        Params p;
-        for (std::size_t k = 0; k < pools.size(); ++k)
-            p.push_back(ParamValue::fromText(c.rng.chance(25) ? c.baseline[k] : pools[k][c.rng.below(pools[k].size())]));
-        return p;
-    }, c.hints.params.empty() ? "check-box values and numbers" : "the block's literals, check-box values and numbers");
+    return fuzz(
+        c, c.options->rounds,
+        [&](int) {
+            Params p;
+            for (std::size_t k = 0; k < pools.size(); ++k)
+                p.push_back(
+                    ParamValue::fromText(c.rng.chance(25) ? c.baseline[k] : pools[k][c.rng.below(pools[k].size())]));
+            return p;
+        },
+        c.hints.params.empty() ? "check-box values and numbers" : "the block's literals, check-box values and numbers");
 }
 
 const Registration literals{
@@ -71,15 +79,18 @@ Outcome fuzzLongTexts(Ctx& c) {
     const std::size_t n = c.baseline.size();
     if (n == 0) return skip("the block takes no dialog parameter");
     const int rounds = std::min(c.options->rounds, 6);
-    return fuzz(c, rounds, [&](int r) {
-        Params p = asTexts(c.baseline);
-        std::size_t many = r == 0 ? 1 : 1 + c.rng.below(std::min<std::size_t>(3, n));
-        for (std::size_t i = 0; i < many; ++i) {
-            std::size_t k = r == 0 ? 0 : c.rng.below(n);
-            p[k] = ParamValue::fromText(longText(c.rng));
-        }
-        return p;
-    }, "megabyte texts");
+    return fuzz(
+        c, rounds,
+        [&](int r) {
+            Params p = asTexts(c.baseline);
+            std::size_t many = r == 0 ? 1 : 1 + c.rng.below(std::min<std::size_t>(3, n));
+            for (std::size_t i = 0; i < many; ++i) {
+                std::size_t k = r == 0 ? 0 : c.rng.below(n);
+                p[k] = ParamValue::fromText(longText(c.rng));
+            }
+            return p;
+        },
+        "megabyte texts");
 }
 
 const Registration longTexts{
@@ -90,12 +101,15 @@ const Registration longTexts{
 Outcome fuzzEmptyTexts(Ctx& c) {
     const int n = static_cast<int>(c.baseline.size());
     if (n == 0) return skip("the block takes no dialog parameter");
-    return fuzz(c, n + 1, [&](int r) {
-        Params p = asTexts(c.baseline);
-        for (int k = 0; k < n; ++k)
-            if (r == n || k == r) p[static_cast<std::size_t>(k)] = ParamValue::fromText("");
-        return p;
-    }, "empty texts (each parameter, then all)");
+    return fuzz(
+        c, n + 1,
+        [&](int r) {
+            Params p = asTexts(c.baseline);
+            for (int k = 0; k < n; ++k)
+                if (r == n || k == r) p[static_cast<std::size_t>(k)] = ParamValue::fromText("");
+            return p;
+        },
+        "empty texts (each parameter, then all)");
 }
 
 const Registration emptyTexts{
@@ -107,20 +121,24 @@ Outcome fuzzNonText(Ctx& c) {
     const int n = static_cast<int>(c.baseline.size());
     if (n == 0) return skip("the block takes no dialog parameter");
     static const double numbers[] = {0.0, 1.0, -1.0, 3.5, 1e300};
-    return fuzz(c, n + 1, [&](int r) {
-        Params p = asTexts(c.baseline);
-        for (int k = 0; k < n; ++k)
-            if (r == n || k == r) p[static_cast<std::size_t>(k)] = ParamValue::fromNumber(numbers[c.rng.below(5)]);
-        return p;
-    }, "numeric parameters (each, then all)", [&](const Params& p, const zorva::runner::RunReport& report) -> std::optional<std::string> {
-        const auto& b = report.blocks[0];
-        if (!b.update.error) return "a numeric parameter is accepted without an error";
-        auto k = namedParam(*b.update.error, n);
-        if (!k || p[static_cast<std::size_t>(*k)].isText)
-            return "the error does not name the numeric parameter: " + showError(*b.update.error);
-        if (b.codegen.record) return std::string("a settings record is written from a numeric parameter");
-        return std::nullopt;
-    });
+    return fuzz(
+        c, n + 1,
+        [&](int r) {
+            Params p = asTexts(c.baseline);
+            for (int k = 0; k < n; ++k)
+                if (r == n || k == r) p[static_cast<std::size_t>(k)] = ParamValue::fromNumber(numbers[c.rng.below(5)]);
+            return p;
+        },
+        "numeric parameters (each, then all)",
+        [&](const Params& p, const zorva::runner::RunReport& report) -> std::optional<std::string> {
+            const auto& b = report.blocks[0];
+            if (!b.update.error) return "a numeric parameter is accepted without an error";
+            auto k = namedParam(*b.update.error, n);
+            if (!k || p[static_cast<std::size_t>(*k)].isText)
+                return "the error does not name the numeric parameter: " + showError(*b.update.error);
+            if (b.codegen.record) return std::string("a settings record is written from a numeric parameter");
+            return std::nullopt;
+        });
 }
 
 const Registration nonText{

@@ -23,7 +23,8 @@ Outcome hostMissingServices(Ctx& c) {
         {"no data-type size service", [](zorva::host::HostServices& h) { h.setDataTypeSize = false; }},
         {"no data-type zero service", [](zorva::host::HostServices& h) { h.setDataTypeZero = false; }},
         {"no dimension service", [](zorva::host::HostServices& h) { h.dimensionInfo = false; }},
-        {"no optional service at all", [](zorva::host::HostServices& h) {
+        {"no optional service at all",
+         [](zorva::host::HostServices& h) {
              h.generic = h.registerDataType = h.setDataTypeSize = h.setDataTypeZero = h.dimensionInfo = false;
          }},
     };
@@ -35,8 +36,9 @@ Outcome hostMissingServices(Ctx& c) {
         if (auto p = problemOf(c, report)) return fail(std::string(v.what) + ": " + *p);
         refused += firstError(report.blocks[0]).has_value();
     }
-    return pass(plural(variants.size(), "host", "hosts") + " lacking optional services: no module fault, every error explained (" +
-                std::to_string(refused) + " refused)");
+    return pass(plural(variants.size(), "host", "hosts") +
+                " lacking optional services: no module fault, every error explained (" + std::to_string(refused) +
+                " refused)");
 }
 
 const Registration missingServices{

@@ -100,7 +100,8 @@ Outcome sizesRepeat(Ctx& c) {
 
 const Registration repeat{
     Area::Lifecycle,
-    {"sizes.repeat", "sizes twice on one instance declares the same, and the second call frees what the first allocated",
+    {"sizes.repeat",
+     "sizes twice on one instance declares the same, and the second call frees what the first allocated",
      {"lifecycle.c-heap"}},
     sizesRepeat};
 

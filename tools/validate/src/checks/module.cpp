@@ -22,17 +22,14 @@ std::string versionPair(unsigned release, unsigned api) {
 
 // The pair of the host API headers, the one every module built against them yields.
 const std::string kRequiredPair = versionPair(MEX_BUILT_BY_RELEASE, MEX_TARGET_API_VERSION);
-const std::string kApiVersionDescription =
-    "mexfilerequiredapiversion yields " + kRequiredPair + " (or is absent where the module is built without it)";
+const std::string kApiVersionDescription = "mexfilerequiredapiversion yields " + kRequiredPair +
+                                           " (or is absent where the module is built without it)";
 
-Outcome moduleLoads(Ctx& c) {
-    return pass("loads from " + c.mod->path + " and exports mexFunction");
-}
+Outcome moduleLoads(Ctx& c) { return pass("loads from " + c.mod->path + " and exports mexFunction"); }
 
-const Registration loads{
-    Area::Module,
-    {"module.loads", "the module file loads from the module folder and exports mexFunction", {}},
-    moduleLoads};
+const Registration loads{Area::Module,
+                         {"module.loads", "the module file loads from the module folder and exports mexFunction", {}},
+                         moduleLoads};
 
 Outcome moduleExports(Ctx& c) {
     std::vector<std::string> expected = {"mexFunction"};
@@ -65,7 +62,8 @@ Outcome moduleApiVersion(Ctx& c) {
         if (again != v) return fail("mexfilerequiredapiversion yields different values on different calls");
     }
     if ((*v)[0] != MEX_BUILT_BY_RELEASE || (*v)[1] != MEX_TARGET_API_VERSION)
-        return fail("mexfilerequiredapiversion yields " + versionPair((*v)[0], (*v)[1]) + "; expected " + kRequiredPair);
+        return fail("mexfilerequiredapiversion yields " + versionPair((*v)[0], (*v)[1]) + "; expected " +
+                    kRequiredPair);
     return pass("mexfilerequiredapiversion yields " + kRequiredPair);
 }
 
@@ -79,15 +77,15 @@ Outcome bindNameMismatch(Ctx& c) {
     auto report = zorva::runner::runModel(makeModel({block}), *c.lib);
     const auto& b = report.blocks[0];
     if (auto p = problemOf(c, report)) return fail(*p);
-    for (const auto& [phase, err] : {std::pair{"update", &b.update.error}, std::pair{"code generation", &b.codegen.error}}) {
+    for (const auto& [phase, err] :
+         {std::pair{"update", &b.update.error}, std::pair{"code generation", &b.codegen.error}}) {
         if (!*err) return fail(std::string("bound under the S-function name ") + show(other) + " in " + phase);
         if ((*err)->rfind(kNameMismatchId, 0) != 0)
             return fail(std::string(phase) + ": refused with " + showError(**err) + " instead of " + kNameMismatchId);
         if ((*err)->find(c.module) == std::string::npos || (*err)->find(other) == std::string::npos)
             return fail(std::string(phase) + ": the mismatch error does not name both names: " + showError(**err));
     }
-    if (b.update.decl.paramsExpected || b.update.userData)
-        return fail("a block method ran although the names differ");
+    if (b.update.decl.paramsExpected || b.update.userData) return fail("a block method ran although the names differ");
     return pass("refused with " + std::string(kNameMismatchId) + ", naming both names; no method ran");
 }
 

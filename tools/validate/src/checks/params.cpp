@@ -148,17 +148,17 @@ Outcome baseline(Ctx& c) {
                         " with an error that names no parameter: " + showError(err->text));
         auto kk = static_cast<std::size_t>(*k);
         if (++at[kk] >= cands[kk].size())
-            return fail("refuses every text tried for parameter " + std::to_string(kk) + "; last error: " +
-                        showError(err->text));
+            return fail("refuses every text tried for parameter " + std::to_string(kk) +
+                        "; last error: " + showError(err->text));
     }
     return fail("found no texts the block accepts");
 }
 
-const Registration accepted{
-    Area::Params,
-    {"params.baseline", "some dialog texts are accepted through update, simulation and code generation",
-     {"params.declared-count"}},
-    baseline};
+const Registration accepted{Area::Params,
+                            {"params.baseline",
+                             "some dialog texts are accepted through update, simulation and code generation",
+                             {"params.declared-count"}},
+                            baseline};
 
 }  // namespace
 

@@ -46,15 +46,17 @@ Outcome portsProposals(Ctx& c) {
         std::string what;
         for (const auto& [port, t] : b.inputTypes) what = "input " + std::to_string(port) + " proposed " + t;
         for (const auto& [port, t] : b.outputTypes) what = "output " + std::to_string(port) + " proposed " + t;
-        for (const auto& [port, w] : b.inputWidths) what = "input " + std::to_string(port) + " proposed width " + std::to_string(w);
-        for (const auto& [port, w] : b.outputWidths) what = "output " + std::to_string(port) + " proposed width " + std::to_string(w);
+        for (const auto& [port, w] : b.inputWidths)
+            what = "input " + std::to_string(port) + " proposed width " + std::to_string(w);
+        for (const auto& [port, w] : b.outputWidths)
+            what = "output " + std::to_string(port) + " proposed width " + std::to_string(w);
         progress(what);
         auto report = zorva::runner::runModel(makeModel({b}), *c.lib);
         if (auto p = problemOf(c, report)) return fail(what + ": " + *p);
         refused += firstError(report.blocks[0]).has_value();
     }
-    return pass(plural(tries.size(), "proposal", "proposals") + " to open ports: no module fault, every refusal explained (" +
-                std::to_string(refused) + " refused)");
+    return pass(plural(tries.size(), "proposal", "proposals") +
+                " to open ports: no module fault, every refusal explained (" + std::to_string(refused) + " refused)");
 }
 
 const Registration proposals{
