@@ -3,7 +3,7 @@
 // block kind. Prints the ratio of each pair at the end.
 #include "catalog/catalog.hpp"
 
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/run.hpp>

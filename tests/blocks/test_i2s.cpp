@@ -2,6 +2,8 @@
 // the read block (type and width proposals) and the three stream control modules.
 #include "harness.hpp"
 
+#include <zhost/call.hpp>
+
 #include <optional>
 
 namespace {

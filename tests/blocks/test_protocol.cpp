@@ -1,6 +1,7 @@
 // The module skeleton as a host sees it: exports, the binding check, function-call triggering.
 #include "harness.hpp"
 
+#include <zhost/call.hpp>
 #include <zplat/platform.hpp>
 
 #include <filesystem>

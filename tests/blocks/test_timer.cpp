@@ -2,6 +2,7 @@
 // them, its two closings, function-call triggering, and the 64-entry record.
 #include "harness.hpp"
 
+#include <zhost/call.hpp>
 #include <zhost/settings.hpp>
 
 #include <array>

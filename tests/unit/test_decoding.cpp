@@ -2,7 +2,7 @@
 // for bad parameters.
 #include "harness.hpp"
 
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 #include <zorva/module_info.hpp>
 #include <zorva/params.hpp>
 

@@ -2,7 +2,7 @@
 // code-generation file and its reader.
 #include "harness.hpp"
 
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 #include <zhost/settings.hpp>
 
 #include <cctype>

@@ -2,7 +2,7 @@
 // call, and the call changes nothing.
 #include "harness.hpp"
 
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 
 #include <cstdlib>
 #include <functional>

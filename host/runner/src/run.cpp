@@ -1,5 +1,7 @@
 #include <zrun/run.hpp>
 
+#include <zhost/call.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <new>

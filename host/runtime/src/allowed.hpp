@@ -4,7 +4,7 @@
 // method. The host API headers state the same set beside each call.
 #pragma once
 
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 
 namespace zorva::host::allowed {
 

@@ -1,5 +1,5 @@
 // Call context, faults, host errors and SimStruct creation.
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 
 #include "copy.hpp"
 

@@ -1,5 +1,5 @@
 // The data-type registry and the registration services.
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 
 #include "allowed.hpp"
 

@@ -1,5 +1,5 @@
 // Host arrays, the counted host allocator, the console and host errors.
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 
 #include "copy.hpp"
 

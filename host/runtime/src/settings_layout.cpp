@@ -1,6 +1,6 @@
 // The layout of a settings record in the code-generation file: a text bare or quoted, numbers in
 // their shortest exact form, lists in brackets.
-#include <zhost/runtime.hpp>
+#include <zhost/settings.hpp>
 
 #include "copy.hpp"
 #include "quoting.hpp"

@@ -1,6 +1,6 @@
 // ssWriteRTWParamSettings: the variadic reader that takes a block's settings record into its
 // SimStruct, refusing malformed entries with the host's diagnostic.
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 
 #include "allowed.hpp"
 

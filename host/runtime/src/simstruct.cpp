@@ -1,5 +1,5 @@
 // The SimStruct operations of the host API, with the strict host's checks.
-#include <zhost/runtime.hpp>
+#include <zhost/call.hpp>
 
 #include "allowed.hpp"
 

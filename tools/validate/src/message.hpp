@@ -1,7 +1,7 @@
 // Texts and parameters as the validator's messages show them: plain ASCII, cut to a readable size.
 #pragma once
 
-#include <zhost/runtime.hpp>
+#include <zhost/instance.hpp>
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // The model file: which blocks to run, with which parameters, on what kind of host.
 #pragma once
 
-#include <zhost/runtime.hpp>
+#include <zhost/instance.hpp>
 
 #include <functional>
 #include <map>

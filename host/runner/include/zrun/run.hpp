@@ -1,7 +1,7 @@
 // Driving blocks through the method protocol, one instance at a time or a whole model.
 #pragma once
 
-#include <zhost/runtime.hpp>
+#include <zhost/instance.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
 

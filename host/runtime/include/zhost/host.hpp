@@ -1,0 +1,130 @@
+// The host of a run and its services: what the host offers a block (the optional services, the
+// data-type registry, the counted allocator's account per block) and the host error it raises.
+#pragma once
+
+#include <simhost/simhost.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zorva::host {
+
+// A host error raised by mexErrMsgIdAndTxt; carries the identifier and the formatted message.
+struct HostError : std::runtime_error {
+    HostError(std::string id, std::string message);
+    std::string id;
+    std::string message;
+};
+
+// True in address-sanitized builds (GCC or clang), where every release must reach the checker.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitized = true;
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+
+// A name of the C kind: an ASCII letter or _, then ASCII letters, digits or _ (whatever the locale).
+bool isIdentifier(std::string_view name);
+
+// The names of the built-in data types, by id (SS_DOUBLE to SS_BOOLEAN).
+inline constexpr std::array<std::string_view, 9> kBuiltInTypeNames = {"double", "single", "int8",   "uint8",  "int16",
+                                                                      "uint16", "int32",  "uint32", "boolean"};
+
+// The optional services a host offers and how its settings writer behaves.
+struct HostServices {
+    bool generic = true;
+    bool registerDataType = true;
+    bool setDataTypeSize = true;
+    bool setDataTypeZero = true;
+    bool dimensionInfo = true;
+    bool writerFails = false;  // every ssWriteRTWParamSettings sets the error status and returns 0
+    // Offered, but refusing: every ssRegisterDataType returns INVALID_DTYPE_ID, every
+    // ssSetDataTypeSize returns 0 (as a host does when it holds the name or the size otherwise).
+    bool registerDataTypeRefuses = false;
+    bool setDataTypeSizeRefuses = false;
+};
+
+struct RegisteredType {
+    std::string name;
+    DTypeId id = INVALID_DTYPE_ID;
+    std::optional<int> size;
+    std::optional<std::vector<unsigned char>> zero;
+};
+
+// Built-in and registered data types of one run. Registered ids start at 16.
+class DataTypeRegistry {
+public:
+    static constexpr DTypeId firstRegisteredId = 16;
+    // Returns the id of name (the held one when already registered), or INVALID_DTYPE_ID when name
+    // is not an identifier shorter than 32 characters.
+    DTypeId registerType(std::string_view name);
+    RegisteredType* find(DTypeId id);
+    const RegisteredType* find(DTypeId id) const;
+    // The id of a built-in or registered type name; nullopt when unknown.
+    std::optional<DTypeId> idOf(std::string_view name) const;
+    // The report name: a built-in name, "dynamic", "fcn_call", a registered name, or "type<id>".
+    std::string nameOf(DTypeId id) const;
+
+private:
+    std::vector<RegisteredType> types_;
+};
+
+// What one model block uses across its instances (update and code generation): console text,
+// host-allocator buffers still held, module faults.
+struct BlockAccount {
+    BlockAccount() = default;
+    BlockAccount(const BlockAccount&) = delete;
+    BlockAccount& operator=(const BlockAccount&) = delete;
+    // Releases what the block left unreleased (after it has been counted).
+    ~BlockAccount();
+    std::string printed;
+    std::vector<std::pair<void*, std::size_t>> live;  // buffers held, with their sizes
+    std::vector<std::string> faults;
+    std::size_t leaks() const { return live.size(); }
+};
+
+// Host buffers that blocks have released, kept by exact size for the next mxMalloc of that size.
+// A block's life asks for the same few sizes again and again (a buffer of 2n+1 bytes per text),
+// and taking them back from here costs less than a round trip through the C heap, whose small
+// chunks a single large request merges away. Each buffer stays its own C-heap chunk of the size
+// asked for, so memory checkers still see where it ends. Off in address-sanitized builds, where
+// every release must reach the checker.
+class BufferCache {
+public:
+    static constexpr std::size_t largest = 256;  // larger buffers go straight to the C heap
+    static constexpr std::size_t perSize = 256;  // buffers kept per size at most
+    BufferCache() = default;
+    BufferCache(const BufferCache&) = delete;
+    BufferCache& operator=(const BufferCache&) = delete;
+    ~BufferCache();
+    // A kept buffer of exactly n bytes, or nullptr.
+    void* take(std::size_t n);
+    // Keeps p (a C-heap buffer of n bytes); false when it is not kept and must be freed.
+    bool keep(void* p, std::size_t n);
+
+private:
+    std::array<std::vector<void*>, largest + 1> kept_;
+};
+
+// The host of one run: services, the data-type registry, the allocations made outside any
+// block's call, and the host buffers kept for reuse.
+struct Host {
+    HostServices services;
+    DataTypeRegistry types;
+    BufferCache buffers;  // host buffers released by blocks, for the next mxMalloc
+    BlockAccount unattributed;
+};
+
+}  // namespace zorva::host
