@@ -387,9 +387,15 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         throw ModelError("not valid JSON" + where + ": " + detail);
     }
     if (!doc.is_object()) refuse("", "the model must be a JSON object");
+    // "$schema" names the file's JSON Schema for editors; the reader has no use for it.
     problems.attempt([&] {
-        onlyFields(doc, "model",
-                   {"steps", "step_size", "update_mode", "model_reference_sim_target", "phases", "host", "blocks"});
+        if (doc.contains("$schema") && !doc["$schema"].is_string())
+            refuse("$schema", "must be a text (the schema's URI)");
+    });
+    problems.attempt([&] {
+        onlyFields(
+            doc, "model",
+            {"steps", "step_size", "update_mode", "model_reference_sim_target", "phases", "host", "blocks", "$schema"});
     });
     problems.attempt([&] {
         if (doc.contains("steps")) m.steps = integer(doc["steps"], "steps", 0, 1000000);
