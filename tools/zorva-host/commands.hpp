@@ -56,7 +56,8 @@ struct DescribeOptions {
     std::string name;
     bool json = false;
     bool markdown = false;
-    bool templ = false;  // a model-file block with every parameter at its default
+    bool templ = false;   // a model-file block with every parameter at its default
+    bool schema = false;  // the JSON Schema of model files
 };
 int describe(const DescribeOptions& options);
 

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.hpp"
 
+#include <zfmt/schema.hpp>
 #include <zrun/modules.hpp>
 
 #include <nlohmann/json.hpp>
@@ -140,6 +141,15 @@ std::string markdown() {
 
 int describe(const DescribeOptions& o) {
     const std::string& name = o.name;
+    if (o.schema) {
+        if (!name.empty() || o.json || o.markdown || o.templ) {
+            std::cerr << "zorva-host describe: --schema describes every block at once; it takes no NAME and no "
+                         "other form\n";
+            return kRefused;
+        }
+        std::cout << zorva::formats::modelSchema().dump(2) << "\n";
+        return 0;
+    }
     if (name.empty() && o.templ) {
         std::cerr << "zorva-host describe: --template needs a block NAME\n";
         return kRefused;

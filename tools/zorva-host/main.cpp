@@ -79,6 +79,8 @@ int dispatch(int argc, char** argv) {
     describe->add_flag("--json", dopt.json, "print as JSON");
     describe->add_flag("--markdown", dopt.markdown, "print as Markdown (the whole block reference without NAME)");
     describe->add_flag("--template", dopt.templ, "print a model-file block with every parameter at its default");
+    describe->add_flag("--schema", dopt.schema,
+                       "print the JSON Schema of model files (every block kind's parameters), for editors");
 
     auto* lint = app.add_subcommand("lint", "warn about model mistakes before code generation");
     lint->add_option("MODEL", lintModel, "model file (JSON; - for standard input)");

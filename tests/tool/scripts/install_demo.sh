@@ -25,6 +25,7 @@ for root in "$work/prefix" "$work"/unpacked/zorva-*; do
   for d in bin modules docs examples; do
     [ -d "$root/$d" ] || { echo "no $d/ in $root"; exit 1; }
   done
+  cmp "$src/docs/model.schema.json" "$root/share/zorva/model.schema.json"
   count=$(ls "$root/modules" | grep -c '\.mex[aw]64$')
   [ "$count" -eq 24 ] || { echo "$count modules in $root/modules, not 24"; exit 1; }
   "$@" "$root/bin/$exe" run "$root/examples/demo.json" --rtw "$work/installed.rtw" >/dev/null

@@ -1,0 +1,75 @@
+// SARIF 2.1.0 logs of what zorva-host finds, for code-scanning views and SARIF viewers: one run
+// with the tool, its rules and one result per finding, each located in the file it is about.
+#pragma once
+
+#include <zfmt/positions.hpp>
+#include <zlint/lint.hpp>
+#include <zrun/model.hpp>
+#include <zval/validate.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorva::formats {
+
+struct SarifRule {
+    std::string id;
+    std::string description;  // one line
+    std::string help;         // what to do about it
+    std::string level;        // the level of its results: "error", "warning" or "note"
+};
+
+struct SarifResult {
+    std::string rule;  // a SarifRule's id
+    std::string level;
+    std::string message;
+    std::optional<TextPlace> place;  // in the artifact; nullopt: the file as a whole
+    std::vector<TextPlace> related;  // further places it concerns (the other blocks of a clash)
+    std::string artifact;            // "" the log's artifact, else a file of its own
+};
+
+struct SarifLog {
+    std::string tool = "zorva-host";
+    std::string version;
+    std::string artifact;  // the file the results are about, as given ("-" standard input, "" none)
+    std::vector<SarifRule> rules;
+    std::vector<SarifResult> results;
+};
+
+nlohmann::ordered_json toSarif(const SarifLog& log);
+
+// The rule of a model file the reader refuses (an error).
+extern const char* const kModelFileRule;
+// The rule of a run's block error and of a run's wiring warning.
+extern const char* const kBlockErrorRule;
+extern const char* const kWiringRule;
+
+// lint's rules as lint --list gives them, then the reader's own rule.
+std::vector<SarifRule> lintRules();
+// lint's rules, the reader's, and the run's own (block errors and wiring warnings).
+std::vector<SarifRule> runRules();
+
+// One result per finding, at the block (or its parameter's key) the finding is about: the model's
+// text is where the reader read model from.
+std::vector<SarifResult> lintResults(std::string_view text, const zorva::runner::Model& model,
+                                     const std::vector<zorva::lint::Finding>& findings);
+// One result per problem of a model the reader refused, at the place the reader names.
+std::vector<SarifResult> modelErrorResults(std::string_view text, const zorva::runner::ModelError& error);
+// A result of rule at block index of model (its "sfunction" key), for a run's own findings.
+SarifResult blockResult(std::string_view text, std::size_t block, const std::string& rule, const std::string& level,
+                        const std::string& message);
+
+// validate's checks as rules; one result per check that failed, crashed or was skipped (a note), on
+// the module's file, each message with the seed that replays it.
+// moduleFile gives the file of a module by its name.
+SarifLog validateSarif(const zorva::validate::Report& report,
+                       const std::function<std::string(const std::string&)>& moduleFile);
+
+// The text of path as a URI reference (forward slashes, reserved and non-ASCII bytes percent-encoded).
+std::string fileUri(const std::string& path);
+
+}  // namespace zorva::formats

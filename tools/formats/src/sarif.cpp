@@ -1,0 +1,228 @@
+#include <zfmt/sarif.hpp>
+
+#include "catalog/catalog.hpp"
+
+#include <cctype>
+#include <map>
+#include <unordered_map>
+
+namespace zorva::formats {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json region(const TextPlace& p) { return {{"startLine", p.line}, {"startColumn", p.column}}; }
+
+json artifactLocation(const std::string& file) {
+    if (file == "-") return {{"description", {{"text", "standard input"}}}};
+    return {{"uri", fileUri(file)}};
+}
+
+json location(const std::string& file, const std::optional<TextPlace>& place) {
+    json physical = {{"artifactLocation", artifactLocation(file)}};
+    if (place) physical["region"] = region(*place);
+    return {{"physicalLocation", physical}};
+}
+
+}  // namespace
+
+const char* const kModelFileRule = "model-file";
+const char* const kBlockErrorRule = "block-error";
+const char* const kWiringRule = "wiring";
+
+std::string fileUri(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += '/';
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                   c == '_' || c == '~' || c == '/') {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    // A Windows path's drive letter: file:///C:/...
+    if (out.size() >= 4 && out[1] == '%' && out.compare(1, 3, "%3A") == 0 &&
+        std::isalpha(static_cast<unsigned char>(out[0])))
+        out = "file:///" + out.substr(0, 1) + ":" + out.substr(4);
+    else if (!out.empty() && out[0] == '/')
+        out = "file://" + out;
+    return out;
+}
+
+nlohmann::ordered_json toSarif(const SarifLog& log) {
+    json rules = json::array();
+    std::unordered_map<std::string, std::size_t> index;
+    for (const auto& r : log.rules) {
+        index.emplace(r.id, rules.size());
+        rules.push_back({{"id", r.id},
+                         {"shortDescription", {{"text", r.description}}},
+                         {"fullDescription", {{"text", r.description}}},
+                         {"help", {{"text", r.help}}},
+                         {"defaultConfiguration", {{"level", r.level}}}});
+    }
+    json results = json::array();
+    for (const auto& r : log.results) {
+        json result = {{"ruleId", r.rule}};
+        if (auto it = index.find(r.rule); it != index.end()) result["ruleIndex"] = it->second;
+        result["level"] = r.level;
+        result["message"] = {{"text", r.message}};
+        const std::string& file = r.artifact.empty() ? log.artifact : r.artifact;
+        if (!file.empty()) {
+            result["locations"] = json::array({location(file, r.place)});
+            if (!r.related.empty()) {
+                json related = json::array();
+                for (std::size_t i = 0; i < r.related.size(); ++i) {
+                    json l = location(file, r.related[i]);
+                    l["id"] = i + 1;
+                    related.push_back(std::move(l));
+                }
+                result["relatedLocations"] = related;
+            }
+        }
+        results.push_back(std::move(result));
+    }
+    json run = {{"tool", {{"driver", {{"name", log.tool}, {"version", log.version}, {"rules", rules}}}}}};
+    if (!log.artifact.empty()) run["artifacts"] = json::array({{{"location", artifactLocation(log.artifact)}}});
+    run["results"] = results;
+    run["columnKind"] = "unicodeCodePoints";
+    return {{"$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json"},
+            {"version", "2.1.0"},
+            {"runs", json::array({run})}};
+}
+
+std::vector<SarifRule> lintRules() {
+    std::vector<SarifRule> out;
+    for (const auto& r : zorva::lint::rules())
+        out.push_back({std::string(r.id), std::string(r.description),
+                       "zorva-host lint warns of " + std::string(r.description) +
+                           ". The block would not read the model as meant: correct the value or the blocks named, "
+                           "as the message says (zorva-host describe NAME shows a block's parameters).",
+                       "warning"});
+    out.push_back({kModelFileRule,
+                   "a model file the reader refuses: not valid JSON, an unknown field or parameter, "
+                   "a value of the wrong kind, a bound passed",
+                   "Nothing of a refused model runs. Correct the file at the place given (docs/model-file.md has "
+                   "every field).",
+                   "error"});
+    return out;
+}
+
+std::vector<SarifRule> runRules() {
+    auto out = lintRules();
+    out.push_back({kBlockErrorRule, "a block that reported an error, misused the host or left a host buffer unreleased",
+                   "The run exits 1. The message gives the phase and the block's own error text.", "error"});
+    out.push_back({kWiringRule,
+                   "an entry of the model's wiring (types, widths, subsystems) that the block did not declare or fixed "
+                   "otherwise",
+                   "The entry has no effect: remove it, or connect the signal to a port the block declares.",
+                   "warning"});
+    return out;
+}
+
+std::vector<SarifResult> lintResults(std::string_view text, const zorva::runner::Model& model,
+                                     const std::vector<zorva::lint::Finding>& findings) {
+    std::unordered_map<std::string_view, std::size_t> byName;
+    for (std::size_t i = 0; i < model.blocks.size(); ++i) byName.emplace(model.blocks[i].name, i);
+    // For each finding, its places in the order tried: the parameter's key, the parameter's element
+    // in the list form, the field the rule is about, the block.
+    struct Want {
+        std::size_t first = 0, count = 0;
+    };
+    std::vector<std::string> paths;
+    std::vector<std::vector<Want>> wants(findings.size());
+    for (std::size_t f = 0; f < findings.size(); ++f) {
+        const auto& finding = findings[f];
+        for (const auto& name : finding.blocks) {
+            auto it = byName.find(name);
+            if (it == byName.end()) continue;
+            const std::string at = "blocks[" + std::to_string(it->second) + "]";
+            Want w{paths.size(), 0};
+            auto add = [&](std::string p) {
+                paths.push_back(std::move(p));
+                ++w.count;
+            };
+            if (!finding.param.empty()) {
+                add(at + ".params." + finding.param);
+                if (const auto* info = zorva::catalog::find(model.blocks[it->second].sfunction))
+                    for (std::size_t k = 0; k < info->table.params.size(); ++k)
+                        if (info->table.params[k].name.view() == finding.param)
+                            add(at + ".params[" + std::to_string(k) + "]");
+            }
+            if (finding.rule == "unknown-block") add(at + ".sfunction");
+            if (finding.rule == "param-count" || finding.rule == "unset-params") add(at + ".params");
+            add(at);
+            wants[f].push_back(w);
+        }
+    }
+    const auto offsets = locate(text, paths);
+    std::vector<SarifResult> out;
+    for (std::size_t f = 0; f < findings.size(); ++f) {
+        SarifResult r{findings[f].rule, "warning", findings[f].message, std::nullopt, {}, {}};
+        for (std::size_t k = 0; k < wants[f].size(); ++k) {
+            std::optional<TextPlace> place;
+            for (std::size_t i = 0; i < wants[f][k].count && !place; ++i)
+                if (const auto& o = offsets[wants[f][k].first + i]) place = placeOf(text, *o);
+            if (!place) continue;
+            if (!r.place)
+                r.place = place;
+            else
+                r.related.push_back(*place);
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<SarifResult> modelErrorResults(std::string_view text, const zorva::runner::ModelError& error) {
+    const auto places = placesOfProblems(text, error.problems());
+    std::vector<SarifResult> out;
+    for (std::size_t i = 0; i < error.problems().size(); ++i)
+        out.push_back({kModelFileRule, "error", error.problems()[i], places[i], {}, {}});
+    return out;
+}
+
+SarifResult blockResult(std::string_view text, std::size_t block, const std::string& rule, const std::string& level,
+                        const std::string& message) {
+    const std::string at = "blocks[" + std::to_string(block) + "]";
+    const auto offsets = locate(text, {at + ".sfunction", at});
+    SarifResult r{rule, level, message, std::nullopt, {}, {}};
+    for (const auto& o : offsets)
+        if (o && !r.place) r.place = placeOf(text, *o);
+    return r;
+}
+
+SarifLog validateSarif(const zorva::validate::Report& report,
+                       const std::function<std::string(const std::string&)>& moduleFile) {
+    using zorva::validate::Status;
+    SarifLog log;
+    for (const auto& c : zorva::validate::catalogue()) {
+        std::string help = "A check of zorva-host validate.";
+        if (!c.needs.empty()) {
+            help += " It runs after";
+            for (std::size_t i = 0; i < c.needs.size(); ++i) help += (i ? ", " : " ") + std::string(c.needs[i]);
+            help += " and is skipped when one of them does not pass.";
+        }
+        log.rules.push_back({std::string(c.id), std::string(c.description), help, "error"});
+    }
+    for (const auto& m : report.modules) {
+        for (const auto& r : m.results) {
+            if (r.status == Status::Pass) continue;
+            std::string message = std::string(zorva::validate::statusName(r.status)) + ": " + r.message;
+            if (r.status != Status::Skip)
+                message += " (replay: zorva-host validate " + m.name + " --check " + r.id + " --seed " +
+                           std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + ")";
+            log.results.push_back(
+                {r.id, r.status == Status::Skip ? "note" : "error", message, std::nullopt, {}, moduleFile(m.name)});
+        }
+    }
+    return log;
+}
+
+}  // namespace zorva::formats
