@@ -14,7 +14,7 @@ struct McuSetup {
         {Entry{"Ioc_Path", 0}, Entry{"MCU_Name", 1,
                                      "the first seven characters of MCU_Name in lower case, or \"simu_zo\" while the "
                                      "model-reference simulation target is built"}});
-    static constexpr Facts facts{.sfunction = "Mcu_Setup", .ports = kNoPorts};
+    static constexpr Facts facts{.sfunction = "Mcu_Setup", .ports = kNoPorts, .onePerModel = true};
     static constexpr Traits traits{
         .closing = commonClosing(SS_OPTIONS_BASIC),
     };

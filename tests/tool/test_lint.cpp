@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -90,10 +91,11 @@ struct Case {
     std::vector<std::string> says;  // in the tripping model's warnings (or on standard error)
 };
 
-TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
+// Every rule's rows (the rule's id, then what the row shows), and run's wiring warnings.
+std::vector<Case> cases() {
     const std::string base = kMcu + "," + timer("T1", "TIM1", {{"TIM_UP", "on"}});
     const std::string spi = R"("sfunction": "SPI", "params": {"SPIx": "SPI1", "Type_SPI": "Full_Duplex"})";
-    const std::vector<Case> cases = {
+    return {
         {"unknown-block",
          "lint",
          base + R"(,{"name": "X", "sfunction": "Not_A_Block", "params": []})",
@@ -303,7 +305,16 @@ TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
          2,
          {"blocks[2].name: \"T1\" is also the name of blocks[1]"}},
     };
-    for (const auto& c : cases) {
+}
+
+// The rule a row is about: its name up to the first blank.
+std::string ruleOf(const Case& c) {
+    std::string rule = c.rule;
+    return rule.substr(0, rule.find(' '));
+}
+
+TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
+    for (const auto& c : cases()) {
         Result t = check(c.command, c.trips);
         EXPECT_EQ(t.status, c.status) << c.rule << "\n" << t.out << t.err;
         std::string said;
@@ -312,16 +323,29 @@ TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
         for (const auto& s : c.says) EXPECT_NE(said.find(s), std::string::npos) << c.rule << ": " << s << "\n" << said;
         if (c.status != 2) {
             ASSERT_FALSE(t.warnings.empty()) << c.rule;
-            std::string rule = c.rule;
-            rule = rule.substr(0, rule.find(' '));
             if (c.command == "lint") {
-                for (const auto& w : t.warnings) EXPECT_EQ(w["rule"], rule) << c.rule << ": " << w.dump();
+                for (const auto& w : t.warnings) EXPECT_EQ(w["rule"], ruleOf(c)) << c.rule << ": " << w.dump();
             }
         }
         Result ok = check(c.command, c.clean);
         EXPECT_EQ(ok.status, 0) << c.rule << " (clean)\n" << ok.out << ok.err;
         EXPECT_TRUE(ok.warnings.empty()) << c.rule << " (clean): " << ok.warnings.dump(2);
     }
+}
+
+// A rule joins lint by its registration alone; this fails until it has a row above (a model that
+// trips it, and only it, under lint, and a model that does not).
+TEST(ModelChecks, EveryRegisteredRuleHasAModelThatTripsItAndOneThatDoesNot) {
+    std::set<std::string> registered, covered;
+    for (const auto& r : zorva::lint::rules()) {
+        EXPECT_TRUE(registered.insert(std::string(r.id)).second) << r.id << " is registered twice";
+    }
+    for (const auto& c : cases()) {
+        if (c.command != "lint") continue;
+        covered.insert(ruleOf(c));
+        EXPECT_TRUE(registered.count(ruleOf(c))) << c.rule << ": no rule has this id";
+    }
+    for (const auto& id : registered) EXPECT_TRUE(covered.count(id)) << id << " has no model that trips it";
 }
 
 TEST(ModelChecks, AFindingCarriesItsBlocksInstanceAndParameter) {

@@ -87,6 +87,8 @@ struct Facts {
     std::string_view instanceParam{};
     // A model holds at most one block of this kind per instance (a configuration block).
     bool onePerInstance = false;
+    // A model needs exactly one block of this kind (the whole chip's configuration).
+    bool onePerModel = false;
     // The S-function name of the block that must configure this block's instance ("" none).
     std::string_view configuredBy{};
     // Check boxes that each claim one pin of the instance when "on": pin k is pinParams[k].

@@ -1,273 +1,174 @@
-#include <zlint/lint.hpp>
+// The lint pass: the catalogue of rules gathered from their registrations, the context they share,
+// the order of their findings, and the resources view built on the same facts and findings.
+#include "rule.hpp"
 
-#include "catalog/catalog.hpp"
-
-#include <array>
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
-#include <optional>
+#include <set>
 
 namespace zorva::lint {
 
 namespace {
 
-constexpr std::array kRules = {
-    Rule{"unknown-block", "a block whose S-function is not one of the ZORVA blocks"},
-    Rule{"param-count", "a block given more or fewer parameters than it takes"},
-    Rule{"check-box", "a check box other than exactly \"on\" or \"off\" (the block reads it as off)"},
-    Rule{"choice", "a text that is none of the literals the block compares it with"},
-    Rule{"count", "a count with a sign, an exponent or characters after its digits, or out of range"},
-    Rule{"not-text", "a parameter given as a number: the blocks read texts only and refuse it"},
-    Rule{"unset-params", "parameters left out of a named block that the record will hold as empty texts"},
-    Rule{"duplicate-instance", "two configuration blocks for one peripheral instance"},
-    Rule{"unconfigured-instance", "an I2S read or stream control block whose instance no I2S configuration names"},
-    Rule{"gpio-pin", "two blocks writing the same pin of one GPIO port"},
-    Rule{"mcu-count", "a model without exactly one Mcu_Setup block"},
+struct Registered {
+    Area area;
+    std::size_t order;  // of registration: within one source file, the order of the file
+    Rule rule;
 };
 
-std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-std::string who(const zorva::runner::ModelBlock& b) { return "block " + q(b.name) + " (" + b.sfunction + ")"; }
-
-// The instance a block names, or nullopt when it names none (or names it with a number).
-std::optional<std::string> instanceOf(const zorva::runner::ModelBlock& b, const zorva::catalog::BlockInfo& info) {
-    if (info.facts.instanceParam.empty()) return std::nullopt;
-    for (std::size_t i = 0; i < info.table.params.size(); ++i) {
-        if (info.table.params[i].name.view() != info.facts.instanceParam) continue;
-        if (i >= b.params.size() || !b.params[i].isText) return std::nullopt;
-        return b.params[i].text;
-    }
-    return std::nullopt;
+std::vector<Registered>& registered() {
+    static std::vector<Registered> all;  // filled before main, by the registrations
+    return all;
 }
 
-// The pins a block writes or toggles: the pins whose check box is "on".
-std::vector<int> pinsOf(const zorva::runner::ModelBlock& b, const zorva::catalog::BlockInfo& info) {
-    std::vector<int> out;
-    const auto& pins = info.facts.pinParams;
-    for (std::size_t k = 0; k < pins.size(); ++k) {
-        auto i = static_cast<std::size_t>(pins[k]);
-        if (i < b.params.size() && b.params[i].isText && b.params[i].text == "on") out.push_back(static_cast<int>(k));
-    }
-    return out;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-std::string judgeCount(const zorva::Param& p, std::string_view text) {
-    if (text.empty()) return "";  // left out: the unset-params rule says so
-    const std::string t = q(text);
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return t + " has a sign; write the count as digits only";
-    std::size_t digits = i;
-    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
-    if (digits == i) return t + " does not begin with a whole number";
-    std::string_view number = text.substr(i, digits - i);
-    std::string_view rest = text.substr(digits);
-    if (i > 0) return t + " has blanks before its digits; write the count as digits only";
-    if (!rest.empty()) {
-        bool exponent = (rest[0] == 'e' || rest[0] == 'E') && rest.size() > 1 &&
-                        (std::isdigit(static_cast<unsigned char>(rest[1])) || rest[1] == '+' || rest[1] == '-');
-        if (exponent)
-            return t + " is read as " + std::string(number) + ": an exponent is not read; write the count as digits";
-        return t + " is read as " + std::string(number) + "; the characters after the digits are ignored";
-    }
-    // Compared as digit strings: a count may be far beyond 64 bits.
-    std::string_view v = number;
-    while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
-    auto above = [&](std::int64_t bound) {
-        std::string b = std::to_string(bound);
-        return v.size() != b.size() ? v.size() > b.size() : v > std::string_view(b);
-    };
-    if (above(p.max) || (p.min > 0 && !above(p.min - 1)))
-        return t + " lies outside " + std::to_string(p.min) + " to " + std::to_string(p.max);
-    return "";
-}
-
-void add(std::vector<Finding>& out, const char* rule, const zorva::runner::ModelBlock& b, std::string message,
-         std::string param = {}, std::string instance = {}) {
-    out.push_back({rule, std::move(message), {b.name}, std::move(instance), std::move(param)});
-}
-
-// The value rules and the unset-params rule for one block whose parameter count is right.
-void valueRules(std::vector<Finding>& out, const zorva::runner::ModelBlock& b, const zorva::catalog::BlockInfo& info) {
-    const auto& params = info.table.params;
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        if (!b.params[i].isText) {
-            char number[32];
-            std::snprintf(number, sizeof number, "%.17g", b.params[i].number);
-            std::string name(params[i].name.view());
-            add(out, "not-text", b,
-                who(b) + ": " + name + ": the number " + number +
-                    " is not a text, and the block takes texts only; write \"" + number + "\"",
-                name);
-            continue;
-        }
-        std::string what = judgeValue(params[i], b.params[i].text);
-        if (what.empty()) continue;
-        const char* rule = params[i].decoding == zorva::Decoding::CheckBox ? "check-box"
-                           : params[i].decoding == zorva::Decoding::Choice ? "choice"
-                                                                           : "count";
-        std::string name(params[i].name.view());
-        add(out, rule, b, who(b) + ": " + name + ": " + what, name);
-    }
-    std::vector<std::string> empty;
-    for (int k : b.leftOut) {
-        auto i = static_cast<std::size_t>(k);
-        if (i < b.params.size() && b.params[i].isText && b.params[i].text.empty())
-            empty.emplace_back(params[i].name.view());
-    }
-    if (empty.empty()) return;
-    std::string list;
-    for (std::size_t i = 0; i < empty.size() && i < 8; ++i) list += (i ? ", " : "") + empty[i];
-    if (empty.size() > 8) list += " and " + std::to_string(empty.size() - 8) + " more";
-    add(out, "unset-params", b,
-        who(b) + ": " + std::to_string(empty.size()) +
-            (empty.size() == 1 ? " parameter left out is an empty text" : " parameters left out are empty texts") +
-            " in the record: " + list);
+[[noreturn]] void refuse(const std::string& what) {
+    std::fprintf(stderr, "zorva lint: %s\n", what.c_str());
+    std::abort();
 }
 
 }  // namespace
 
-std::span<const Rule> rules() { return kRules; }
+Registration::Registration(Area area, RuleInfo info, RuleFn run) {
+    auto& all = registered();
+    all.push_back({area, all.size(), Rule(info, run)});
+}
+
+const std::vector<Rule>& catalogue() {
+    static const std::vector<Rule> ordered = [] {
+        auto all = registered();
+        std::stable_sort(all.begin(), all.end(), [](const Registered& a, const Registered& b) {
+            return a.area != b.area ? a.area < b.area : a.order < b.order;
+        });
+        std::vector<Rule> out;
+        std::set<std::string_view> ids;
+        for (const auto& r : all) {
+            if (!ids.insert(r.rule.info().id).second)
+                refuse("rule " + std::string(r.rule.info().id) + " is registered twice");
+            out.push_back(r.rule);
+        }
+        return out;
+    }();
+    return ordered;
+}
+
+std::span<const RuleInfo> rules() {
+    static const std::vector<RuleInfo> infos = [] {
+        std::vector<RuleInfo> out;
+        for (const auto& r : catalogue()) out.push_back(r.info());
+        return out;
+    }();
+    return infos;
+}
+
+std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+Context::Context(const zorva::runner::Model& m) : model(m) {
+    info.reserve(m.blocks.size());
+    for (const auto& b : m.blocks) info.push_back(zorva::catalog::find(b.sfunction));
+}
+
+const zorva::catalog::BlockInfo* Context::complete(std::size_t b) const {
+    const auto* i = info[b];
+    return i && model.blocks[b].params.size() == i->table.params.size() ? i : nullptr;
+}
+
+std::optional<std::string> Context::instanceOf(std::size_t b) const {
+    const auto* i = info[b];
+    if (!i || i->facts.instanceParam.empty()) return std::nullopt;
+    const auto& params = model.blocks[b].params;
+    for (std::size_t k = 0; k < i->table.params.size(); ++k) {
+        if (i->table.params[k].name.view() != i->facts.instanceParam) continue;
+        if (k >= params.size() || !params[k].isText) return std::nullopt;
+        return params[k].text;
+    }
+    return std::nullopt;
+}
+
+std::vector<int> Context::pinsOf(std::size_t b) const {
+    std::vector<int> out;
+    const auto* i = complete(b);
+    if (!i) return out;
+    const auto& params = model.blocks[b].params;
+    const auto& pins = i->facts.pinParams;
+    for (std::size_t k = 0; k < pins.size(); ++k) {
+        const auto& p = params[static_cast<std::size_t>(pins[k])];
+        if (p.isText && p.text == "on") out.push_back(static_cast<int>(k));
+    }
+    return out;
+}
+
+std::string Context::who(std::size_t b) const {
+    const auto& blk = model.blocks[b];
+    return "block " + quote(blk.name) + " (" + blk.sfunction + ")";
+}
+
+void Rule::onBlock(Findings& out, const Context& c, std::size_t b, std::string message, int param) const {
+    Finding f{std::string(info_.id), std::move(message), {c.model.blocks[b].name}, {}, {}};
+    std::size_t at = SIZE_MAX;
+    if (param >= 0) {
+        at = static_cast<std::size_t>(param);
+        if (c.info[b] && at < c.info[b]->table.params.size()) f.param = c.info[b]->table.params[at].name.view();
+    }
+    out.add({false, b, at, 0, std::move(f)});
+}
+
+void Rule::onModel(Findings& out, std::string message, std::vector<std::string> blocks, std::string instance,
+                   std::string param) const {
+    out.add({true,
+             0,
+             0,
+             0,
+             {std::string(info_.id), std::move(message), std::move(blocks), std::move(instance), std::move(param)}});
+}
+
+std::vector<Finding> Findings::ordered() && {
+    std::stable_sort(all_.begin(), all_.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.aboutModel != b.aboutModel) return b.aboutModel;
+        if (a.aboutModel) return a.made < b.made;
+        if (a.block != b.block) return a.block < b.block;
+        if (a.param != b.param) return a.param < b.param;
+        return a.made < b.made;
+    });
+    std::vector<Finding> out;
+    out.reserve(all_.size());
+    for (auto& k : all_) out.push_back(std::move(k.finding));
+    return out;
+}
+
+std::vector<Finding> lintModel(const zorva::runner::Model& model) {
+    Context c(model);
+    Findings out;
+    for (const auto& r : catalogue()) r.run(c, out);
+    return std::move(out).ordered();
+}
 
 std::string nameList(const std::vector<std::string>& names, std::size_t most) {
     std::size_t shown = names.size() > most ? most : names.size();
     std::string list;
     for (std::size_t i = 0; i < shown; ++i) {
         bool last = i + 1 == shown && shown == names.size();
-        list += (i == 0 ? "" : last ? " and " : ", ") + q(names[i]);
+        list += (i == 0 ? "" : last ? " and " : ", ") + quote(names[i]);
     }
     if (shown < names.size()) list += " and " + std::to_string(names.size() - shown) + " more";
     return list;
 }
 
-std::string judgeValue(const zorva::Param& p, std::string_view text) {
-    switch (p.decoding) {
-        case zorva::Decoding::Text:
-            return "";
-        case zorva::Decoding::CheckBox:
-            if (text == "on" || text == "off") return "";
-            return q(text) + " is read as off; a check box is on only as \"on\"";
-        case zorva::Decoding::Choice: {
-            for (auto l : p.literals)
-                if (text == l) return "";
-            if (p.literals.size() == 1) {
-                // One literal against any other text: only a near miss of the literal is a mistake.
-                if (!sameIgnoringCase(trimmed(text), p.literals[0])) return "";
-                return q(text) + " is not " + q(p.literals[0]) + "; only that exact text counts as it";
-            }
-            if (text.empty()) return "";  // left out: the unset-params rule says so
-            std::vector<std::string> known;
-            std::string all;
-            for (auto l : p.literals) {
-                known.emplace_back(l);
-                all += (all.empty() ? "" : ", ") + std::string(l);
-            }
-            return q(text) + " is none of the texts the block knows (" + all +
-                   "); closest: " + q(zorva::runner::closestNames(text, known, 1).front());
-        }
-        case zorva::Decoding::Number:
-            return judgeCount(p, text);
-    }
-    return "";
-}
-
-std::vector<Finding> lintModel(const zorva::runner::Model& model) {
-    std::vector<Finding> out;
-    // (kind, instance) -> blocks naming it
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> configured;
-    std::vector<std::string> mcus;
-    for (const auto& b : model.blocks) {
-        const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
-        if (!info) {
-            add(out, "unknown-block", b, "block " + q(b.name) + ": " + q(b.sfunction) + " is not a ZORVA block");
-            continue;
-        }
-        if (b.params.size() != info->table.params.size())
-            add(out, "param-count", b,
-                who(b) + " has " + std::to_string(b.params.size()) + " parameters; the block takes " +
-                    std::to_string(info->table.params.size()));
-        else
-            valueRules(out, b, *info);
-        if (b.sfunction == "Mcu_Setup") mcus.push_back(b.name);
-        if (info->facts.onePerInstance)
-            if (auto inst = instanceOf(b, *info)) configured[{b.sfunction, *inst}].push_back(b.name);
-    }
-    for (const auto& [key, names] : configured) {
-        if (names.size() < 2) continue;
-        out.push_back({"duplicate-instance",
-                       "blocks " + nameList(names) + " (" + key.first + ") all configure instance " + q(key.second),
-                       names, key.second, std::string(zorva::catalog::find(key.first)->facts.instanceParam)});
-    }
-    for (const auto& b : model.blocks) {
-        const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
-        if (!info || info->facts.configuredBy.empty()) continue;
-        auto inst = instanceOf(b, *info);
-        if (!inst) continue;
-        if (!configured.count({std::string(info->facts.configuredBy), *inst}))
-            add(out, "unconfigured-instance", b,
-                who(b) + " acts on instance " + q(*inst) + ", which no " + std::string(info->facts.configuredBy) +
-                    " block configures",
-                std::string(info->facts.instanceParam), *inst);
-    }
-    // pin of a port -> the blocks writing it, in model order
-    std::map<std::pair<std::string, int>, std::vector<std::string>> pins;
-    std::vector<std::pair<std::string, int>> pinOrder;
-    for (const auto& b : model.blocks) {
-        const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
-        if (!info || b.params.size() != info->table.params.size()) continue;
-        auto port = instanceOf(b, *info);
-        if (!port) continue;
-        for (int pin : pinsOf(b, *info)) {
-            auto& names = pins[{*port, pin}];
-            if (names.empty()) pinOrder.push_back({*port, pin});
-            names.push_back(b.name);
-        }
-    }
-    for (const auto& key : pinOrder) {
-        const auto& names = pins[key];
-        if (names.size() < 2) continue;
-        out.push_back(
-            {"gpio-pin",
-             "blocks " + nameList(names) + " all write pin " + std::to_string(key.second) + " of port " + q(key.first),
-             names, key.first, "Pin" + std::to_string(key.second)});
-    }
-    if (mcus.size() != 1) {
-        std::string msg = mcus.empty() ? "the model has no Mcu_Setup block; it needs exactly one"
-                                       : "the model has " + std::to_string(mcus.size()) + " Mcu_Setup blocks (" +
-                                             nameList(mcus) + "); it needs exactly one";
-        out.push_back({"mcu-count", msg, mcus, {}, {}});
-    }
-    return out;
-}
-
 std::vector<Resource> resources(const zorva::runner::Model& model) {
+    Context c(model);
     std::vector<Resource> out;
     std::map<std::string, std::size_t> at;
-    for (const auto& b : model.blocks) {
-        const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
-        if (!info) continue;
-        auto inst = instanceOf(b, *info);
+    for (std::size_t b = 0; b < model.blocks.size(); ++b) {
+        const auto* info = c.info[b];
+        auto inst = c.instanceOf(b);
         if (!inst || inst->empty()) continue;
         auto [it, fresh] = at.emplace(*inst, out.size());
         if (fresh) out.push_back({*inst, {}, false, {}});
-        ResourceUser u{b.name, b.sfunction, info->facts.onePerInstance ? "configures" : "uses", {}};
-        if (!info->facts.pinParams.empty() && b.params.size() == info->table.params.size()) {
-            u.pins = pinsOf(b, *info);
+        const auto& blk = model.blocks[b];
+        ResourceUser u{blk.name, blk.sfunction, info->facts.onePerInstance ? "configures" : "uses", {}};
+        if (!info->facts.pinParams.empty() && c.complete(b)) {
+            u.pins = c.pinsOf(b);
             std::string list;
             for (int p : u.pins) list += (list.empty() ? "" : ", ") + std::to_string(p);
             u.role = u.pins.empty() ? "writes no pin" : (u.pins.size() == 1 ? "writes pin " : "writes pins ") + list;
@@ -275,8 +176,11 @@ std::vector<Resource> resources(const zorva::runner::Model& model) {
         out[it->second].users.push_back(std::move(u));
     }
     // The conflicts are lint's, so the two never disagree.
+    std::set<std::string_view> conflicts;
+    for (const auto& r : rules())
+        if (r.conflict) conflicts.insert(r.id);
     for (const auto& f : lintModel(model)) {
-        if (f.rule != "duplicate-instance" && f.rule != "gpio-pin") continue;
+        if (!conflicts.count(f.rule)) continue;
         auto it = at.find(f.instance);
         if (it == at.end()) continue;
         out[it->second].conflict = true;

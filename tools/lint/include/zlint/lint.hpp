@@ -15,13 +15,16 @@
 
 namespace zorva::lint {
 
-struct Rule {
+// What a rule is to its users: a stable id and a one-line description.
+struct RuleInfo {
     std::string_view id;
     std::string_view description;
+    bool conflict = false;  // its findings mark their instance as a conflict in resources
 };
 
-// Every rule lint applies, with a one-line description, in the order findings are reported.
-std::span<const Rule> rules();
+// Every rule lint applies, in the order of its catalogue (tools/lint/src/rules/, each rule
+// registered beside its code).
+std::span<const RuleInfo> rules();
 
 struct Finding {
     std::string rule;                 // a Rule's id
@@ -31,6 +34,8 @@ struct Finding {
     std::string param;                // the parameter, when the rule is about one
 };
 
+// Every finding of every rule: those about one block with it, in model order and by parameter;
+// then those about the model as a whole, in the order of the rules.
 std::vector<Finding> lintModel(const zorva::runner::Model& model);
 
 // A block's part in a peripheral instance.

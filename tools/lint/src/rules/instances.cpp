@@ -1,0 +1,102 @@
+// Rules on how the blocks of a model share the peripherals and the model: an instance configured
+// twice or not at all, a pin written by two blocks, a kind the model needs exactly once. What a kind
+// takes part in comes from its facts (instance parameter, one per instance or per model, the kind
+// that configures it, the pins it claims).
+#include "../rule.hpp"
+
+#include <map>
+
+namespace zorva::lint {
+
+namespace {
+
+// (kind, instance) -> the blocks of that kind naming it, for kinds held once per instance.
+std::map<std::pair<std::string, std::string>, std::vector<std::string>> onePerInstance(const Context& c) {
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> out;
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        if (!c.info[b] || !c.info[b]->facts.onePerInstance) continue;
+        if (auto inst = c.instanceOf(b)) out[{c.model.blocks[b].sfunction, *inst}].push_back(c.model.blocks[b].name);
+    }
+    return out;
+}
+
+void duplicates(const Rule& self, const Context& c, Findings& out) {
+    for (const auto& [key, names] : onePerInstance(c)) {
+        if (names.size() < 2) continue;
+        self.onModel(out,
+                     "blocks " + nameList(names) + " (" + key.first + ") all configure instance " + quote(key.second),
+                     names, key.second, std::string(zorva::catalog::find(key.first)->facts.instanceParam));
+    }
+}
+
+const Registration duplicate{
+    Area::Instances, {"duplicate-instance", "two configuration blocks for one peripheral instance", true}, duplicates};
+
+void unconfigured(const Rule& self, const Context& c, Findings& out) {
+    const auto configured = onePerInstance(c);
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        const auto* info = c.info[b];
+        if (!info || info->facts.configuredBy.empty()) continue;
+        auto inst = c.instanceOf(b);
+        if (!inst || configured.count({std::string(info->facts.configuredBy), *inst})) continue;
+        self.onModel(out,
+                     c.who(b) + " acts on instance " + quote(*inst) + ", which no " +
+                         std::string(info->facts.configuredBy) + " block configures",
+                     {c.model.blocks[b].name}, *inst, std::string(info->facts.instanceParam));
+    }
+}
+
+const Registration unconfiguredInstance{
+    Area::Instances,
+    {"unconfigured-instance", "an I2S read or stream control block whose instance no I2S configuration names"},
+    unconfigured};
+
+void pinsWrittenTwice(const Rule& self, const Context& c, Findings& out) {
+    // pin of a port -> the blocks writing it, in model order
+    std::map<std::pair<std::string, int>, std::vector<std::string>> pins;
+    std::vector<std::pair<std::string, int>> order;
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        auto port = c.instanceOf(b);
+        if (!port) continue;
+        for (int pin : c.pinsOf(b)) {
+            auto& names = pins[{*port, pin}];
+            if (names.empty()) order.push_back({*port, pin});
+            names.push_back(c.model.blocks[b].name);
+        }
+    }
+    for (const auto& key : order) {
+        const auto& names = pins[key];
+        if (names.size() < 2) continue;
+        self.onModel(out,
+                     "blocks " + nameList(names) + " all write pin " + std::to_string(key.second) + " of port " +
+                         quote(key.first),
+                     names, key.first, "Pin" + std::to_string(key.second));
+    }
+}
+
+const Registration gpioPin{
+    Area::Instances, {"gpio-pin", "two blocks writing the same pin of one GPIO port", true}, pinsWrittenTwice};
+
+// Every kind the model needs exactly once, counted in the model.
+void oncePerModel(const Rule& self, const Context& c, Findings& out) {
+    for (const auto& kind : zorva::catalog::blocks()) {
+        if (!kind.facts.onePerModel) continue;
+        std::vector<std::string> names;
+        for (std::size_t b = 0; b < c.model.blocks.size(); ++b)
+            if (c.info[b] == &kind) names.push_back(c.model.blocks[b].name);
+        if (names.size() == 1) continue;
+        const std::string sf(kind.sfunction);
+        self.onModel(out,
+                     names.empty() ? "the model has no " + sf + " block; it needs exactly one"
+                                   : "the model has " + std::to_string(names.size()) + " " + sf + " blocks (" +
+                                         nameList(names) + "); it needs exactly one",
+                     names);
+    }
+}
+
+const Registration mcuCount{
+    Area::Instances, {"mcu-count", "a model without exactly one Mcu_Setup block"}, oncePerModel};
+
+}  // namespace
+
+}  // namespace zorva::lint

@@ -1,0 +1,177 @@
+// Rules on the texts of a block's parameters, judged by the block's own table: what the block will
+// not read as written, and parameters the named form left out.
+#include "../rule.hpp"
+
+#include <cctype>
+#include <cstdio>
+
+namespace zorva::lint {
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string judgeCount(const zorva::Param& p, std::string_view text) {
+    if (text.empty()) return "";  // left out: the unset-params rule says so
+    const std::string t = quote(text);
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return t + " has a sign; write the count as digits only";
+    std::size_t digits = i;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    if (digits == i) return t + " does not begin with a whole number";
+    std::string_view number = text.substr(i, digits - i);
+    std::string_view rest = text.substr(digits);
+    if (i > 0) return t + " has blanks before its digits; write the count as digits only";
+    if (!rest.empty()) {
+        bool exponent = (rest[0] == 'e' || rest[0] == 'E') && rest.size() > 1 &&
+                        (std::isdigit(static_cast<unsigned char>(rest[1])) || rest[1] == '+' || rest[1] == '-');
+        if (exponent)
+            return t + " is read as " + std::string(number) + ": an exponent is not read; write the count as digits";
+        return t + " is read as " + std::string(number) + "; the characters after the digits are ignored";
+    }
+    // Compared as digit strings: a count may be far beyond 64 bits.
+    std::string_view v = number;
+    while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+    auto above = [&](std::int64_t bound) {
+        std::string b = std::to_string(bound);
+        return v.size() != b.size() ? v.size() > b.size() : v > std::string_view(b);
+    };
+    if (above(p.max) || (p.min > 0 && !above(p.min - 1)))
+        return t + " lies outside " + std::to_string(p.min) + " to " + std::to_string(p.max);
+    return "";
+}
+
+// Parameter i of block b as a finding names it.
+std::string nameOf(const Context& c, std::size_t b, std::size_t i) {
+    return std::string(c.info[b]->table.params[i].name.view());
+}
+
+// Every text parameter of decoding d in every block with exactly its parameters: what the block
+// makes of it, a finding of self when it is not what was written.
+void judgeEach(const Rule& self, const Context& c, Findings& out, zorva::Decoding d) {
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        const auto* info = c.complete(b);
+        if (!info) continue;
+        const auto& params = info->table.params;
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const auto& v = c.model.blocks[b].params[i];
+            if (params[i].decoding != d || !v.isText) continue;
+            std::string what = judgeValue(params[i], v.text);
+            if (what.empty()) continue;
+            self.onBlock(out, c, b, c.who(b) + ": " + nameOf(c, b, i) + ": " + what, static_cast<int>(i));
+        }
+    }
+}
+
+void numbersForTexts(const Rule& self, const Context& c, Findings& out) {
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        const auto* info = c.complete(b);
+        if (!info) continue;
+        const auto& params = info->table.params;
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const auto& v = c.model.blocks[b].params[i];
+            if (v.isText) continue;
+            char number[32];
+            std::snprintf(number, sizeof number, "%.17g", v.number);
+            self.onBlock(out, c, b,
+                         c.who(b) + ": " + std::string(params[i].name.view()) + ": the number " + number +
+                             " is not a text, and the block takes texts only; write \"" + number + "\"",
+                         static_cast<int>(i));
+        }
+    }
+}
+
+const Registration checkBoxes{
+    Area::Values,
+    {"check-box", "a check box other than exactly \"on\" or \"off\" (the block reads it as off)"},
+    [](const Rule& self, const Context& c, Findings& out) { judgeEach(self, c, out, zorva::Decoding::CheckBox); }};
+
+const Registration choices{
+    Area::Values,
+    {"choice", "a text that is none of the literals the block compares it with"},
+    [](const Rule& self, const Context& c, Findings& out) { judgeEach(self, c, out, zorva::Decoding::Choice); }};
+
+const Registration counts{
+    Area::Values,
+    {"count", "a count with a sign, an exponent or characters after its digits, or out of range"},
+    [](const Rule& self, const Context& c, Findings& out) { judgeEach(self, c, out, zorva::Decoding::Number); }};
+
+const Registration notText{Area::Values,
+                           {"not-text", "a parameter given as a number: the blocks read texts only and refuse it"},
+                           numbersForTexts};
+
+void leftOut(const Rule& self, const Context& c, Findings& out) {
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        const auto* info = c.complete(b);
+        if (!info) continue;
+        const auto& blk = c.model.blocks[b];
+        std::vector<std::string> empty;
+        for (int k : blk.leftOut) {
+            auto i = static_cast<std::size_t>(k);
+            if (i < blk.params.size() && blk.params[i].isText && blk.params[i].text.empty())
+                empty.emplace_back(info->table.params[i].name.view());
+        }
+        if (empty.empty()) continue;
+        std::string list;
+        for (std::size_t i = 0; i < empty.size() && i < 8; ++i) list += (i ? ", " : "") + empty[i];
+        if (empty.size() > 8) list += " and " + std::to_string(empty.size() - 8) + " more";
+        self.onBlock(
+            out, c, b,
+            c.who(b) + ": " + std::to_string(empty.size()) +
+                (empty.size() == 1 ? " parameter left out is an empty text" : " parameters left out are empty texts") +
+                " in the record: " + list);
+    }
+}
+
+const Registration unset{
+    Area::Values,
+    {"unset-params", "parameters left out of a named block that the record will hold as empty texts"},
+    leftOut};
+
+}  // namespace
+
+std::string judgeValue(const zorva::Param& p, std::string_view text) {
+    switch (p.decoding) {
+        case zorva::Decoding::Text:
+            return "";
+        case zorva::Decoding::CheckBox:
+            if (text == "on" || text == "off") return "";
+            return quote(text) + " is read as off; a check box is on only as \"on\"";
+        case zorva::Decoding::Choice: {
+            for (auto l : p.literals)
+                if (text == l) return "";
+            if (p.literals.size() == 1) {
+                // One literal against any other text: only a near miss of the literal is a mistake.
+                if (!sameIgnoringCase(trimmed(text), p.literals[0])) return "";
+                return quote(text) + " is not " + quote(p.literals[0]) + "; only that exact text counts as it";
+            }
+            if (text.empty()) return "";  // left out: the unset-params rule says so
+            std::vector<std::string> known;
+            std::string all;
+            for (auto l : p.literals) {
+                known.emplace_back(l);
+                all += (all.empty() ? "" : ", ") + std::string(l);
+            }
+            return quote(text) + " is none of the texts the block knows (" + all +
+                   "); closest: " + quote(zorva::runner::closestNames(text, known, 1).front());
+        }
+        case zorva::Decoding::Number:
+            return judgeCount(p, text);
+    }
+    return "";
+}
+
+}  // namespace zorva::lint
