@@ -62,12 +62,11 @@ std::string DataTypeRegistry::nameOf(DTypeId id) const {
 extern "C" {
 
 DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
-    const char* call = "ssRegisterDataType";
     if (!S->host->services.registerDataType) {
-        zorva::host::fault(S, call, "the host does not offer data-type registration");
+        zorva::host::fault(S, __func__, "the host does not offer data-type registration");
         return INVALID_DTYPE_ID;
     }
-    if (!zorva::host::allowedIn(S, zorva::host::allowed::sizes, call)) return INVALID_DTYPE_ID;
+    if (!zorva::host::allowedIn(S, __func__)) return INVALID_DTYPE_ID;
     if (!name || S->host->services.registerDataTypeRefuses) return INVALID_DTYPE_ID;
     DTypeId id = S->host->types.registerType(name);
     if (id != INVALID_DTYPE_ID) {
@@ -80,10 +79,10 @@ DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
 
 int ssSetDataTypeSize(SimStruct* S, DTypeId id, int size) {
     if (!S->host->services.setDataTypeSize) {
-        zorva::host::fault(S, "ssSetDataTypeSize", "the host does not offer the data-type size service");
+        zorva::host::fault(S, __func__, "the host does not offer the data-type size service");
         return 0;
     }
-    if (!zorva::host::allowedIn(S, zorva::host::allowed::sizes, "ssSetDataTypeSize")) return 0;
+    if (!zorva::host::allowedIn(S, __func__)) return 0;
     if (S->host->services.setDataTypeSizeRefuses) return 0;
     auto* t = S->host->types.find(id);
     if (!t || size <= 0) return 0;
@@ -94,10 +93,10 @@ int ssSetDataTypeSize(SimStruct* S, DTypeId id, int size) {
 
 int ssSetDataTypeZero(SimStruct* S, DTypeId id, const void* zero) {
     if (!S->host->services.setDataTypeZero) {
-        zorva::host::fault(S, "ssSetDataTypeZero", "the host does not offer the data-type zero service");
+        zorva::host::fault(S, __func__, "the host does not offer the data-type zero service");
         return 0;
     }
-    if (!zorva::host::allowedIn(S, zorva::host::allowed::sizes, "ssSetDataTypeZero")) return 0;
+    if (!zorva::host::allowedIn(S, __func__)) return 0;
     auto* t = S->host->types.find(id);
     if (!t || !t->size || !zero) return 0;
     const auto* bytes = static_cast<const unsigned char*>(zero);

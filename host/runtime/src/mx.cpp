@@ -1,6 +1,7 @@
 // Host arrays, the counted host allocator, the console and host errors.
 #include <zhost/call.hpp>
 
+#include "allowed.hpp"
 #include "copy.hpp"
 
 #include <cstdarg>
@@ -124,7 +125,7 @@ void mxFree(void* p) {
     if (it == live.begin()) {
         char what[96];
         std::snprintf(what, sizeof what, "pointer %p was not handed out by mxMalloc to this block", p);
-        zorva::host::fault(nullptr, "mxFree", what);
+        zorva::host::fault(nullptr, __func__, what);
         return;
     }
     std::size_t n = (it - 1)->second;
@@ -158,6 +159,10 @@ void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {
     throw zorva::host::HostError(id ? id : "", std::move(message));
 }
 
-SimStruct* mxGetSimStruct(const mxArray* a) { return a && a->cls == mxArray_tag::Class::Handle ? a->handle : nullptr; }
+SimStruct* mxGetSimStruct(const mxArray* a) {
+    // The handle is the entry's to take, before it registers the methods.
+    if (SimStruct* S = zorva::host::currentBlock(); S && !zorva::host::allowedIn(S, __func__)) return nullptr;
+    return a && a->cls == mxArray_tag::Class::Handle ? a->handle : nullptr;
+}
 
 }  // extern "C"

@@ -240,22 +240,22 @@ struct EntryReader {
     }
 };
 
-int refuse(SimStruct* S, std::string why) {
-    zorva::host::setHostError(S, "ssWriteRTWParamSettings: " + why);
+// Refuses the record: the host's diagnostic, naming the writer (call), as the error status.
+int refuse(SimStruct* S, const char* call, std::string why) {
+    zorva::host::setHostError(S, call + (": " + why));
     return 0;
 }
 
 }  // namespace
 
 extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
-    const char* call = "ssWriteRTWParamSettings";
-    if (!zorva::host::allowedIn(S, zorva::host::allowed::rtw, call)) return 0;
+    if (!zorva::host::allowedIn(S, __func__)) return 0;
     if (S->recordWritten) {
-        zorva::host::fault(S, call, "a second settings record in one mdlRTW");
+        zorva::host::fault(S, __func__, "a second settings record in one mdlRTW");
         return 0;
     }
-    if (S->host->services.writerFails) return refuse(S, "the host's settings writer failed");
-    if (n < 0) return refuse(S, "negative entry count " + std::to_string(n));
+    if (S->host->services.writerFails) return refuse(S, __func__, "the host's settings writer failed");
+    if (n < 0) return refuse(S, __func__, "negative entry count " + std::to_string(n));
 
     zorva::host::ArenaVector<zorva::host::LiveSettingsEntry> entries(&S->arena);
     entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1024));  // n is only a claim
@@ -267,12 +267,12 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
         auto where = [i] { return "entry " + std::to_string(i + 1); };
         if (kind < SSWRITE_VALUE_STR || kind > SSWRITE_VALUE_DTYPE_ML_2DMAT) {
             va_end(ap);
-            return refuse(S, where() + ": kind " + std::to_string(kind) + " is not a settings kind");
+            return refuse(S, __func__, where() + ": kind " + std::to_string(kind) + " is not a settings kind");
         }
         const char* name = va_arg(ap, const char*);
         if (!name || !*name) {
             va_end(ap);
-            return refuse(S, where() + ": empty entry name");
+            return refuse(S, __func__, where() + ": empty entry name");
         }
         zorva::host::LiveSettingsEntry& e = entries.emplace_back();  // filled in place
         e.kind = static_cast<ssParamRecKind>(kind);
@@ -280,7 +280,7 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
         std::string why;
         if (!reader.read(e, why)) {
             va_end(ap);
-            return refuse(S, where() + " (" + std::string(e.name) + "): " + why);
+            return refuse(S, __func__, where() + " (" + std::string(e.name) + "): " + why);
         }
     }
     va_end(ap);

@@ -94,9 +94,9 @@ extern "C" {
 const char* ssGetSFunctionName(SimStruct* S) { return S->sfunctionName.data(); }  // terminated
 
 void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods) {
-    if (!allowedIn(S, allowed::entry, "ssRegisterMethods")) return;
+    if (!allowedIn(S, __func__)) return;
     if (!methods) {
-        fault(S, "ssRegisterMethods", "null method table");
+        fault(S, __func__, "null method table");
         return;
     }
     S->methods = *methods;
@@ -109,24 +109,24 @@ void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods) {
 // ---- Dialog parameters ------------------------------------------------------------------------
 
 void ssSetNumSFcnParams(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::sizes, "ssSetNumSFcnParams")) return;
-    if (validCount(S, n, "ssSetNumSFcnParams")) S->decl.paramsExpected = n;
+    if (!allowedIn(S, __func__)) return;
+    if (validCount(S, n, __func__)) S->decl.paramsExpected = n;
 }
 
 int ssGetSFcnParamsCount(SimStruct* S) { return static_cast<int>(S->params.size()); }
 
 const mxArray* ssGetSFcnParam(SimStruct* S, int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= S->params.size()) {
-        faultf(S, "ssGetSFcnParam", "parameter %d does not exist (%zu given)", k, S->params.size());
+        faultf(S, __func__, "parameter %d does not exist (%zu given)", k, S->params.size());
         return nullptr;
     }
     return &S->params[static_cast<std::size_t>(k)];
 }
 
 void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
-    if (!allowedIn(S, allowed::sizes, "ssSetSFcnParamTunable")) return;
+    if (!allowedIn(S, __func__)) return;
     if (k < 0 || static_cast<std::size_t>(k) >= S->params.size()) {
-        faultf(S, "ssSetSFcnParamTunable", "parameter %d does not exist (%zu given)", k, S->params.size());
+        faultf(S, __func__, "parameter %d does not exist (%zu given)", k, S->params.size());
         return;
     }
     S->decl.tunable[static_cast<std::size_t>(k)] = tunable != SS_PRM_NOT_TUNABLE;
@@ -139,9 +139,9 @@ void ssSetSFcnParamTunable(SimStruct* S, int k, int tunable) {
 namespace {
 
 template <Dir D>
-int setNumPorts(SimStruct* S, int n, const char* call) {
-    if (!allowedIn(S, allowed::sizes, call)) return 0;
-    if (!validCount(S, n, call)) return 0;
+int setNumPorts(SimStruct* S, int n, allowed::Call here) {
+    if (!allowedIn(S, here)) return 0;
+    if (!validCount(S, n, here.name)) return 0;
     auto& ports = portsOf<D>(S);
     ports.clear();
     ports.resize(static_cast<std::size_t>(n));
@@ -149,10 +149,10 @@ int setNumPorts(SimStruct* S, int n, const char* call) {
 }
 
 template <Dir D>
-void setWidth(SimStruct* S, int port, int width, const char* call) {
-    if (!allowedIn(S, allowed::ports, call)) return;
-    auto* p = portOf<D>(S, port, call);
-    if (p && validWidth(S, width, call)) {
+void setWidth(SimStruct* S, int port, int width, allowed::Call here) {
+    if (!allowedIn(S, here)) return;
+    auto* p = portOf<D>(S, port, here.name);
+    if (p && validWidth(S, width, here.name)) {
         p->width = width;
         p->dims.reset();
     }
@@ -165,26 +165,26 @@ int getWidth(SimStruct* S, int port, const char* call) {
 }
 
 template <Dir D>
-int setVectorDimension(SimStruct* S, int port, int width, const char* call) {
-    if (!allowedIn(S, allowed::ports, call)) return 0;
-    auto* p = portOf<D>(S, port, call);
-    if (!p || !validWidth(S, width, call)) return 0;
+int setVectorDimension(SimStruct* S, int port, int width, allowed::Call here) {
+    if (!allowedIn(S, here)) return 0;
+    auto* p = portOf<D>(S, port, here.name);
+    if (!p || !validWidth(S, width, here.name)) return 0;
     p->width = width;
     zorva::host::setDims(S, *p, &width, 1);
     return 1;
 }
 
 template <Dir D>
-int setDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims, const char* call) {
-    if (!allowedIn(S, allowed::ports, call)) return 0;
-    auto* p = portOf<D>(S, port, call);
+int setDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims, allowed::Call here) {
+    if (!allowedIn(S, here)) return 0;
+    auto* p = portOf<D>(S, port, here.name);
     if (!offers(S, SS_SERVICE_DIMENSION_INFO)) {
-        fault(S, call, "the host does not offer the dimension service");
+        fault(S, here.name, "the host does not offer the dimension service");
         return 0;
     }
     if (!p) return 0;
-    if (!dims || dims->numDims < 0 || (dims->numDims > 0 && !dims->dims) || !validWidth(S, dims->width, call)) {
-        fault(S, call, "malformed dimensions");
+    if (!dims || dims->numDims < 0 || (dims->numDims > 0 && !dims->dims) || !validWidth(S, dims->width, here.name)) {
+        fault(S, here.name, "malformed dimensions");
         return 0;
     }
     p->width = dims->width;
@@ -194,10 +194,10 @@ int setDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims, const char*
 
 // Only an output may carry the function-call type.
 template <Dir D>
-void setDataType(SimStruct* S, int port, DTypeId id, const char* call) {
-    if (!allowedIn(S, allowed::ports, call)) return;
-    auto* p = portOf<D>(S, port, call);
-    if (p && validType(S, id, D == Dir::Output, call)) p->type = id;
+void setDataType(SimStruct* S, int port, DTypeId id, allowed::Call here) {
+    if (!allowedIn(S, here)) return;
+    auto* p = portOf<D>(S, port, here.name);
+    if (p && validType(S, id, D == Dir::Output, here.name)) p->type = id;
 }
 
 template <Dir D>
@@ -210,131 +210,118 @@ DTypeId getDataType(SimStruct* S, int port, const char* call) {
 
 extern "C" {
 
-int ssSetNumInputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Input>(S, n, "ssSetNumInputPorts"); }
-int ssSetNumOutputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Output>(S, n, "ssSetNumOutputPorts"); }
+int ssSetNumInputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Input>(S, n, __func__); }
+int ssSetNumOutputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Output>(S, n, __func__); }
 
 int ssGetNumInputPorts(SimStruct* S) { return static_cast<int>(S->decl.inputs.size()); }
 int ssGetNumOutputPorts(SimStruct* S) { return static_cast<int>(S->decl.outputs.size()); }
 
-void ssSetInputPortWidth(SimStruct* S, int port, int width) {
-    setWidth<Dir::Input>(S, port, width, "ssSetInputPortWidth");
-}
-void ssSetOutputPortWidth(SimStruct* S, int port, int width) {
-    setWidth<Dir::Output>(S, port, width, "ssSetOutputPortWidth");
-}
+void ssSetInputPortWidth(SimStruct* S, int port, int width) { setWidth<Dir::Input>(S, port, width, __func__); }
+void ssSetOutputPortWidth(SimStruct* S, int port, int width) { setWidth<Dir::Output>(S, port, width, __func__); }
 
-int ssGetInputPortWidth(SimStruct* S, int port) { return getWidth<Dir::Input>(S, port, "ssGetInputPortWidth"); }
-int ssGetOutputPortWidth(SimStruct* S, int port) { return getWidth<Dir::Output>(S, port, "ssGetOutputPortWidth"); }
+int ssGetInputPortWidth(SimStruct* S, int port) { return getWidth<Dir::Input>(S, port, __func__); }
+int ssGetOutputPortWidth(SimStruct* S, int port) { return getWidth<Dir::Output>(S, port, __func__); }
 
 int ssSetInputPortVectorDimension(SimStruct* S, int port, int width) {
-    return setVectorDimension<Dir::Input>(S, port, width, "ssSetInputPortVectorDimension");
+    return setVectorDimension<Dir::Input>(S, port, width, __func__);
 }
 int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width) {
-    return setVectorDimension<Dir::Output>(S, port, width, "ssSetOutputPortVectorDimension");
+    return setVectorDimension<Dir::Output>(S, port, width, __func__);
 }
 
 int ssSetInputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
-    return setDimensionInfo<Dir::Input>(S, port, dims, "ssSetInputPortDimensionInfo");
+    return setDimensionInfo<Dir::Input>(S, port, dims, __func__);
 }
 int ssSetOutputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
-    return setDimensionInfo<Dir::Output>(S, port, dims, "ssSetOutputPortDimensionInfo");
+    return setDimensionInfo<Dir::Output>(S, port, dims, __func__);
 }
 
-void ssSetInputPortDataType(SimStruct* S, int port, DTypeId id) {
-    setDataType<Dir::Input>(S, port, id, "ssSetInputPortDataType");
-}
-void ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id) {
-    setDataType<Dir::Output>(S, port, id, "ssSetOutputPortDataType");
-}
+void ssSetInputPortDataType(SimStruct* S, int port, DTypeId id) { setDataType<Dir::Input>(S, port, id, __func__); }
+void ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id) { setDataType<Dir::Output>(S, port, id, __func__); }
 
-DTypeId ssGetInputPortDataType(SimStruct* S, int port) {
-    return getDataType<Dir::Input>(S, port, "ssGetInputPortDataType");
-}
-DTypeId ssGetOutputPortDataType(SimStruct* S, int port) {
-    return getDataType<Dir::Output>(S, port, "ssGetOutputPortDataType");
-}
+DTypeId ssGetInputPortDataType(SimStruct* S, int port) { return getDataType<Dir::Input>(S, port, __func__); }
+DTypeId ssGetOutputPortDataType(SimStruct* S, int port) { return getDataType<Dir::Output>(S, port, __func__); }
 
 void ssSetInputPortDirectFeedThrough(SimStruct* S, int port, int directFeedthrough) {
-    if (!allowedIn(S, allowed::ports, "ssSetInputPortDirectFeedThrough")) return;
-    if (auto* p = portOf<Dir::Input>(S, port, "ssSetInputPortDirectFeedThrough"))
-        p->directFeedthrough = directFeedthrough != 0;
+    if (!allowedIn(S, __func__)) return;
+    if (auto* p = portOf<Dir::Input>(S, port, __func__)) p->directFeedthrough = directFeedthrough != 0;
 }
 
 void ssSetInputPortFrameData(SimStruct* S, int port, Frame_T frame) {
-    if (!allowedIn(S, allowed::ports, "ssSetInputPortFrameData")) return;
-    auto* p = portOf<Dir::Input>(S, port, "ssSetInputPortFrameData");
+    if (!allowedIn(S, __func__)) return;
+    auto* p = portOf<Dir::Input>(S, port, __func__);
     if (!p) return;
     if (frame != FRAME_NO && frame != FRAME_YES && frame != FRAME_INHERITED) {
-        faultf(S, "ssSetInputPortFrameData", "unknown frame setting %d", static_cast<int>(frame));
+        faultf(S, __func__, "unknown frame setting %d", static_cast<int>(frame));
         return;
     }
     p->frame = frame;
 }
 
 void ssSetInputPortOverWritable(SimStruct* S, int port, int overwritable) {
-    if (!allowedIn(S, allowed::ports, "ssSetInputPortOverWritable")) return;
-    if (auto* p = portOf<Dir::Input>(S, port, "ssSetInputPortOverWritable")) p->overwritable = overwritable != 0;
+    if (!allowedIn(S, __func__)) return;
+    if (auto* p = portOf<Dir::Input>(S, port, __func__)) p->overwritable = overwritable != 0;
 }
 
 void ssSetInputPortOptimOpts(SimStruct* S, int port, unsigned int opts) {
-    if (!allowedIn(S, allowed::ports, "ssSetInputPortOptimOpts")) return;
-    if (auto* p = portOf<Dir::Input>(S, port, "ssSetInputPortOptimOpts")) p->optimOpts = opts;
+    if (!allowedIn(S, __func__)) return;
+    if (auto* p = portOf<Dir::Input>(S, port, __func__)) p->optimOpts = opts;
 }
 
 void ssSetOutputPortSampleTime(SimStruct* S, int port, double period) {
-    if (!allowedIn(S, allowed::ports, "ssSetOutputPortSampleTime")) return;
-    if (auto* p = portOf<Dir::Output>(S, port, "ssSetOutputPortSampleTime")) p->sampleTime = period;
+    if (!allowedIn(S, __func__)) return;
+    if (auto* p = portOf<Dir::Output>(S, port, __func__)) p->sampleTime = period;
 }
 
 void ssSetOutputPortOffsetTime(SimStruct* S, int port, double offset) {
-    if (!allowedIn(S, allowed::ports, "ssSetOutputPortOffsetTime")) return;
-    if (auto* p = portOf<Dir::Output>(S, port, "ssSetOutputPortOffsetTime")) p->offset = offset;
+    if (!allowedIn(S, __func__)) return;
+    if (auto* p = portOf<Dir::Output>(S, port, __func__)) p->offset = offset;
 }
 
 // ---- Counts, options and sample times ---------------------------------------------------------
 
 void ssSetNumContStates(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::sizes, "ssSetNumContStates")) return;
-    setCount(S, S->decl.counts.continuousStates, n, "ssSetNumContStates");
+    if (!allowedIn(S, __func__)) return;
+    setCount(S, S->decl.counts.continuousStates, n, __func__);
 }
 void ssSetNumDiscStates(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::sizes, "ssSetNumDiscStates")) return;
-    setCount(S, S->decl.counts.discreteStates, n, "ssSetNumDiscStates");
+    if (!allowedIn(S, __func__)) return;
+    setCount(S, S->decl.counts.discreteStates, n, __func__);
 }
 void ssSetNumSampleTimes(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::sizes, "ssSetNumSampleTimes")) return;
-    setCount(S, S->decl.sampleTimeCount, n, "ssSetNumSampleTimes");
+    if (!allowedIn(S, __func__)) return;
+    setCount(S, S->decl.sampleTimeCount, n, __func__);
 }
 void ssSetNumRWork(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::workCounts, "ssSetNumRWork")) return;
-    setCount(S, S->decl.counts.realWork, n, "ssSetNumRWork");
+    if (!allowedIn(S, __func__)) return;
+    setCount(S, S->decl.counts.realWork, n, __func__);
 }
 void ssSetNumIWork(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::workCounts, "ssSetNumIWork")) return;
-    setCount(S, S->decl.counts.integerWork, n, "ssSetNumIWork");
+    if (!allowedIn(S, __func__)) return;
+    setCount(S, S->decl.counts.integerWork, n, __func__);
 }
 void ssSetNumPWork(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::workCounts, "ssSetNumPWork")) return;
-    setCount(S, S->decl.counts.pointerWork, n, "ssSetNumPWork");
+    if (!allowedIn(S, __func__)) return;
+    setCount(S, S->decl.counts.pointerWork, n, __func__);
 }
 void ssSetNumModes(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::sizes, "ssSetNumModes")) return;
-    setCount(S, S->decl.counts.modes, n, "ssSetNumModes");
+    if (!allowedIn(S, __func__)) return;
+    setCount(S, S->decl.counts.modes, n, __func__);
 }
 void ssSetNumNonsampledZCs(SimStruct* S, int n) {
-    if (!allowedIn(S, allowed::sizes, "ssSetNumNonsampledZCs")) return;
-    setCount(S, S->decl.counts.nonsampledZcs, n, "ssSetNumNonsampledZCs");
+    if (!allowedIn(S, __func__)) return;
+    setCount(S, S->decl.counts.nonsampledZcs, n, __func__);
 }
 
 void ssSetOptions(SimStruct* S, uint32_t options) {
-    if (!allowedIn(S, allowed::sizes, "ssSetOptions")) return;
+    if (!allowedIn(S, __func__)) return;
     S->decl.options = options;
 }
 
 void ssSetSimStateCompliance(SimStruct* S, int compliance) {
-    if (!allowedIn(S, allowed::sizes, "ssSetSimStateCompliance")) return;
+    if (!allowedIn(S, __func__)) return;
     if (compliance != USE_DEFAULT_SIM_STATE && compliance != HAS_NO_SIM_STATE) {
-        faultf(S, "ssSetSimStateCompliance", "unknown compliance %d", compliance);
+        faultf(S, __func__, "unknown compliance %d", compliance);
         return;
     }
     S->decl.simStateCompliance = compliance;
@@ -364,17 +351,17 @@ zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
 extern "C" {
 
 void ssSetSampleTime(SimStruct* S, int idx, double period) {
-    if (!allowedIn(S, allowed::sampleTimes, "ssSetSampleTime")) return;
-    if (auto* t = sampleTime(S, idx, "ssSetSampleTime")) t->period = period;
+    if (!allowedIn(S, __func__)) return;
+    if (auto* t = sampleTime(S, idx, __func__)) t->period = period;
 }
 
 void ssSetOffsetTime(SimStruct* S, int idx, double offset) {
-    if (!allowedIn(S, allowed::sampleTimes, "ssSetOffsetTime")) return;
-    if (auto* t = sampleTime(S, idx, "ssSetOffsetTime")) t->offset = offset;
+    if (!allowedIn(S, __func__)) return;
+    if (auto* t = sampleTime(S, idx, __func__)) t->offset = offset;
 }
 
 void ssSetModelReferenceSampleTimeDefaultInheritance(SimStruct* S) {
-    if (!allowedIn(S, allowed::sampleTimeRules, "ssSetModelReferenceSampleTimeDefaultInheritance")) return;
+    if (!allowedIn(S, __func__)) return;
     S->decl.modelReferenceDefaultInheritance = true;
 }
 
@@ -392,15 +379,14 @@ int ssRTWGenIsModelReferenceSimTarget(SimStruct* S) { return S->modelReferenceSi
 // ---- Function-call outputs ----------------------------------------------------------------------
 
 void ssSetCallSystemOutput(SimStruct* S, int el) {
-    if (!allowedIn(S, allowed::sampleTimes, "ssSetCallSystemOutput")) return;
-    const char* call = "ssSetCallSystemOutput";
+    if (!allowedIn(S, __func__)) return;
     if (S->decl.outputs.empty() || S->decl.outputs[0].type != SS_FCN_CALL) {
-        faultf(S, call, "element %d: output port 0 is not a function-call output", el);
+        faultf(S, __func__, "element %d: output port 0 is not a function-call output", el);
         return;
     }
     int width = S->decl.outputs[0].width;
     if (el < 0 || el >= width) {
-        faultf(S, call, "element %d is outside the function-call output (width %d)", el, width);
+        faultf(S, __func__, "element %d is outside the function-call output (width %d)", el, width);
         return;
     }
     if (!isMarked(S, el)) {
@@ -410,16 +396,16 @@ void ssSetCallSystemOutput(SimStruct* S, int el) {
 }
 
 void ssSetExplicitFCSSCtrl(SimStruct* S, int on) {
-    if (!allowedIn(S, allowed::sampleTimeRules, "ssSetExplicitFCSSCtrl")) return;
+    if (!allowedIn(S, __func__)) return;
     S->decl.explicitFcssCtrl = on != 0;
 }
 
 double ssGetT(SimStruct* S) { return S->time; }
 
 int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
-    if (!allowedIn(S, allowed::step, "ssEnableSystemWithTid")) return 0;
+    if (!allowedIn(S, __func__)) return 0;
     if (!isMarked(S, el)) {
-        faultf(S, "ssEnableSystemWithTid", "element %d was never marked", el);
+        faultf(S, __func__, "element %d was never marked", el);
         return 0;
     }
     zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
@@ -443,9 +429,9 @@ int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
 }
 
 int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
-    if (!allowedIn(S, allowed::step, "ssCallSystemWithTid")) return 0;
+    if (!allowedIn(S, __func__)) return 0;
     if (!isMarked(S, el)) {
-        faultf(S, "ssCallSystemWithTid", "element %d was never marked", el);
+        faultf(S, __func__, "element %d was never marked", el);
         return 0;
     }
     zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
@@ -458,13 +444,13 @@ int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
 int ssHostOffers(SimStruct* S, ssHostService service) { return offers(S, service) ? 1 : 0; }
 
 int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
-    if (!allowedIn(S, allowed::sizes, "ssCallGenericFcn")) return 0;
+    if (!allowedIn(S, __func__)) return 0;
     if (!offers(S, SS_SERVICE_GENERIC)) {
-        fault(S, "ssCallGenericFcn", "the host does not offer the generic service");
+        fault(S, __func__, "the host does not offer the generic service");
         return 0;
     }
     if (data && code != SS_GENERIC_CALL_TIMING) {
-        faultf(S, "ssCallGenericFcn", "request %d takes no record, but one was passed", code);
+        faultf(S, __func__, "request %d takes no record, but one was passed", code);
         return 0;
     }
     zorva::host::GenericCall& call = S->decl.genericCalls.emplace_back();  // filled in place
