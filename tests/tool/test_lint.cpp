@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -81,6 +83,16 @@ Result check(const std::string& command, const std::string& blocks) {
             for (const auto& w : b["warnings"]) out.warnings.push_back({{"rule", "wiring"}, {"message", w}});
     }
     return out;
+}
+
+// With ZORVA_LINT_MODELS naming a folder, each tripping model is also kept there, named after its
+// case, for the model schema's validators (tests/formats) to read.
+void keep(const std::string& name, const std::string& blocks) {
+    const char* dir = std::getenv("ZORVA_LINT_MODELS");
+    if (!dir || !*dir) return;
+    std::string file;
+    for (char c : name) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    std::ofstream(std::string(dir) + "/" + file + ".json") << "{\"blocks\": [" << blocks << "]}\n";
 }
 
 struct Case {
@@ -315,6 +327,7 @@ std::string ruleOf(const Case& c) {
 
 TEST(ModelChecks, EachRuleWithAModelThatTripsItAndOneThatDoesNot) {
     for (const auto& c : cases()) {
+        keep(c.rule, c.trips);
         Result t = check(c.command, c.trips);
         EXPECT_EQ(t.status, c.status) << c.rule << "\n" << t.out << t.err;
         std::string said;
