@@ -34,7 +34,7 @@ constexpr std::array<Param, kParams> params() {
     p[0] = text("Port_name");
     for (int k = 0; k < kPins; ++k) {
         p[static_cast<std::size_t>(pinParam(k))] = checkBox(numbered("Pin", k));
-        p[static_cast<std::size_t>(toggleParam(k))] = choice(numbered("Toggle_Pin", k), kWritten);
+        p[static_cast<std::size_t>(toggleParam(k))] = choiceBox(numbered("Toggle_Pin", k), kWritten);
     }
     return p;
 }
@@ -68,6 +68,14 @@ constexpr std::array<int, kPins> pinParams() {
 }
 inline constexpr auto kPinParams = pinParams();
 
+// The toggle check box of each pin, pin 0 first.
+constexpr std::array<int, kPins> toggleParams() {
+    std::array<int, kPins> p{};
+    for (int k = 0; k < kPins; ++k) p[static_cast<std::size_t>(k)] = toggleParam(k);
+    return p;
+}
+inline constexpr auto kToggleParams = toggleParams();
+
 }  // namespace pin_output
 
 struct PinOutput {
@@ -81,6 +89,7 @@ struct PinOutput {
             "boolean unless connected otherwise; no outputs",
         .instanceParam = "Port_name",
         .pinParams = pin_output::kPinParams,
+        .toggleParams = pin_output::kToggleParams,
         .labels = pin_output::kLabels,
     };
 

@@ -48,12 +48,11 @@ bool accepts(const json& s, const std::string& text) {
         return false;
     }
     if (s.contains("pattern")) return std::regex_match(text, std::regex(s["pattern"].get<std::string>()));
+    if (text.size() < s.value("minLength", 0u)) return false;
     return s.value("type", "") == "string";
 }
 
-// The schema takes a text exactly when lint finds the block reads it as meant (the empty text of a
-// choice or a count aside: lint leaves it to the left-out rule, the schema refuses it as the block
-// would read it).
+// The schema takes a text exactly when lint finds the block reads it as meant.
 TEST(ModelSchema, TakesExactlyTheTextsLintPassesForEveryParameterOfEveryBlock) {
     const json schema = zorva::formats::modelSchema();
     const json& defs = schema["$defs"]["params"];
@@ -85,13 +84,7 @@ TEST(ModelSchema, TakesExactlyTheTextsLintPassesForEveryParameterOfEveryBlock) {
             }
             for (const auto& t : texts) {
                 const bool lintPasses = zorva::lint::judgeValue(p, t).empty();
-                const bool emptyLeftToUnset = t.empty() &&
-                                              (p.decoding == zorva::Decoding::Number ||
-                                               (p.decoding == zorva::Decoding::Choice && p.literals.size() > 1));
-                if (emptyLeftToUnset)
-                    EXPECT_FALSE(accepts(s, t)) << b.sfunction << "." << name << ": the empty text";
-                else
-                    EXPECT_EQ(accepts(s, t), lintPasses) << b.sfunction << "." << name << ": \"" << t << "\"";
+                EXPECT_EQ(accepts(s, t), lintPasses) << b.sfunction << "." << name << ": \"" << t << "\"";
             }
         }
     }

@@ -19,13 +19,22 @@ namespace {
 
 using json = nlohmann::json;
 
-// A block in the named form with every parameter named: its unset text, or the text given.
+// A text the block reads as written for parameter p: "off" for a check box, a choice's first
+// literal, a count of 1, otherwise the empty text.
+std::string soundText(const zorva::Param& p) {
+    if (p.decoding == zorva::Decoding::Choice && !p.maskCheckBox) return std::string(p.literals[0]);
+    if (p.decoding == zorva::Decoding::Number) return "1";
+    return zorva::catalog::unsetText(p);
+}
+
+// A block in the named form with every parameter named: a text it reads as written, or the text
+// given.
 std::string block(const std::string& name, const std::string& sfunction,
                   const std::map<std::string, std::string>& texts = {}, const std::string& wiring = "") {
     const zorva::catalog::BlockInfo* info = zorva::catalog::find(sfunction);
     json params = json::object();
     if (info)
-        for (const auto& p : info->table.params) params[std::string(p.name.view())] = zorva::catalog::unsetText(p);
+        for (const auto& p : info->table.params) params[std::string(p.name.view())] = soundText(p);
     for (const auto& [k, v] : texts) params[k] = v;
     json b = {{"name", name}, {"sfunction", sfunction}, {"params", params}};
     std::string s = b.dump();
@@ -183,6 +192,63 @@ std::vector<Case> cases() {
          base + "," + usart("2147483647"),
          1,
          {"Buff_size: \"2147483648\" lies outside 0 to 2147483647"}},
+        // The empty text, as a template leaves it: what the run refuses or reads as none of the
+        // texts the block knows.
+        {"count (empty)",
+         "lint",
+         base + "," + usart(""),
+         base + "," + usart("8"),
+         1,
+         {"block \"Console\" (Usart_Input): Buff_size: \"\" does not begin with a whole number"}},
+        {"count (left out)",
+         "lint",
+         base + "," +
+             sparse("Console", "Usart_Input",
+                    {{"USART_name", "USART2"},
+                     {"nbUsart", ""},
+                     {"Soft_it", ""},
+                     {"Soft_num", ""},
+                     {"usartMode", ""},
+                     {"usartDma_Rx", ""},
+                     {"usartDma_Tx", ""},
+                     {"usartIt", ""}}),
+         base + "," + usart("8"),
+         1,
+         {"block \"Console\" (Usart_Input): Buff_size (left out): \"\" does not begin with a whole number"}},
+        {"choice (empty)",
+         "lint",
+         base + "," + timer("T2", "TIM2", {{"CH1_enable", "on"}, {"CH1_type", ""}}),
+         base + "," + timer("T2", "TIM2", {{"CH1_enable", "on"}, {"CH1_type", "Output_PWM"}}),
+         1,
+         {"block \"T2\" (Tim_Setup): CH1_type: \"\" is none of the texts the block knows (Input_PWM, "
+          "Input_Capture, Output_PWM, Output_Comp, Input_Encoder)"}},
+        {"choice (empty, one literal)",
+         "lint",
+         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"SPI_Mode", ""}}),
+         base + "," + block("Bus", "SPI", {{"SPIx", "SPI1"}, {"SPI_Mode", "Interrupt"}}),
+         1,
+         {"SPI_Mode: \"\" is not \"POLLING\", the one text the block tells from every other"}},
+        // A pin in use whose toggle text is neither "off" nor "on" gets no input.
+        {"toggled-pin",
+         "lint",
+         base + "," + block("LED", "Pin_Output", {{"Port_name", "GPIOC"}, {"Pin13", "on"}, {"Toggle_Pin13", ""}}),
+         base + "," + block("LED", "Pin_Output", {{"Port_name", "GPIOC"}, {"Pin13", "on"}, {"Toggle_Pin13", "on"}}) +
+             "," + block("Relay", "Pin_Output", {{"Port_name", "GPIOD"}, {"Pin2", "off"}, {"Toggle_Pin2", ""}}),
+         1,
+         {"block \"LED\" (Pin_Output): pin 13 is toggled (Toggle_Pin13 is \"\"), so it gets no input"}},
+        {"toggled-pin (odd text)",
+         "lint",
+         base + "," + block("LED", "Pin_Output", {{"Port_name", "GPIOC"}, {"Pin13", "on"}, {"Toggle_Pin13", "OFF"}}),
+         base + "," + block("LED", "Pin_Output", {{"Port_name", "GPIOC"}, {"Pin13", "on"}, {"Toggle_Pin13", "off"}}),
+         1,
+         {"pin 13 is toggled (Toggle_Pin13 is \"OFF\"), so it gets no input"}},
+        // Named, a toggle left out is "off", what the mask's unticked box holds: the pin is written.
+        {"toggled-pin (named form)",
+         "lint",
+         base + "," + sparse("LED", "Pin_Output", {{"Port_name", "GPIOC"}, {"Pin13", "on"}, {"Toggle_Pin13", ""}}),
+         base + "," + sparse("LED", "Pin_Output", {{"Port_name", "GPIOC"}, {"Pin13", "on"}}),
+         1,
+         {"pin 13 is toggled (Toggle_Pin13 is \"\")"}},
         {"not-text",
          "lint",
          base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": [64, "x"]})",
@@ -197,8 +263,9 @@ std::vector<Case> cases() {
              sparse("WWDG", "Watchdog_Window",
                     {{"Window", "80"}, {"Counter", "127"}, {"Custom_Window", "w"}, {"Custom_Counter", "c"}}),
          1,
-         {"block \"WWDG\" (Watchdog_Window): 3 parameters left out are empty texts in the record: Counter, "
-          "Custom_Window, Custom_Counter"}},
+         {"block \"WWDG\" (Watchdog_Window): Counter is left out: the record holds it as an empty text",
+          "block \"WWDG\" (Watchdog_Window): Custom_Window is left out",
+          "block \"WWDG\" (Watchdog_Window): Custom_Counter is left out"}},
         // A check box left out is "off", which is what an unticked box holds: not worth a word.
         {"unset-params (check boxes)",
          "lint",
@@ -206,7 +273,7 @@ std::vector<Case> cases() {
          base + "," + sparse("Read", "I2s_Fetch", {{"I2Sx", "I2S2"}, {"OffsetVal", "0"}}) + "," +
              i2s("Audio", "I2s_Setup", "I2S2"),
          1,
-         {"block \"Read\" (I2s_Fetch): 1 parameter left out is an empty text in the record: OffsetVal"}},
+         {"block \"Read\" (I2s_Fetch): OffsetVal is left out: the record holds it as an empty text"}},
         {"duplicate-instance",
          "lint",
          base + "," + timer("T2", "TIM1"),

@@ -80,7 +80,9 @@ const BlockInfo* findIgnoringCase(std::string_view sfunction) {
     return nullptr;
 }
 
-std::string unsetText(const zorva::Param& p) { return p.decoding == zorva::Decoding::CheckBox ? "off" : ""; }
+std::string unsetText(const zorva::Param& p) {
+    return p.decoding == zorva::Decoding::CheckBox || p.maskCheckBox ? "off" : "";
+}
 
 std::optional<std::vector<zorva::runner::ParamSlot>> paramNames(std::string_view sfunction) {
     const BlockInfo* b = find(sfunction);

@@ -28,9 +28,9 @@ const BlockInfo* find(std::string_view sfunction);
 // The same, letter case ignored (for people typing a name).
 const BlockInfo* findIgnoringCase(std::string_view sfunction);
 
-// The parameters of a block for the named form, in index order: a check box left out is "off"
-// (what the record holds for an unticked box), any other parameter the empty text. nullopt for a
-// name the catalogue lacks.
+// The parameters of a block for the named form, in index order: a check box of the mask left out
+// is "off" (what the record holds for an unticked box), whatever the block compares it with; any
+// other parameter the empty text. nullopt for a name the catalogue lacks.
 std::optional<std::vector<zorva::runner::ParamSlot>> paramNames(std::string_view sfunction);
 
 // The text a parameter left out of the named form gets.

@@ -93,6 +93,9 @@ struct Facts {
     std::string_view configuredBy{};
     // Check boxes that each claim one pin of the instance when "on": pin k is pinParams[k].
     std::span<const int> pinParams{};
+    // Check boxes that each make a claimed pin toggled instead of written unless their text is
+    // exactly "off": pin k's is toggleParams[k] (empty when the block toggles no pin).
+    std::span<const int> toggleParams{};
     // Built against the host's older interface: the module exports only mexFunction.
     bool olderInterface = false;
     // Labels of the ports, by group. A group with labels is described whole: every port of it

@@ -55,6 +55,9 @@ struct Param {
     // Number: the values the block accepts.
     std::int32_t min = 0;
     std::int32_t max = INT32_MAX;
+    // The mask shows it as a check box, whatever the block compares it with: left untouched it
+    // holds "off", ticked "on".
+    bool maskCheckBox = false;
 };
 
 constexpr Param text(Name n) { return {n, Decoding::Text, {}}; }
@@ -62,6 +65,10 @@ constexpr Param checkBox(Name n) { return {n, Decoding::CheckBox, {}}; }
 // A count: a whole number from 0 up.
 constexpr Param number(Name n) { return {n, Decoding::Number, {}, 0, INT32_MAX}; }
 constexpr Param choice(Name n, std::span<const std::string_view> literals) { return {n, Decoding::Choice, literals}; }
+// A check box of the mask that the block compares with literals instead of with "on".
+constexpr Param choiceBox(Name n, std::span<const std::string_view> literals) {
+    return {n, Decoding::Choice, literals, 0, INT32_MAX, true};
+}
 
 // A settings-record entry: the text of parameter `param`, or (when derivation is not empty) a text
 // the block derives, described by derivation (param then names its source, or is noParam).

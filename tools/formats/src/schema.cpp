@@ -69,7 +69,10 @@ std::string decodingClause(const zorva::Param& p) {
         case zorva::Decoding::CheckBox:
             return "check box: \"on\" or \"off\" (on only for exactly \"on\")";
         case zorva::Decoding::Choice:
-            if (p.literals.size() == 1) return "compared with " + q(p.literals[0]) + ": that exact text or any other";
+            if (p.maskCheckBox)
+                return "check box of the mask (\"on\" or \"off\"), compared with " + quotedList(p.literals);
+            if (p.literals.size() == 1)
+                return "compared with " + q(p.literals[0]) + ": that exact text or any other but the empty text";
             return "choice: one of " + quotedList(p.literals);
         case zorva::Decoding::Number:
             return "count: a whole number from " + std::to_string(p.min) + " to " + std::to_string(p.max) +
@@ -117,9 +120,15 @@ json valueSchema(const zorva::Param& p, const std::string& description) {
             s["default"] = zorva::catalog::unsetText(p);
             break;
         case zorva::Decoding::Choice:
-            if (p.literals.size() == 1) {
-                // One literal against any other text: every text is read as meant.
+            if (p.maskCheckBox) {
+                // What another text does depends on the block's other texts (lint's pin rules).
                 s["type"] = "string";
+                s["examples"] = {"on", "off"};
+                s["default"] = zorva::catalog::unsetText(p);
+            } else if (p.literals.size() == 1) {
+                // One literal against any other text: every text but the empty one is read as meant.
+                s["type"] = "string";
+                s["minLength"] = 1;
                 s["examples"] = {std::string(p.literals[0])};
             } else {
                 json e = json::array();

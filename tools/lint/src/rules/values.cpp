@@ -24,7 +24,6 @@ std::string_view trimmed(std::string_view s) {
 }
 
 std::string judgeCount(const zorva::Param& p, std::string_view text) {
-    if (text.empty()) return "";  // left out: the unset-params rule says so
     const std::string t = quote(text);
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -54,9 +53,16 @@ std::string judgeCount(const zorva::Param& p, std::string_view text) {
     return "";
 }
 
-// Parameter i of block b as a finding names it.
+bool isLeftOut(const zorva::runner::ModelBlock& b, std::size_t i) {
+    for (int k : b.leftOut)
+        if (static_cast<std::size_t>(k) == i) return true;
+    return false;
+}
+
+// Parameter i of block b as a finding names it: "Buff_size", or "Buff_size (left out)".
 std::string nameOf(const Context& c, std::size_t b, std::size_t i) {
-    return std::string(c.info[b]->table.params[i].name.view());
+    std::string name(c.info[b]->table.params[i].name.view());
+    return isLeftOut(c.model.blocks[b], i) ? name + " (left out)" : name;
 }
 
 // Every text parameter of decoding d in every block with exactly its parameters: what the block
@@ -104,6 +110,32 @@ const Registration choices{
     {"choice", "a text that is none of the literals the block compares it with"},
     [](const Rule& self, const Context& c, Findings& out) { judgeEach(self, c, out, zorva::Decoding::Choice); }};
 
+// A claimed pin whose toggle text is neither "off" (written: an input) nor "on" (toggled).
+void oddToggles(const Rule& self, const Context& c, Findings& out) {
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        const auto* info = c.complete(b);
+        if (!info || info->facts.toggleParams.empty()) continue;
+        for (int pin : c.pinsOf(b)) {
+            const auto t = static_cast<std::size_t>(info->facts.toggleParams[static_cast<std::size_t>(pin)]);
+            const auto& v = c.model.blocks[b].params[t];
+            if (!v.isText || v.text == "on") continue;
+            bool written = false;
+            for (auto l : info->table.params[t].literals) written = written || v.text == l;
+            if (written) continue;
+            self.onBlock(out, c, b,
+                         c.who(b) + ": pin " + std::to_string(pin) + " is toggled (" +
+                             std::string(info->table.params[t].name.view()) + " is " + quote(v.text) +
+                             "), so it gets no input",
+                         static_cast<int>(t));
+        }
+    }
+}
+
+const Registration toggledPin{
+    Area::Values,
+    {"toggled-pin", "a pin in use toggled by a text other than \"on\" (an empty or odd toggle text): it gets no input"},
+    oddToggles};
+
 const Registration counts{
     Area::Values,
     {"count", "a count with a sign, an exponent or characters after its digits, or out of range"},
@@ -113,32 +145,28 @@ const Registration notText{Area::Values,
                            {"not-text", "a parameter given as a number: the blocks read texts only and refuse it"},
                            numbersForTexts};
 
+// Each parameter a named block left out that the record will hold as an empty text, unless a
+// value rule already says what the block makes of it.
 void leftOut(const Rule& self, const Context& c, Findings& out) {
     for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
         const auto* info = c.complete(b);
         if (!info) continue;
         const auto& blk = c.model.blocks[b];
-        std::vector<std::string> empty;
         for (int k : blk.leftOut) {
             auto i = static_cast<std::size_t>(k);
-            if (i < blk.params.size() && blk.params[i].isText && blk.params[i].text.empty())
-                empty.emplace_back(info->table.params[i].name.view());
+            const auto& v = blk.params[i];
+            if (!v.isText || !v.text.empty() || !judgeValue(info->table.params[i], v.text).empty()) continue;
+            self.onBlock(out, c, b,
+                         c.who(b) + ": " + std::string(info->table.params[i].name.view()) +
+                             " is left out: the record holds it as an empty text",
+                         k);
         }
-        if (empty.empty()) continue;
-        std::string list;
-        for (std::size_t i = 0; i < empty.size() && i < 8; ++i) list += (i ? ", " : "") + empty[i];
-        if (empty.size() > 8) list += " and " + std::to_string(empty.size() - 8) + " more";
-        self.onBlock(
-            out, c, b,
-            c.who(b) + ": " + std::to_string(empty.size()) +
-                (empty.size() == 1 ? " parameter left out is an empty text" : " parameters left out are empty texts") +
-                " in the record: " + list);
     }
 }
 
 const Registration unset{
     Area::Values,
-    {"unset-params", "parameters left out of a named block that the record will hold as empty texts"},
+    {"unset-params", "a parameter left out of a named block that the record will hold as an empty text"},
     leftOut};
 
 }  // namespace
@@ -153,20 +181,27 @@ std::string judgeValue(const zorva::Param& p, std::string_view text) {
         case zorva::Decoding::Choice: {
             for (auto l : p.literals)
                 if (text == l) return "";
+            // A check box of the mask read against its "off": what another text does depends on
+            // the block's other texts (the pin rules say so where it matters).
+            if (p.maskCheckBox) return "";
             if (p.literals.size() == 1) {
-                // One literal against any other text: only a near miss of the literal is a mistake.
+                // One literal against any other text: only a near miss of the literal, or no text
+                // at all, is a mistake.
+                if (text.empty())
+                    return "\"\" is not " + quote(p.literals[0]) +
+                           ", the one text the block tells from every other; write the text meant";
                 if (!sameIgnoringCase(trimmed(text), p.literals[0])) return "";
                 return quote(text) + " is not " + quote(p.literals[0]) + "; only that exact text counts as it";
             }
-            if (text.empty()) return "";  // left out: the unset-params rule says so
             std::vector<std::string> known;
             std::string all;
             for (auto l : p.literals) {
                 known.emplace_back(l);
                 all += (all.empty() ? "" : ", ") + std::string(l);
             }
-            return quote(text) + " is none of the texts the block knows (" + all +
-                   "); closest: " + quote(zorva::runner::closestNames(text, known, 1).front());
+            std::string what = quote(text) + " is none of the texts the block knows (" + all + ")";
+            if (text.empty()) return what;
+            return what + "; closest: " + quote(zorva::runner::closestNames(text, known, 1).front());
         }
         case zorva::Decoding::Number:
             return judgeCount(p, text);

@@ -1,0 +1,94 @@
+// What a new user runs into, from the README, describe, the templates and the docs alone: each row
+// a command on a small model and what the tools must answer (exit status, texts that must and must
+// not appear).
+#include "harness.hpp"
+
+#include "catalog/catalog.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+using json = nlohmann::json;
+
+const std::string kMcu = R"({"name": "MCU", "sfunction": "Mcu_Setup", "params": ["board.zcfg", "ZORVA32M4"]})";
+
+// A model of the given blocks (each a JSON object's text).
+std::string model(const std::vector<std::string>& blocks) {
+    std::string s = "{\"blocks\": [";
+    for (std::size_t i = 0; i < blocks.size(); ++i) s += (i ? ", " : "") + blocks[i];
+    return s + "]}";
+}
+
+// A model of every block as describe --template gives it, unedited.
+std::string templates() {
+    std::vector<std::string> blocks;
+    for (const auto& b : zorva::catalog::blocks()) {
+        zorva::test::HostRun r = zorva::test::runHost("describe " + std::string(b.sfunction) + " --template");
+        EXPECT_EQ(r.status, 0) << r.err;
+        blocks.push_back(r.out);
+    }
+    return model(blocks);
+}
+
+struct Trial {
+    const char* what;
+    std::string args;   // MODEL stands for the row's model file
+    std::string model;  // the model file's text ("" none)
+    int status;
+    std::vector<std::string> says;     // on standard output or standard error
+    std::vector<std::string> notSays;  // on neither
+};
+
+TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
+    const std::string pinNamed = model(
+        {kMcu, R"({"name": "LED", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOC", "Pin13": "on"}})"});
+    const std::string pinToggledByEmpty = model(
+        {kMcu,
+         R"({"name": "LED", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOC", "Pin13": "on", "Toggle_Pin13": ""}})"});
+    const std::string all = templates();
+    const std::vector<Trial> trials = {
+        // A check box of the mask left out of the named form is "off", the toggle of a pin too:
+        // the pin is written and gets its input.
+        {"a written pin, named, gets its input", "run MODEL", pinNamed, 0, {"Pin13 boolean[1] in0* >| LED"}, {}},
+        {"the pin block's template leaves the toggles off",
+         "describe Pin_Output --template",
+         "",
+         0,
+         {"\"Toggle_Pin13\": \"off\""},
+         {"\"Toggle_Pin13\": \"\""}},
+        {"lint names a pin toggled by an empty text",
+         "lint MODEL",
+         pinToggledByEmpty,
+         1,
+         {"pin 13 is toggled (Toggle_Pin13 is \"\"), so it gets no input"},
+         {}},
+        // A model that lints clean does not fail in run: the unedited templates are not clean.
+        {"lint flags the unedited templates' empty count and choices",
+         "lint MODEL",
+         all,
+         1,
+         {"Usart_Input): Buff_size: \"\" does not begin with a whole number",
+          "Tim_Setup): CH1_type: \"\" is none of the texts the block knows (Input_PWM, Input_Capture, Output_PWM, "
+          "Output_Comp, Input_Encoder)"},
+         {}},
+        {"which run refuses", "run MODEL", all, 1, {"(Buff_size): \"\" does not begin with a whole number"}, {}},
+    };
+    for (const auto& t : trials) {
+        std::string path = zorva::test::tempPath("trial.json");
+        if (!t.model.empty()) std::ofstream(path) << t.model;
+        std::string args = std::regex_replace(t.args, std::regex("MODEL"), path);
+        zorva::test::HostRun r = zorva::test::runHost(args);
+        if (!t.model.empty()) std::remove(path.c_str());
+        const std::string both = r.out + r.err;
+        EXPECT_EQ(r.status, t.status) << t.what << "\n" << both;
+        for (const auto& s : t.says) EXPECT_NE(both.find(s), std::string::npos) << t.what << ": " << s << "\n" << both;
+        for (const auto& s : t.notSays) EXPECT_EQ(both.find(s), std::string::npos) << t.what << ": " << s;
+    }
+}
+
+}  // namespace
