@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -137,6 +138,56 @@ TEST(Diff, ATableOfFilesAgainstTheBase) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot read code-generation file /no/such/file.rtw"), std::string::npos) << r.err;
     std::remove(base.c_str());
+}
+
+// Files in the same order are paired by position and compared as they are written; whatever that
+// answers is what matching through the maps answers, and it declines whenever the files differ in
+// more than their values.
+TEST(Diff, PairedByPositionItAnswersAsTheMaps) {
+    const std::string unnamed = "Block {\n  Type x\n  SFcnParamSettings {\n    A 1\n  }\n}\n";
+    const std::string listed = "Block {\n  Name [a, b]\n  SFcnParamSettings {\n    A 1\n  }\n}\n";
+    struct Pair {
+        std::string what, before, after;
+        bool inOrder;  // the files hold the same items in the same order
+    };
+    const std::vector<Pair> pairs = {
+        {"the same", kBase, kBase, true},
+        {"other blanks", kBase, replaced(kBase, "    Reload 4095", "\tReload   4095  "), true},
+        {"an entry changed", kBase, replaced(kBase, "TIM_Prescaler 16", "TIM_Prescaler 32"), true},
+        {"a list laid out otherwise", kBase, replaced(kBase, "[1, 2.5; -3, 4]", "[1,2.5 ;-3 , 4]"), true},
+        {"a list shaped otherwise", kBase, replaced(kBase, "[1, 2.5; -3, 4]", "[1, 2.5, -3, 4]"), true},
+        {"a bare word quoted", kBase, replaced(kBase, "TIM_Name TIM1", "TIM_Name \"TIM1\""), true},
+        {"the same text escaped", kBase, replaced(kBase, "\"10 kHz\"", "\"\\x31\\x30 kHz\""), true},
+        {"a field changed", kBase, replaced(kBase, "\"Watchdog_Indep\"", "\"Watchdog_Window\""), true},
+        {"a block without a name changed", unnamed + kBase, replaced(unnamed, "A 1", "A 2") + kBase, true},
+        {"a listed name", listed, replaced(listed, "A 1", "A 2"), true},
+        {"a repeated entry", replaced(kBase, "Reload 4095", "Reload 4095\n    Reload 1"),
+         replaced(kBase, "Reload 4095", "Reload 4095\n    Reload 2"), true},
+        {"a name escaped", kBase, replaced(kBase, "\"<Root>/WD\"", "\"<Root>\\x2FWD\""), false},
+        {"a block renamed", kBase, replaced(kBase, "<Root>/WD", "<Root>/Dog"), false},
+        {"an entry added", kBase, replaced(kBase, "    Custom_Reload \"\"\n", "    Custom_Reload \"\"\n    X 1\n"),
+         false},
+        {"an entry removed", kBase, replaced(kBase, "    Custom_Reload \"\"\n", ""), false},
+        {"entries renamed", kBase, replaced(kBase, "TIM_Prescaler", "TIM_Divider"), false},
+        {"a record left out", kBase,
+         replaced(kBase, "  SFcnParamSettings {\n    Reload 4095\n    Custom_Reload \"\"\n  }\n", ""), false},
+        {"a block more", kBase, kBase + unnamed, false},
+        {"a block less", kBase + unnamed, kBase, false},
+        {"unreadable after", kBase, replaced(kBase, "\"10 kHz\"", "\"10 kHz"), false},
+        {"unreadable before", replaced(kBase, "}\nBlock", "Block"), kBase, false},
+    };
+    for (const auto& p : pairs) {
+        auto inOrder = zorva::runner::diffInOrder(p.before, p.after);
+        EXPECT_EQ(inOrder.has_value(), p.inOrder) << p.what;
+        if (!inOrder) continue;
+        auto maps = zorva::runner::diffCodegen(zorva::host::readCodegenFile(p.before),
+                                               zorva::host::readCodegenFile(p.after));
+        EXPECT_EQ(zorva::runner::toJson(*inOrder), zorva::runner::toJson(maps)) << p.what;
+        std::ostringstream a, b;
+        zorva::runner::writeDiffText(a, *inOrder, "A", "B");
+        zorva::runner::writeDiffText(b, maps, "A", "B");
+        EXPECT_EQ(a.str(), b.str()) << p.what;
+    }
 }
 
 // What a CI job does: write the golden file once with --rtw, then hold every run against it.

@@ -4,6 +4,7 @@
 
 #include <zhost/call.hpp>
 #include <zhost/settings.hpp>
+#include <zrun/diff.hpp>
 
 #include <cctype>
 #include <random>
@@ -278,8 +279,47 @@ TEST(Reader, RefusesMalformedFilesWithTheirPosition) {
             ADD_FAILURE() << "accepted: " << text;
         } catch (const zorva::host::ReadError& e) {
             EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+            // The scanner refuses it at the same place with the same words.
+            try {
+                zorva::host::CodegenScanner scan(text);
+                while (scan.next() != zorva::host::CodegenScanner::Item::End) {}
+                ADD_FAILURE() << "the scanner accepted: " << text;
+            } catch (const zorva::host::ReadError& s) {
+                EXPECT_STREQ(s.what(), e.what());
+            }
         }
     }
+}
+
+// The scanner meets the items the reader builds, in file order, each value's bytes read as the
+// reader reads that value.
+TEST(Reader, TheScannerWalksTheItemsTheReaderBuilds) {
+    const std::string text =
+        "Block {\n  Type \"S-Function\"\n  Name \"a \\\"b\\\"\"\n  SFcnParamSettings {\n    V [1, 2.5; -3, 4]\n"
+        "    Q \"x\\ty\"  \r\n    B bare\n    E []\n  }\n  After 1\n}\n\nBlock {\n  Name x\n}\n";
+    auto blocks = zorva::host::readCodegenFile(text);
+    using Item = zorva::host::CodegenScanner::Item;
+    zorva::host::CodegenScanner scan(text);
+    for (const auto& b : blocks) {
+        ASSERT_EQ(scan.next(), Item::BlockStart);
+        std::size_t field = 0, entry = 0;
+        for (Item item; (item = scan.next()) != Item::BlockEnd;) {
+            ASSERT_NE(item, Item::End);
+            if (item == Item::SettingsStart || item == Item::SettingsEnd) {
+                EXPECT_TRUE(b.hasSettings);
+                continue;
+            }
+            const auto& e = item == Item::Field ? b.fields.at(field++) : b.settings.at(entry++);
+            EXPECT_EQ(scan.name(), e.name);
+            EXPECT_EQ(zorva::runner::layoutValue(zorva::host::readValue(scan.value())),
+                      zorva::runner::layoutValue(e.value))
+                << e.name;
+        }
+        EXPECT_EQ(field, b.fields.size());
+        EXPECT_EQ(entry, b.settings.size());
+    }
+    EXPECT_EQ(scan.next(), Item::End);
+    EXPECT_EQ(scan.next(), Item::End);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorva::cli {
@@ -26,6 +27,10 @@ bool loadModel(const std::string& path, const zorva::runner::ModelLimits& limits
 // Reads and parses a code-generation file; on failure prints the reason (with the reader's line and
 // column) to standard error and returns false.
 bool readCodegen(const std::string& path, std::vector<zorva::host::ReadBlock>& blocks);
+// The two steps of readCodegen: the file's text (false with the reason in why), and its parse
+// (false with the reason printed).
+bool readCodegenText(const std::string& path, std::string& text, std::string& why);
+bool parseCodegen(const std::string& path, std::string_view text, std::vector<zorva::host::ReadBlock>& blocks);
 
 struct RunRequest {
     std::string model;

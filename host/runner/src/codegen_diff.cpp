@@ -148,6 +148,65 @@ CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before,
     return diff;
 }
 
+namespace {
+
+// The changes between one Block record of a and the next of b when both hold the same items in the
+// same order; false when they do not. position: the record's place, for a Block without a Name.
+bool diffBlockInOrder(zorva::host::CodegenScanner& a, zorva::host::CodegenScanner& b, std::size_t position,
+                      CodegenDiff& diff) {
+    using Item = zorva::host::CodegenScanner::Item;
+    if (a.next() != Item::BlockStart || b.next() != Item::BlockStart) return false;
+    BlockDiff d;
+    std::optional<std::string_view> name;  // the bytes of its first Name field
+    Item item;
+    while ((item = a.next()) != Item::BlockEnd) {
+        if (item != b.next()) return false;
+        if (item != Item::Field && item != Item::Entry) continue;
+        if (a.name() != b.name()) return false;
+        const bool same = a.value() == b.value();
+        if (item == Item::Field && !name && a.name() == "Name") {
+            if (!same) return false;  // the blocks are paired by name
+            name = a.value();
+        }
+        if (same) continue;
+        std::string was = layoutValue(zorva::host::readValue(a.value()));
+        std::string is = layoutValue(zorva::host::readValue(b.value()));
+        if (was != is) (item == Item::Field ? d.fields : d.entries).push_back({std::string(a.name()), was, is});
+    }
+    if (b.next() != Item::BlockEnd) return false;
+    if (d.empty()) return true;
+    zorva::host::ReadValue shown;
+    if (name) shown = zorva::host::readValue(*name);
+    d.name = name && !shown.list ? shown.text : "#" + std::to_string(position + 1);
+    diff.blocks.push_back(std::move(d));
+    return true;
+}
+
+}  // namespace
+
+std::optional<CodegenDiff> diffInOrder(std::string_view before, std::string_view after) {
+    using Item = zorva::host::CodegenScanner::Item;
+    zorva::host::CodegenScanner a(before), b(after);
+    CodegenDiff diff;
+    try {
+        for (std::size_t position = 0;; ++position) {
+            Item item = a.next();
+            if (item == Item::End) {
+                if (b.next() != Item::End) return std::nullopt;
+                return diff;
+            }
+            // The whole record of a, then b's: the same bytes read the same, so they are stepped
+            // over; otherwise the record is read again beside b's.
+            while (item != Item::BlockEnd) item = a.next();
+            if (b.skipSame(a.block())) continue;
+            zorva::host::CodegenScanner again(a.block());
+            if (!diffBlockInOrder(again, b, position, diff)) return std::nullopt;
+        }
+    } catch (const zorva::host::ReadError&) {
+        return std::nullopt;
+    }
+}
+
 void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string& beforeLabel,
                    const std::string& afterLabel) {
     for (const auto& b : diff.blocks) {

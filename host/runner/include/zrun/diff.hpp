@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorva::runner {
@@ -45,6 +46,13 @@ struct CodegenDiff {
 // differs when its layout differs: a bare word and the same text quoted are different entries.
 CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before,
                         const std::vector<zorva::host::ReadBlock>& after);
+
+// The same comparison over the two files' texts when they hold the same blocks with the same
+// fields and entries in the same order (values may differ): each pair is taken by its position and
+// its values compared as the files write them, without building either file. nullopt when the
+// files differ in more than values (or either cannot be read): then the readers and diffCodegen
+// give the answer.
+std::optional<CodegenDiff> diffInOrder(std::string_view before, std::string_view after);
 
 // How a value read back stands in the file.
 std::string layoutValue(const zorva::host::ReadValue& v);

@@ -6,6 +6,7 @@
 #include <simhost/types.h>
 #include <zhost/arena.hpp>
 
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -102,5 +103,36 @@ struct ReadError : std::runtime_error {
 
 // Parses a code-generation file; throws ReadError (with line and column) on malformed input.
 std::vector<ReadBlock> readCodegenFile(std::string_view text);
+
+// Walks a code-generation file one item at a time without building it: the same grammar and the
+// same ReadError as readCodegenFile, each value given as the bytes the file holds. The text must
+// outlive the scanner and the views it gives.
+class CodegenScanner {
+public:
+    enum class Item { BlockStart, Field, SettingsStart, Entry, SettingsEnd, BlockEnd, End };
+    explicit CodegenScanner(std::string_view text);
+    ~CodegenScanner();
+    CodegenScanner(const CodegenScanner&) = delete;
+    CodegenScanner& operator=(const CodegenScanner&) = delete;
+
+    Item next();  // throws ReadError; End at the end of the text, and again after it
+    // Of the last Field or Entry: its name, and its value as the file holds it.
+    std::string_view name() const { return name_; }
+    std::string_view value() const { return value_; }
+    // After BlockEnd: the bytes of that Block record, from "Block" through the end of its last line.
+    std::string_view block() const { return block_; }
+    // Between Block records: when the text goes on with exactly the bytes of a whole Block record
+    // ending in a line break (one another scanner gave), steps over them and is true: they read
+    // as they read there. Otherwise false, and nothing is read.
+    bool skipSame(std::string_view block);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::string_view name_, value_, block_;
+};
+
+// One value read from the bytes the scanner gave for it.
+ReadValue readValue(std::string_view bytes);
 
 }  // namespace zorva::host
