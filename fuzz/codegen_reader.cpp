@@ -1,5 +1,6 @@
 // Fuzzing the code-generation file reader: any bytes are either read or refused with a ReadError;
-// and the same bytes, written as a text entry by the settings layout, read back byte for byte.
+// the scanner walks what the reader reads and refuses what it refuses, with the same words; and the
+// same bytes, written as a text entry by the settings layout, read back byte for byte.
 #include <zhost/settings.hpp>
 
 #include <cstddef>
@@ -27,12 +28,25 @@ void roundtrip(ssParamRecKind kind, const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string refusal;
+    std::size_t records = 0;
     try {
         auto blocks = zorva::host::readCodegenFile(text);
         for (const auto& b : blocks)
             if (!b.hasSettings && !b.settings.empty()) __builtin_trap();
+        records = blocks.size();
     } catch (const zorva::host::ReadError& e) {
         if (e.line < 1 || e.column < 1) __builtin_trap();
+        refusal = e.what();
+    }
+    try {
+        zorva::host::CodegenScanner scan(text);
+        std::size_t scanned = 0;
+        for (auto item = scan.next(); item != zorva::host::CodegenScanner::Item::End; item = scan.next())
+            if (item == zorva::host::CodegenScanner::Item::BlockStart) ++scanned;
+        if (!refusal.empty() || scanned != records) __builtin_trap();
+    } catch (const zorva::host::ReadError& e) {
+        if (refusal != e.what()) __builtin_trap();
     }
     // A block hands the writer C texts: everything up to the first NUL.
     std::string value(text.substr(0, text.find('\0')));
