@@ -82,20 +82,20 @@ struct HrtimTrigger : CommandBlock {
     static constexpr auto table = passThrough(
         "High-resolution timer trigger: burst, capture, update and reset triggers fired by software",
         detail::triggerParams());
-    static constexpr Facts facts{.sfunction = "Hrtim_Trigger", .ports = kNoPorts};
+    static constexpr Facts facts{.sfunction = "Hrtim_Trigger", .ports = kNoPorts, .instanceParam = "HRTIM_Name"};
 };
 
 struct HrtimRun : CommandBlock {
     static constexpr auto table = passThrough(
         "High-resolution timer start: the start selections of units A to F for the generated code",
         detail::startParams());
-    static constexpr Facts facts{.sfunction = "Hrtim_Run", .ports = kNoPorts};
+    static constexpr Facts facts{.sfunction = "Hrtim_Run", .ports = kNoPorts, .instanceParam = "HRTIM_Name"};
 };
 
 struct HrtimHalt : CommandBlock {
     static constexpr auto table = passThrough("High-resolution timer disable: the units the generated code disables",
                                               detail::disableParams());
-    static constexpr Facts facts{.sfunction = "Hrtim_Halt", .ports = kNoPorts};
+    static constexpr Facts facts{.sfunction = "Hrtim_Halt", .ports = kNoPorts, .instanceParam = "HRTIM_Name"};
 };
 
 }  // namespace zorva::blocks::hrtim

@@ -71,6 +71,7 @@ struct HrtimReadout {
         .ports =
             "no inputs; one output per check box that is \"on\" (0 to 47), each of width 1, "
             "uint16 unless connected otherwise",
+        .instanceParam = "HRTIM_Name",
         .labels = kLabels,
     };
 

@@ -39,6 +39,7 @@ struct I2sSetup {
             "an Rx size input when Rx_SizeIn is \"on\", then a Tx size input when Tx_SizeIn is "
             "\"on\" (width 1, uint16 by default); no outputs",
         .instanceParam = "I2Sx",
+        .configures = true,
         .onePerInstance = true,
         .labels = kLabels,
     };

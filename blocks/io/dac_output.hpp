@@ -33,6 +33,7 @@ struct DacOutput {
             "function-call output with one element per selected event (CpltTrans, HalfTrans, "
             "ErrorIt, UnderIt), never triggered in simulation",
         .instanceParam = "DAC_Name",
+        .configures = true,
         .onePerInstance = true,
         .labels = kLabels,
     };

@@ -23,6 +23,7 @@ struct RegisterRw {
         .ports =
             "a value input when RegWrite and RegValueIn are \"on\"; a register output when "
             "RegRead is \"on\"; both width 1 and uint32 by default",
+        .instanceParam = "Peripheral",
         .labels = kLabels,
     };
 

@@ -54,6 +54,7 @@ struct Spi {
             "Buffer_Size_Rcv bytes; No_Configuration_Type or an unknown mode: no ports. The data "
             "input and output share one type (uint16 by default)",
         .instanceParam = "SPIx",
+        .configures = true,
         .onePerInstance = true,
         .labels = kLabels,
     };

@@ -20,6 +20,7 @@ struct UsartInput {
             "one data input; outputs: the data (the input's type, uint16 by default), a uint32 "
             "value and a uint8 buffer of Buff_size bytes",
         .instanceParam = "USART_name",
+        .configures = true,
         .onePerInstance = true,
     };
     static constexpr Traits traits{

@@ -176,6 +176,7 @@ struct TimSetup {
             "channel and two for an encoder (none when TIM_IRQ_ONLY is \"on\"); an encoder takes "
             "direct feedthrough from every input",
         .instanceParam = "TIM_Name",
+        .configures = true,
         .onePerInstance = true,
         .labels = kLabels,
     };

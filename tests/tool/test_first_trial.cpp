@@ -51,6 +51,7 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
         {kMcu,
          R"({"name": "LED", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOC", "Pin13": "on", "Toggle_Pin13": ""}})"});
     const std::string all = templates();
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
     const std::vector<Trial> trials = {
         // A check box of the mask left out of the named form is "off", the toggle of a pin too:
         // the pin is written and gets its input.
@@ -77,6 +78,17 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
           "Output_Comp, Input_Encoder)"},
          {}},
         {"which run refuses", "run MODEL", all, 1, {"(Buff_size): \"\" does not begin with a whole number"}, {}},
+        // Every instance a block's instance parameter names, with its part in it: CAN has no
+        // configuration block among these.
+        {"resources lists the instances of the timer readout and register blocks",
+         "resources " + demo,
+         "",
+         0,
+         {"HRTIM1    uses                  HRTIM readout (Hrtim_Readout)\n          uses                  HRTIM "
+          "trigger",
+          "TIM2      uses                  Timer counter access (Register_Rw)",
+          "          uses                  CAN interrupts (Can_Events)", "9 instances, 0 with conflicts"},
+         {"configures            CAN interrupts"}},
     };
     for (const auto& t : trials) {
         std::string path = zorva::test::tempPath("trial.json");

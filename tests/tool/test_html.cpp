@@ -96,7 +96,7 @@ TEST(Html, TheDemosPageStandsAloneAndHoldsEveryBlock) {
     EXPECT_NE(timer.find("data-element=\"0\" data-marked=\"1\" data-attached=\"ok\""), std::string::npos);
     EXPECT_NE(timer.find(">0 TIM_UP</text>"), std::string::npos);
     EXPECT_NE(timer.find("data-feedthrough=\"1\""), std::string::npos);
-    EXPECT_NE(page.find("<b>7</b>peripheral instances"), std::string::npos) << "GPIOA among them";
+    EXPECT_NE(page.find("<b>9</b>peripheral instances"), std::string::npos) << "GPIOA among them";
     EXPECT_NE(page.find("<td class=\"mono\">I2S2</td>"), std::string::npos);
 }
 

@@ -85,7 +85,10 @@ struct Facts {
     std::string_view ports{};
     // The parameter naming the peripheral instance the block acts on ("" when none).
     std::string_view instanceParam{};
-    // A model holds at most one block of this kind per instance (a configuration block).
+    // The block configures its instance (the peripheral's set-up is its record); otherwise it
+    // uses an instance set up by another block or outside the model's blocks.
+    bool configures = false;
+    // A model holds at most one block of this kind per instance.
     bool onePerInstance = false;
     // A model needs exactly one block of this kind (the whole chip's configuration).
     bool onePerModel = false;

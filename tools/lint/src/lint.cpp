@@ -166,7 +166,7 @@ std::vector<Resource> resources(const zorva::runner::Model& model) {
         auto [it, fresh] = at.emplace(*inst, out.size());
         if (fresh) out.push_back({*inst, {}, false, {}});
         const auto& blk = model.blocks[b];
-        ResourceUser u{blk.name, blk.sfunction, info->facts.onePerInstance ? "configures" : "uses", {}};
+        ResourceUser u{blk.name, blk.sfunction, info->facts.configures ? "configures" : "uses", {}};
         if (!info->facts.pinParams.empty() && c.complete(b)) {
             u.pins = c.pinsOf(b);
             std::string list;

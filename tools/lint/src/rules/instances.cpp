@@ -23,14 +23,19 @@ std::map<std::pair<std::string, std::string>, std::vector<std::string>> onePerIn
 void duplicates(const Rule& self, const Context& c, Findings& out) {
     for (const auto& [key, names] : onePerInstance(c)) {
         if (names.size() < 2) continue;
+        const auto& facts = zorva::catalog::find(key.first)->facts;
         self.onModel(out,
-                     "blocks " + nameList(names) + " (" + key.first + ") all configure instance " + quote(key.second),
-                     names, key.second, std::string(zorva::catalog::find(key.first)->facts.instanceParam));
+                     "blocks " + nameList(names) + " (" + key.first + ") all " +
+                         (facts.configures ? "configure instance " + quote(key.second)
+                                           : "act on instance " + quote(key.second) + ", which takes one of them"),
+                     names, key.second, std::string(facts.instanceParam));
     }
 }
 
 const Registration duplicate{
-    Area::Instances, {"duplicate-instance", "two configuration blocks for one peripheral instance", true}, duplicates};
+    Area::Instances,
+    {"duplicate-instance", "two configuration blocks (or CAN interrupt blocks) for one peripheral instance", true},
+    duplicates};
 
 void unconfigured(const Rule& self, const Context& c, Findings& out) {
     const auto configured = onePerInstance(c);
