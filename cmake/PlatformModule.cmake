@@ -50,12 +50,9 @@ function(zorva_add_platform_module)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/framework/include)
   # Faults the compiler only warns of are refused: a static method without its MDL_ switch is never
   # bound by the trailer; a string literal passed for a documented char * is ill-formed C++.
-  target_compile_options(${ARG_NAME} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:-Werror=unused-function -Werror=write-strings>)
-  # Every symbol a module uses is the platform's (its MEX and MX libraries) or its own: a call of an
-  # operation no library provides, or a source left out, fails the link instead of the load.
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    target_link_options(${ARG_NAME} PRIVATE -Wl,--no-undefined)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${ARG_NAME} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Werror=unused-function -Werror=write-strings>)
   endif()
   if(ARG_WITHOUT_API_VERSION)
     get_target_property(sources ${ARG_NAME} SOURCES)

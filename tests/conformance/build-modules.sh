@@ -2,7 +2,7 @@
 # The platform build against the conformance tree: makes the tree in WORK_DIR/root, configures the
 # platform preset against it with the real FindMatlab, builds every module, and checks that each
 # exports what a MEX file exports (mexFunction and mexfilerequiredapiversion; mexFunction alone for
-# a module built against the older interface).
+# a module built against the older interface) and uses no symbol that nothing provides.
 # Usage: tests/conformance/build-modules.sh SOURCE_DIR WORK_DIR [JOBS]
 set -euo pipefail
 export LC_ALL=C
@@ -40,8 +40,13 @@ for source in "$source_dir"/modules/*.cpp; do
   expected="mexFunction mexfilerequiredapiversion "
   [[ ";$older;" == *";$name;"* ]] && expected="mexFunction "
   actual=$(nm -D --defined-only "$module" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sort | tr '\n' ' ')
+  # Every symbol it uses is provided: by the platform's libraries, the C and C++ runtimes, or itself.
+  undefined=$(ldd -r "$module" 2>&1 | sed -n 's/^undefined symbol: \([^ \t]*\).*/\1/p' | tr '\n' ' ')
   if [[ "$actual" != "$expected" ]]; then
     echo "FAIL: $name.mexa64 exports '$actual', expected '$expected'"
+    failed=$((failed + 1))
+  elif [[ -n "$undefined" ]]; then
+    echo "FAIL: $name.mexa64 uses symbols nothing provides: $undefined"
     failed=$((failed + 1))
   else
     built=$((built + 1))
@@ -55,4 +60,4 @@ if ((failed)); then
   exit 1
 fi
 [[ $status -eq 0 ]] || { tail -20 "$work/build.log"; echo "FAIL: the platform build failed"; exit 1; }
-echo "platform build against the conformance tree: all $built modules built, each exporting only its entry points"
+echo "platform build against the conformance tree: all $built modules built, each exporting only its entry points, none using a symbol nothing provides"

@@ -60,6 +60,8 @@ if "$cmake" --build "$work/probe" > "$work/build.log" 2>&1; then
     local module=$1 expected=$2 actual
     actual=$(nm -D --defined-only "$work/probe/$module.mexa64" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sort | tr '\n' ' ')
     [[ "$actual" == "$expected" ]] || fail "$module.mexa64 exports '$actual', expected '$expected'"
+    ! ldd -r "$work/probe/$module.mexa64" 2>&1 | grep -q "undefined symbol" \
+      || fail "$module.mexa64 uses symbols nothing provides"
   }
   expect_exports probe "mexFunction mexfilerequiredapiversion "
   expect_exports probe_older "mexFunction "
