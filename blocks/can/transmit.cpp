@@ -2,6 +2,17 @@
 
 namespace zorva::blocks::can {
 
+namespace {
+// Whether held (a zero value of the message type, or NULL) is the message type's size of zero bytes.
+bool allZero(const void* held) {
+    if (!held) return false;
+    const auto* bytes = static_cast<const unsigned char*>(held);
+    for (int i = 0; i < kMessageSize; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+}  // namespace
+
 bool CanTransmit::beforeParamCheck(SimStruct* S, CanTransmitState* st) {
     DTypeId id = INVALID_DTYPE_ID;
     if (ssHostOffers(S, SS_SERVICE_REGISTER_DATA_TYPE)) id = ssRegisterDataType(S, kMessageType);
@@ -13,8 +24,13 @@ bool CanTransmit::beforeParamCheck(SimStruct* S, CanTransmitState* st) {
         mexPrintf("%s", kSizeFailed);
         return false;
     }
+    // The zero value is set once per type on the platform, and the type is registered by every
+    // sizes call of every instance: set it only while it is not already all zero bytes (whether
+    // the platform answers NULL or a zero of its own before one is set, the type ends with the
+    // same 24 zero bytes).
     static constexpr unsigned char zero[kMessageSize] = {};
-    if (ssHostOffers(S, SS_SERVICE_SET_DATA_TYPE_ZERO)) ssSetDataTypeZero(S, id, zero);
+    if (ssHostOffers(S, SS_SERVICE_SET_DATA_TYPE_ZERO) && !allZero(ssGetDataTypeZero(S, id)))
+        ssSetDataTypeZero(S, id, zero);
     st->messageType = id;
     return true;
 }

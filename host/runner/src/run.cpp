@@ -93,7 +93,7 @@ bool Instance::sizeAgain() {
     // are declarations too (what is attached there stays).
     S_.decl = zorva::host::LiveDeclarations{&S_.arena};
     S_.decl.tunable.assign(S_.params.size(), std::nullopt);
-    for (auto& e : S_.elements) e.marked = false;
+    for (auto& e : S_.elements) e.marked = e.enabled = false;
     return call(zorva::host::Method::InitializeSizes, [&] { fn(&S_); }) && checkParamCount();
 }
 
@@ -265,9 +265,16 @@ bool Instance::sampleTimes() {
     return call(zorva::host::Method::InitializeSampleTimes, [&] { fn(&S_); });
 }
 
+// As the platform's engine does: once the port widths and the sample times are known.
+bool Instance::workWidths() {
+    auto fn = S_.methods.mdlSetWorkWidths;
+    if (!fn) return true;
+    return call(zorva::host::Method::SetWorkWidths, [&] { fn(&S_); });
+}
+
 bool Instance::propagate(const ModelBlock& block) {
     if (!(frameData() && proposeWidths(block) && defaultDimensions() && proposeTypes(block) && defaultTypes() &&
-          sampleTimes()))
+          sampleTimes() && workWidths()))
         return false;
     // A subsystem attached to an element the block never marks is never enabled or called.
     const auto& marked = S_.decl.callSystemOutputs;

@@ -1,5 +1,6 @@
 // Call context, faults, host errors and SimStruct creation.
 #include <zhost/call.hpp>
+#include <zhost/notes.hpp>
 
 #include "copy.hpp"
 
@@ -109,6 +110,28 @@ void fault(SimStruct* S, std::string_view call, std::string_view what) {
     text += ": ";
     text += what;
     if (account) account->faults.push_back(std::move(text));
+}
+
+const HostRuleInfo& hostRule(HostRule rule) {
+    for (const auto& r : kHostRules)
+        if (r.rule == rule) return r;
+    return kHostRules[0];  // every rule is listed
+}
+
+const HostRuleInfo* hostRule(std::string_view id) {
+    for (const auto& r : kHostRules)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+void note(SimStruct* S, HostRule rule, const char* call, std::string what) {
+    if (!S) S = detail::currentBlock;
+    if (!S || !S->account) return;
+    std::string_view id = hostRule(rule).id;
+    const char* method = methodName(S->method);
+    for (const HostNote& n : S->account->notes)
+        if (n.rule == id && n.method == method && n.call == call) return;
+    S->account->notes.push_back({id, method, call, std::move(what)});
 }
 
 const char* methodName(Method m) {

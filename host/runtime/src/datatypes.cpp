@@ -1,9 +1,11 @@
 // The data-type registry and the registration services.
 #include <zhost/call.hpp>
+#include <zhost/notes.hpp>
 
 #include "allowed.hpp"
 
 #include <cstring>
+#include <string>
 
 namespace zorva::host {
 
@@ -99,9 +101,23 @@ int ssSetDataTypeZero(SimStruct* S, DTypeId id, const void* zero) {
     if (!zorva::host::allowedIn(S, __func__)) return 0;
     auto* t = S->host->types.find(id);
     if (!t || !t->size || !zero) return 0;
+    if (t->zero) {  // the first zero value stays, as on the platform
+        zorva::host::note(S, zorva::host::HostRule::DataTypeZeroOnce, __func__,
+                          "a second zero value for " + t->name + " (type id " + std::to_string(id) + ")");
+        return 0;
+    }
     const auto* bytes = static_cast<const unsigned char*>(zero);
     t->zero = std::vector<unsigned char>(bytes, bytes + *t->size);
     return 1;
+}
+
+void* ssGetDataTypeZero(SimStruct* S, DTypeId id) {
+    auto* t = S->host->types.find(id);
+    if (!t || !t->size) {
+        zorva::host::faultf(S, __func__, "type id %d is not a registered type with its size set", id);
+        return nullptr;
+    }
+    return t->zero ? t->zero->data() : nullptr;
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // Host arrays, the counted host allocator, the console and host errors.
 #include <zhost/call.hpp>
+#include <zhost/notes.hpp>
 
 #include "allowed.hpp"
 #include "copy.hpp"
@@ -85,6 +86,9 @@ size_t mxGetN(const mxArray* a) {
 int mxIsChar(const mxArray* a) { return a && a->cls == mxArray_tag::Class::Char ? 1 : 0; }
 
 int mxGetString(const mxArray* a, char* buf, size_t buflen) {
+    if (buflen == 0)
+        zorva::host::note(nullptr, zorva::host::HostRule::GetStringIntoNoRoom, __func__,
+                          "a copy into a buffer of 0 bytes");
     if (!buf || buflen == 0) return 1;
     if (!a || a->cls != mxArray_tag::Class::Char) {
         buf[0] = '\0';

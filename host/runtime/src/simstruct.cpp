@@ -3,6 +3,8 @@
 
 #include "allowed.hpp"
 
+#include <zhost/notes.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -82,6 +84,16 @@ bool offers(SimStruct* S, ssHostService service) {
     return false;
 }
 
+// A default method that changes the width of a port already settled (a documented rule).
+template <class Port>
+void noteSettledWidth(SimStruct* S, const Port& p, int width, const char* call) {
+    if (S->method != zorva::host::Method::SetDefaultPortDimensionInfo || p.width == DYNAMICALLY_SIZED ||
+        p.width == width)
+        return;
+    zorva::host::note(S, zorva::host::HostRule::DefaultDimensionsOnlyOpen, call,
+                      "width " + std::to_string(p.width) + " changed to " + std::to_string(width));
+}
+
 bool isMarked(SimStruct* S, int el) {
     auto i = static_cast<std::size_t>(el);
     return el >= 0 && i < S->elements.size() && S->elements[i].marked;
@@ -153,6 +165,7 @@ void setWidth(SimStruct* S, int port, int width, allowed::Call here) {
     if (!allowedIn(S, here)) return;
     auto* p = portOf<D>(S, port, here.name);
     if (p && validWidth(S, width, here.name)) {
+        noteSettledWidth(S, *p, width, here.name);
         p->width = width;
         p->dims.reset();
     }
@@ -169,6 +182,7 @@ int setVectorDimension(SimStruct* S, int port, int width, allowed::Call here) {
     if (!allowedIn(S, here)) return 0;
     auto* p = portOf<D>(S, port, here.name);
     if (!p || !validWidth(S, width, here.name)) return 0;
+    noteSettledWidth(S, *p, width, here.name);
     p->width = width;
     zorva::host::setDims(S, *p, &width, 1);
     return 1;
@@ -187,6 +201,7 @@ int setDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims, allowed::Ca
         fault(S, here.name, "malformed dimensions");
         return 0;
     }
+    noteSettledWidth(S, *p, dims->width, here.name);
     p->width = dims->width;
     zorva::host::setDims(S, *p, dims->dims, static_cast<std::size_t>(dims->numDims));
     return 1;
@@ -197,7 +212,12 @@ template <Dir D>
 void setDataType(SimStruct* S, int port, DTypeId id, allowed::Call here) {
     if (!allowedIn(S, here)) return;
     auto* p = portOf<D>(S, port, here.name);
-    if (p && validType(S, id, D == Dir::Output, here.name)) p->type = id;
+    if (!p || !validType(S, id, D == Dir::Output, here.name)) return;
+    if (S->method == zorva::host::Method::SetDefaultPortDataTypes && p->type != DYNAMICALLY_TYPED && p->type != id)
+        zorva::host::note(S, zorva::host::HostRule::DefaultTypesOnlyOpen, here.name,
+                          std::string(D == Dir::Input ? "input " : "output ") + std::to_string(port) + ": " +
+                              S->host->types.nameOf(p->type) + " changed to " + S->host->types.nameOf(id));
+    p->type = id;
 }
 
 template <Dir D>
@@ -338,6 +358,9 @@ zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
         faultf(S, call, "sample time %d does not exist (%d declared)", idx, S->decl.sampleTimeCount.value_or(0));
         return nullptr;
     }
+    if (int declared = S->decl.sampleTimeCount.value_or(0); idx >= declared)
+        zorva::host::note(S, zorva::host::HostRule::SampleTimeIndexBelowCount, call,
+                          "sample time " + std::to_string(idx) + " with " + std::to_string(declared) + " declared");
     auto& times = S->decl.sampleTimes;
     auto i = static_cast<std::size_t>(idx);
     if (i == times.size())
@@ -412,15 +435,18 @@ int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
     switch (e.attached) {
         case zorva::host::SubsystemKind::None:
         case zorva::host::SubsystemKind::NoEnable:
+            e.enabled = true;
             return 1;
         case zorva::host::SubsystemKind::Ok:
             ++e.stats.enables;
+            e.enabled = true;
             return 1;
         case zorva::host::SubsystemKind::Fails:
             ++e.stats.enables;
             return 0;
         case zorva::host::SubsystemKind::Errors:
             ++e.stats.enables;
+            e.enabled = true;
             zorva::host::setHostError(
                 S, "the enable function of the subsystem at element " + std::to_string(el) + " reported an error");
             return 1;
@@ -435,6 +461,9 @@ int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
         return 0;
     }
     zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
+    if (!e.enabled && S->decl.explicitFcssCtrl.value_or(false))
+        zorva::host::note(S, zorva::host::HostRule::EnableBeforeCall, __func__,
+                          "element " + std::to_string(el) + " called, never enabled");
     if (e.attached != zorva::host::SubsystemKind::None) ++e.stats.calls;
     return 1;
 }

@@ -39,7 +39,7 @@ public:
     // the block declared is cleared (its dialog parameters, user data and method table stay), its
     // registered mdlInitializeSizes runs, then the parameter count is checked as bind checks it.
     bool sizeAgain();
-    // Propagation in the platform's order, then mdlInitializeSampleTimes.
+    // Propagation in the platform's order, then mdlInitializeSampleTimes, then mdlSetWorkWidths.
     bool propagate(const ModelBlock& block);
     // Single steps of the protocol (each only when the block registered the method).
     bool frameData();
@@ -48,6 +48,7 @@ public:
     bool proposeTypes(const ModelBlock& block);
     bool defaultTypes();
     bool sampleTimes();
+    bool workWidths();
     bool outputs(double t, int tid = 0);
     bool update(int tid = 0);
     bool rtw();

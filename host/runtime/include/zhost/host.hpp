@@ -81,8 +81,18 @@ private:
     std::vector<RegisteredType> types_;
 };
 
+// A documented rule of the platform that a block met: the stand-in accepts what the block did, the
+// platform would not (or would answer otherwise). Not a fault: what the block is specified to do
+// may meet such a rule.
+struct HostNote {
+    std::string_view rule;  // the rule's id (zhost/notes.hpp states it)
+    std::string method;     // where it was met
+    std::string call;
+    std::string what;  // what the block did
+};
+
 // What one model block uses across its instances (update and code generation): console text,
-// host-allocator buffers still held, module faults.
+// host-allocator buffers still held, module faults, documented host rules met.
 struct BlockAccount {
     BlockAccount() = default;
     BlockAccount(const BlockAccount&) = delete;
@@ -92,6 +102,7 @@ struct BlockAccount {
     std::string printed;
     std::vector<std::pair<void*, std::size_t>> live;  // buffers held, with their sizes
     std::vector<std::string> faults;
+    std::vector<HostNote> notes;  // each rule once per method and call
     std::size_t leaks() const { return live.size(); }
 };
 

@@ -135,7 +135,8 @@ struct ElementStats {
 
 // One element of a block's function-call output, as the host tracks it.
 struct Element {
-    bool marked = false;  // by ssSetCallSystemOutput
+    bool marked = false;   // by ssSetCallSystemOutput
+    bool enabled = false;  // by an ssEnableSystemWithTid that succeeded
     SubsystemKind attached = SubsystemKind::Ok;
     ElementStats stats;
 };
