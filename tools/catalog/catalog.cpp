@@ -16,6 +16,8 @@
 #include "blocks/memcopy/mem_transfer.hpp"
 #include "blocks/system/mcu_setup.hpp"
 #include "blocks/system/watchdog.hpp"
+
+#include <ztexts/texts.hpp>
 #include "blocks/timer/timer.hpp"
 
 #include <array>
@@ -71,11 +73,7 @@ const BlockInfo* find(std::string_view sfunction) {
 
 const BlockInfo* findIgnoringCase(std::string_view sfunction) {
     for (const auto& b : kBlocks) {
-        bool same = b.sfunction.size() == sfunction.size();
-        for (std::size_t i = 0; same && i < sfunction.size(); ++i)
-            same = std::tolower(static_cast<unsigned char>(b.sfunction[i])) ==
-                   std::tolower(static_cast<unsigned char>(sfunction[i]));
-        if (same) return &b;
+        if (zorva::texts::equalIgnoringCase(b.sfunction, sfunction)) return &b;
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // Record-level comparison of two code-generation files.
 #include <zrun/diff.hpp>
+#include <ztexts/texts.hpp>
 
 #include <map>
 #include <utility>
@@ -96,12 +97,6 @@ void changesText(std::ostream& out, const std::vector<EntryChange>& changes) {
         else
             out << "  changed  " << c.name << " " << *c.before << " -> " << *c.after << "\n";
     }
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string s;
-    for (const auto& n : names) s += (s.empty() ? "" : " ") + n;
-    return s;
 }
 
 }  // namespace
@@ -219,8 +214,8 @@ void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string
         changesText(out, b.entries);
         if (!b.orderBefore.empty()) {
             out << "  entries in another order\n";
-            out << "    " << beforeLabel << ": " << joined(b.orderBefore) << "\n";
-            out << "    " << afterLabel << ": " << joined(b.orderAfter) << "\n";
+            out << "    " << beforeLabel << ": " << zorva::texts::joined(b.orderBefore, " ") << "\n";
+            out << "    " << afterLabel << ": " << zorva::texts::joined(b.orderAfter, " ") << "\n";
         }
     }
     for (const auto& n : diff.onlyBefore)

@@ -1,4 +1,5 @@
 #include <zrun/model.hpp>
+#include <ztexts/texts.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -17,12 +18,6 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& where, const std::string& what) {
     throw ModelError(where.empty() ? what : where + ": " + what);
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += (s.empty() ? "" : "\n") + l;
-    return s;
 }
 
 // The mistakes of one model, collected so that one pass reports them all. Each attempt is a part
@@ -290,7 +285,7 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
 }  // namespace
 
 ModelError::ModelError(std::vector<std::string> problems)
-    : std::runtime_error(joined(problems)), problems_(std::move(problems)) {}
+    : std::runtime_error(zorva::texts::joined(problems, "\n")), problems_(std::move(problems)) {}
 
 std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known, std::size_t most) {
     auto distance = [](std::string_view a, std::string_view b) {
@@ -301,8 +296,7 @@ std::vector<std::string> closestNames(std::string_view name, const std::vector<s
             row[0] = i;
             for (std::size_t j = 1; j <= b.size(); ++j) {
                 std::size_t up = row[j];
-                bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                            std::tolower(static_cast<unsigned char>(b[j - 1]));
+                bool same = zorva::texts::sameIgnoringCase(a[i - 1], b[j - 1]);
                 row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
                 diag = up;
             }

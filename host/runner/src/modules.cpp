@@ -1,5 +1,6 @@
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
+#include <ztexts/texts.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -11,12 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The entry of dir whose name equals file but for letter case ("" when there is none or only the
 // exact one). Windows file systems find a file whatever its letter case; S-function names match
 // exactly on every platform.
@@ -25,7 +20,7 @@ std::string caseOnlyMatch(const std::string& dir, const std::string& file) {
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
         if (entry == file) return "";
-        if (sameIgnoringCase(entry, file)) return entry;
+        if (zorva::texts::equalIgnoringCase(entry, file)) return entry;
     }
     return "";
 }

@@ -2,6 +2,7 @@
 #include <zrun/report_html.hpp>
 
 #include <zhost/settings.hpp>
+#include <ztexts/texts.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,20 +17,14 @@ constexpr std::size_t kMessageOnBlock = 300;  // characters of a model warning s
 
 std::string esc(std::string_view s) { return escapeMarkup(s); }
 
-std::string number(double v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
+using zorva::texts::noun;
+using zorva::texts::number;
+using zorva::texts::plural;
 
 std::string seconds(const std::optional<double>& v, bool period) {
     if (!v) return "unset";
     if (period && *v == INHERITED_SAMPLE_TIME) return "inherited (-1)";
     return number(*v);
-}
-
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 const char* kStyle = R"(
@@ -153,9 +148,7 @@ void sampleTimes(std::ostream& os, const BlockReport& b) {
     os << "<p>"
        << (d.sampleTimeCount ? std::to_string(*d.sampleTimeCount) + " declared" : std::string("no count declared"));
     if (d.options) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "0x%X", *d.options);
-        os << "; options " << buf;
+        os << "; options " << zorva::texts::hex(*d.options);
     }
     os << "</p>";
     if (!d.sampleTimes.empty()) {
@@ -260,13 +253,13 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
        << (model.runSimulation ? " simulation" : "") << (model.runCodegen ? " codegen" : "") << "</p></header>\n";
 
     os << "<section id=\"summary\"><div class=\"cards\">"
-       << "<div class=\"card\" id=\"sum-blocks\"><b>" << n << "</b>" << (n == 1 ? "block" : "blocks") << "</div>"
+       << "<div class=\"card\" id=\"sum-blocks\"><b>" << n << "</b>" << noun(n, "block", "blocks") << "</div>"
        << "<div class=\"card" << (failing ? " err" : "") << "\" id=\"sum-errors\"><b>" << failing << "</b>"
-       << (failing == 1 ? "block with errors" : "blocks with errors") << "</div>"
+       << noun(failing, "block with errors", "blocks with errors") << "</div>"
        << "<div class=\"card" << (page.warnings.empty() ? "" : " warn") << "\" id=\"sum-warnings\"><b>"
-       << page.warnings.size() << "</b>" << (page.warnings.size() == 1 ? "warning" : "warnings") << "</div>"
+       << page.warnings.size() << "</b>" << noun(page.warnings.size(), "warning", "warnings") << "</div>"
        << "<div class=\"card\" id=\"sum-instances\"><b>" << page.resources.size() << "</b>peripheral "
-       << (page.resources.size() == 1 ? "instance" : "instances") << "</div></div>\n";
+       << noun(page.resources.size(), "instance", "instances") << "</div></div>\n";
     if (failing) {
         os << "<h2>Errors</h2><ul class=\"findings\">";
         for (std::size_t i = 0; i < n; ++i)
@@ -311,7 +304,7 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
     os << "<div class=\"toolbar\"><input id=\"filter\" type=\"search\" placeholder=\"Filter blocks by name, kind or "
           "any "
           "text\" aria-label=\"Filter blocks\" autocomplete=\"off\"><span id=\"count\">"
-       << n << " of " << n << (n == 1 ? " block" : " blocks")
+       << n << " of " << plural(n, "block", "blocks")
        << "</span><button id=\"expand\" type=\"button\">Expand all</button><button id=\"collapse\" "
           "type=\"button\">Collapse all</button></div>\n<main id=\"blocks\">\n";
     for (std::size_t i = 0; i < n; ++i) {

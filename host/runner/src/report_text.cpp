@@ -1,6 +1,7 @@
 // The report for people: per block a short table, its ports drawn as a box, the settings record as
 // it stands in the code-generation file, and errors in plain words.
 #include <zrun/report.hpp>
+#include <ztexts/texts.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,17 +13,8 @@ namespace {
 
 std::string width(int w) { return w == DYNAMICALLY_SIZED ? "any" : std::to_string(w); }
 
-std::string hex(std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%X", v);
-    return buf;
-}
-
-std::string number(double v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
+using zorva::texts::hex;
+using zorva::texts::number;
 
 std::string seconds(const std::optional<double>& v, const char* inherited) {
     if (!v) return "unset";
@@ -113,14 +105,11 @@ void drawPorts(std::ostream& os, const std::string& blockName, const zorva::host
 // The phases in which a block reported error text, in words ("while updating the model and
 // generating code"): a module error that recurs in each phase is printed once.
 std::string phasesOf(const BlockReport& b, const std::string& error) {
-    std::vector<const char*> in;
+    std::vector<std::string> in;
     if (b.update.error == error) in.push_back("updating the model");
     if (b.simulation.ran && b.simulation.error == error) in.push_back("simulating");
     if (b.codegen.ran && b.codegen.error == error) in.push_back("generating code");
-    std::string s = "while ";
-    for (std::size_t i = 0; i < in.size(); ++i)
-        s += (i == 0 ? "" : i + 1 == in.size() ? " and " : ", ") + std::string(in[i]);
-    return s;
+    return "while " + zorva::texts::listed(in);
 }
 
 void update(std::ostream& os, const BlockReport& b, const zorva::host::DataTypeRegistry& types) {
@@ -176,8 +165,8 @@ void update(std::ostream& os, const BlockReport& b, const zorva::host::DataTypeR
 
 void simulation(std::ostream& os, const BlockReport& b) {
     const SimulationResult& s = b.simulation;
-    os << key("simulation") << s.steps << (s.steps == 1 ? " step" : " steps") << ": mdlOutputs " << s.outputsCalls
-       << "x, mdlUpdate " << s.updateCalls << "x\n";
+    os << key("simulation") << zorva::texts::plural(static_cast<std::size_t>(s.steps), "step", "steps")
+       << ": mdlOutputs " << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
     for (int el : s.marked) {
         auto it = s.elements.find(el);
         zorva::host::ElementStats st = it == s.elements.end() ? zorva::host::ElementStats{} : it->second;
@@ -226,7 +215,7 @@ void writeText(std::ostream& os, const RunReport& report) {
         if (!b.ok()) ++failing;
         os << "\n";
     }
-    os << report.blocks.size() << (report.blocks.size() == 1 ? " block, " : " blocks, ") << failing << " with errors\n";
+    os << zorva::texts::plural(report.blocks.size(), "block", "blocks") << ", " << failing << " with errors\n";
     if (failing) {
         os << "blocks with errors:\n";
         for (const auto& b : report.blocks)

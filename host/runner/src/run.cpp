@@ -1,4 +1,5 @@
 #include <zrun/run.hpp>
+#include <ztexts/texts.hpp>
 
 #include <zhost/call.hpp>
 
@@ -153,7 +154,7 @@ bool Instance::setOutputPortDimensionInfo(int port, int width) { return setDimen
 
 namespace {
 
-std::string portCount(std::size_t n, const char* dir) { return std::to_string(n) + " " + dir + (n == 1 ? "" : "s"); }
+std::string portCount(std::size_t n, const char* dir) { return zorva::texts::plural(n, dir, std::string(dir) + "s"); }
 
 }  // namespace
 

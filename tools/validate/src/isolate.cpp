@@ -1,6 +1,7 @@
 #include <zval/isolate.hpp>
 
 #include <zplat/platform.hpp>
+#include <ztexts/texts.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,10 +99,9 @@ Outcome runIsolated(const std::vector<std::string>& command, const std::string& 
 
     switch (end.how) {
         case zorva::platform::ChildEnd::How::TimedOut: {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%g", timeoutSeconds);
             return {Status::Crash,
-                    std::string("hung: no result within the time limit of ") + buf + " s, killed" + during,
+                    "hung: no result within the time limit of " + zorva::texts::number(timeoutSeconds) + " s, killed" +
+                        during,
                     {}};
         }
         case zorva::platform::ChildEnd::How::Crashed:

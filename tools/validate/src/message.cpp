@@ -28,9 +28,7 @@ std::string showError(std::string_view t) { return show(t, 160); }
 
 std::string show(const zorva::host::ParamValue& p) {
     if (p.isText) return show(p.text);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "number %g", p.number);
-    return buf;
+    return "number " + zorva::texts::number(p.number);
 }
 
 std::string show(const Params& ps) {
@@ -44,17 +42,6 @@ std::string show(const Params& ps) {
         out += show(ps[i]);
     }
     return out + "]";
-}
-
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string joined(const std::vector<std::string>& items, const char* sep, const char* none) {
-    if (items.empty()) return none;
-    std::string s;
-    for (const auto& x : items) s += (s.empty() ? "" : sep) + x;
-    return s;
 }
 
 }  // namespace zorva::validate

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zhost/instance.hpp>
+#include <ztexts/texts.hpp>
 
 #include <string>
 #include <string_view>
@@ -21,9 +22,7 @@ std::string show(const zorva::host::ParamValue& p);
 // Parameter values as a list, the first 16 shown.
 std::string show(const Params& ps);
 
-// "1 round", "3 rounds".
-std::string plural(std::size_t n, const char* one, const char* many);
-// The items separated by sep; `none` when there is none.
-std::string joined(const std::vector<std::string>& items, const char* sep = ", ", const char* none = "");
+using zorva::texts::joined;
+using zorva::texts::plural;
 
 }  // namespace zorva::validate

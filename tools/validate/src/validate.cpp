@@ -3,6 +3,7 @@
 
 #include <zplat/platform.hpp>
 #include <zrun/model.hpp>
+#include <ztexts/texts.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -142,9 +143,8 @@ Report validate(const Options& options, const std::function<void(const std::stri
     if (options.rounds < 1) throw UsageError("--rounds must be at least 1");
     if (!(options.timeoutSeconds > 0) || !std::isfinite(options.timeoutSeconds) ||
         options.timeoutSeconds > kMaxTimeoutSeconds) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", options.timeoutSeconds);
-        throw UsageError(std::string("--timeout must be more than 0 and at most 86400 seconds (one day), not ") + buf);
+        throw UsageError("--timeout must be more than 0 and at most 86400 seconds (one day), not " +
+                         zorva::texts::number(options.timeoutSeconds));
     }
     auto names = moduleNames(options);
     auto selected = selection(options.checks);
@@ -261,8 +261,8 @@ std::string resultLine(const CheckResult& r) {
 std::string summaryLine(const Report& report) {
     std::size_t checksRun = 0;
     for (const auto& m : report.modules) checksRun += m.results.size();
-    return std::to_string(report.modules.size()) + (report.modules.size() == 1 ? " module, " : " modules, ") +
-           std::to_string(checksRun) + " checks: " + std::to_string(report.count(Status::Pass)) + " pass, " +
+    return zorva::texts::plural(report.modules.size(), "module", "modules") + ", " + std::to_string(checksRun) +
+           " checks: " + std::to_string(report.count(Status::Pass)) + " pass, " +
            std::to_string(report.count(Status::Fail)) + " fail, " + std::to_string(report.count(Status::Skip)) +
            " skip, " + std::to_string(report.count(Status::Crash)) + " crash; seed " + std::to_string(report.seed) +
            " (replay with --seed " + std::to_string(report.seed) + ")\n";
