@@ -197,6 +197,33 @@ TEST(Cli, RefusesABadCommandLine) {
     EXPECT_EQ(host("--help").status, 0);
 }
 
+// Each refusal is printed once, on standard error with its command's prefix, and nothing reaches
+// standard output; options that contradict each other are refused before anything runs.
+TEST(Cli, ARefusalIsOneLineOnStandardErrorAndStatusTwo) {
+    struct Row {
+        std::string args, says;
+    } rows[] = {
+        {"describe Tim_Setup --json --markdown", "--json excludes --markdown"},
+        {"describe Tim_Setup --markdown --template", "--markdown excludes --template"},
+        {"describe --template", "zorva-host describe: --template needs a block NAME\n"},
+        {"describe Tim_Setp", "zorva-host: no block \"Tim_Setp\"; closest: Tim_Setup"},
+        {"lint", "zorva-host lint: MODEL is required (or --list)\n"},
+        {"validate --seed -3 --list", "zorva-host validate: --seed must be a whole number 0 or more, not \"-3\"\n"},
+        {"diff /no/such/a.rtw /no/such/b.rtw",
+         "zorva-host: cannot read code-generation file /no/such/a.rtw: no such file\n"},
+        {"diff / /", "zorva-host: cannot read code-generation file /: not a regular file\n"},
+        {"run /no/such/model.json", "zorva-host: cannot read model file /no/such/model.json: no such file\n"},
+        {"frobnicate", "zorva-host: unknown command \"frobnicate\"; did you mean"},
+    };
+    for (const auto& r : rows) {
+        auto got = host(r.args);
+        EXPECT_EQ(got.status, 2) << r.args;
+        EXPECT_NE(got.err.find(r.says), std::string::npos) << r.args << "\nstderr: " << got.err;
+        EXPECT_EQ(got.err.find(r.says), got.err.rfind(r.says)) << r.args << ": said once";
+        EXPECT_TRUE(got.out.empty()) << r.args << "\nstdout: " << got.out;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,76 +1,81 @@
-// The subcommands of zorva-host. Each returns the process exit status.
+// The subcommands of zorva-host as a table: each command's file registers its subcommand (its
+// options, their checks, its action); main lists the registrations and holds the exit policy.
 #pragma once
 
 #include <zhost/settings.hpp>
-#include <zlint/lint.hpp>
 #include <zrun/model.hpp>
-#include <zval/validate.hpp>
 
+#include <CLI/CLI.hpp>
+
+#include <functional>
 #include <map>
-#include <optional>
-#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zorva::cli {
 
+// The exit status of a refused command line or input (nothing ran).
 constexpr int kRefused = 2;
 extern const char* const kVersion;
 
-// Reads and parses a model file, a regular file or standard input ("-"), within limits (named
-// parameters resolved through the block catalogue); on failure prints the reason to standard
-// error and returns false.
-bool loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, zorva::runner::Model& model,
-               std::string* text = nullptr);
-
-// Reads and parses a code-generation file; on failure prints the reason (with the reader's line and
-// column) to standard error and returns false.
-bool readCodegen(const std::string& path, std::vector<zorva::host::ReadBlock>& blocks);
-// The two steps of readCodegen: the file's text (false with the reason in why), and its parse
-// (false with the reason printed).
-bool readCodegenText(const std::string& path, std::string& text, std::string& why);
-bool parseCodegen(const std::string& path, std::string_view text, std::vector<zorva::host::ReadBlock>& blocks);
-
-struct RunRequest {
-    std::string model;
-    bool json = false;
-    std::string rtw;        // write the code-generation file here ("" none, "-" standard output)
-    std::string expect;     // compare the code-generation output with this saved file ("" none)
-    std::string html;       // write the report as an HTML page here ("" none)
-    std::string moduleDir;  // "" for the build's
-    zorva::runner::ModelLimits limits;
-    bool strict = false;          // exit 1 on any warning
-    bool isolate = false;         // run the model in a child process (see runIsolated)
-    double timeoutSeconds = 600;  // with isolate: how long the child may take
-    bool isolatedChild = false;   // this process is that child: says where it is as it goes
+// A command line or an input refused before anything ran. main catches it once, prints each line
+// on standard error as "zorva-host[ COMMAND]: LINE" and exits with kRefused.
+struct Refusal : std::runtime_error {
+    Refusal(std::vector<std::string> lines, std::string command);
+    std::vector<std::string> lines;
+    std::string command;  // "" for the plain "zorva-host:" prefix
 };
-// run --isolate: the model (text, already read and checked) runs in a child process of this
-// program, so a module that crashes, hangs past the timeout or ends the process is reported as
-// such, with where the run was and the blocks it reached; what the child wrote is kept.
-int runIsolated(const RunRequest& request, const std::string& text, const zorva::runner::Model& model);
-// The largest --timeout of run --isolate, in seconds.
-inline constexpr double kMaxIsolateSeconds = 86400;
-int run(const RunRequest& request);
-int diff(const std::string& before, const std::string& after, bool json);
+// "zorva-host: line".
+[[noreturn]] void refuse(std::string line);
+// "zorva-host COMMAND: line".
+[[noreturn]] void refuseIn(std::string command, std::string line);
+
+// A registered subcommand: its CLI11 subcommand (options bound to the command's own options
+// structure) and its action, run when the subcommand was given; the action returns the exit
+// status or throws Refusal.
+struct Command {
+    CLI::App* app = nullptr;
+    std::function<int()> action;
+};
+using Registration = Command (*)(CLI::App& app);
+
+// The registrations main lists, one per command file, in the order --help lists them.
+Command addRun(CLI::App& app);        // run.cpp
+Command addDiff(CLI::App& app);       // diff.cpp
+Command addDescribe(CLI::App& app);   // describe.cpp
+Command addLint(CLI::App& app);       // lint.cpp
+Command addResources(CLI::App& app);  // resources.cpp
+Command addValidate(CLI::App& app);   // validate.cpp
+
+// Every file a command reads, read by one checked reader (input.cpp).
+struct Input {
+    std::string what;            // in messages: "model file", "code-generation file"
+    std::size_t limit = 0;       // most bytes read
+    std::string raiseHint;       // how to raise the limit, for its message ("" none)
+    bool standardInput = false;  // "-" reads standard input
+};
+// The whole text of path: a regular file (or standard input for "-", when allowed) of at most
+// input.limit bytes. Refuses with the system's reason when it cannot be read.
+std::string readInput(const std::string& path, const Input& input);
+// A path as messages name it: "standard input" for "-".
+std::string shownPath(const std::string& path);
+
+// The bounds on a model file, added as options to each command that reads one.
+void addModelLimits(CLI::App* command, zorva::runner::ModelLimits& limits);
+// Reads and parses a model file (named parameters resolved through the block catalogue); refuses
+// with each mistake, where the reader gives them. text, when given, receives the file's text.
+zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits,
+                               std::string* text = nullptr);
+// Reads and parses a code-generation file; refuses with the reader's line and column.
+std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path);
+// The two steps of readCodegen: the file's text, and its parse (each refusing as readCodegen does).
+std::string readCodegenText(const std::string& path);
+std::vector<zorva::host::ReadBlock> parseCodegen(const std::string& path, std::string_view text);
+
 // The block reference's drawings of each block's ports in its main configurations, by S-function
-// name (each a standalone SVG element). Loads the build's modules.
+// name (each a standalone SVG element). Loads the build's modules (reference_drawings.cpp).
 std::map<std::string, std::vector<std::string>> referenceDrawings();
-
-struct DescribeOptions {
-    std::string name;
-    bool json = false;
-    bool markdown = false;
-    bool templ = false;   // a model-file block with every parameter at its default
-    bool schema = false;  // the JSON Schema of model files
-};
-int describe(const DescribeOptions& options);
-
-// "warning [rule]: message" per line.
-void printFindings(std::ostream& out, const std::vector<zorva::lint::Finding>& findings);
-int lint(const std::string& modelPath, const zorva::runner::ModelLimits& limits, bool json, bool list);
-// The peripheral instances a model uses and the blocks on each; exit 1 when one has a conflict.
-int resources(const std::string& modelPath, const zorva::runner::ModelLimits& limits, bool json);
-int validate(zorva::validate::Options options, bool json, bool list);
 
 }  // namespace zorva::cli

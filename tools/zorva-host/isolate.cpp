@@ -1,9 +1,11 @@
 // run --isolate: the model run in a child process of this program, so that a module which
 // crashes, hangs or ends the process cannot take the report with it.
 #include "commands.hpp"
+#include "run.hpp"
 
 #include <zplat/platform.hpp>
 #include <zrun/report.hpp>
+#include <ztexts/texts.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -46,25 +48,17 @@ Reached readProgress(const std::string& lines) {
     return r;
 }
 
-std::string format(double seconds) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", seconds);
-    return buf;
-}
+std::string format(double seconds) { return zorva::texts::number(seconds); }
 
 }  // namespace
 
-int runIsolated(const RunRequest& req, const std::string& text, const zorva::runner::Model& model) {
+int runIsolated(const RunOptions& req, const std::string& text, const zorva::runner::Model& model) {
     if (!(req.timeoutSeconds > 0) || !(req.timeoutSeconds <= kMaxIsolateSeconds)) {
-        std::cerr << "zorva-host: --timeout must be more than 0 and at most " << format(kMaxIsolateSeconds)
-                  << " seconds, not " << format(req.timeoutSeconds) << "\n";
-        return kRefused;
+        refuse("--timeout must be more than 0 and at most " + format(kMaxIsolateSeconds) + " seconds, not " +
+               format(req.timeoutSeconds));
     }
     std::string self = zorva::platform::executablePath();
-    if (self.empty()) {
-        std::cerr << "zorva-host: --isolate: cannot find this program's own executable\n";
-        return kRefused;
-    }
+    if (self.empty()) refuse("--isolate: cannot find this program's own executable");
     // The child reads the model from its standard input and does all the run would do here.
     std::vector<std::string> command = {self,
                                         "run",
@@ -91,10 +85,8 @@ int runIsolated(const RunRequest& req, const std::string& text, const zorva::run
     if (req.strict) command.push_back("--strict");
 
     zorva::platform::ChildEnd end = zorva::platform::runChild(command, text, req.timeoutSeconds);
-    if (end.how == zorva::platform::ChildEnd::How::NotStarted) {
-        std::cerr << "zorva-host: --isolate: cannot start the run's child: " << end.what << "\n";
-        return kRefused;
-    }
+    if (end.how == zorva::platform::ChildEnd::How::NotStarted)
+        refuse("--isolate: cannot start the run's child: " + end.what);
     // The child's own output follows its line "R"; before it, where it was.
     std::size_t mark = end.output.rfind("\nR\n");
     bool whole = end.output.rfind("R\n", 0) == 0 || mark != std::string::npos;

@@ -1,39 +1,55 @@
+// zorva-host lint: the warnings of lint's rules about a model, or the rules themselves.
 #include "commands.hpp"
 
 #include <zlint/lint.hpp>
 #include <zrun/report.hpp>
+#include <ztexts/texts.hpp>
 
 #include <iostream>
+#include <memory>
 
 namespace zorva::cli {
 
-void printFindings(std::ostream& out, const std::vector<zorva::lint::Finding>& findings) {
-    for (const auto& f : findings) out << "warning [" << f.rule << "]: " << zorva::runner::printable(f.message) << "\n";
-}
+namespace {
 
-int lint(const std::string& modelPath, const zorva::runner::ModelLimits& limits, bool asJson, bool list) {
-    if (list) {
+struct LintOptions {
+    std::string model;
+    zorva::runner::ModelLimits limits;
+    bool json = false;
+    bool list = false;  // list the rules instead
+};
+
+int lint(const LintOptions& o) {
+    if (o.list) {
         std::size_t w = 0;
         for (const auto& r : zorva::lint::rules()) w = std::max(w, r.id.size());
         for (const auto& r : zorva::lint::rules())
             std::cout << r.id << std::string(w + 2 - r.id.size(), ' ') << r.description << "\n";
         return 0;
     }
-    if (modelPath.empty()) {
-        std::cerr << "zorva-host lint: MODEL is required (or --list)\n";
-        return kRefused;
-    }
-    zorva::runner::Model model;
-    if (!loadModel(modelPath, limits, model)) return kRefused;
+    if (o.model.empty()) refuseIn("lint", "MODEL is required (or --list)");
+    const zorva::runner::Model model = loadModel(o.model, o.limits);
     auto findings = zorva::lint::lintModel(model);
-    if (asJson) {
+    if (o.json) {
         std::cout << nlohmann::ordered_json{{"warnings", zorva::lint::toJson(findings)}}.dump(2) << "\n";
     } else {
-        printFindings(std::cout, findings);
-        std::cout << (modelPath == "-" ? "standard input" : modelPath) << ": " << findings.size()
-                  << (findings.size() == 1 ? " warning\n" : " warnings\n");
+        for (const auto& f : findings)
+            std::cout << "warning [" << f.rule << "]: " << zorva::runner::printable(f.message) << "\n";
+        std::cout << shownPath(o.model) << ": " << zorva::texts::plural(findings.size(), "warning", "warnings") << "\n";
     }
     return findings.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+Command addLint(CLI::App& app) {
+    auto o = std::make_shared<LintOptions>();
+    auto* lint = app.add_subcommand("lint", "warn about model mistakes before code generation");
+    lint->add_option("MODEL", o->model, "model file (JSON; - for standard input)");
+    lint->add_flag("--json", o->json, "print the warnings as JSON");
+    addModelLimits(lint, o->limits);
+    lint->add_flag("--list", o->list, "list the rules and exit");
+    return {lint, [o] { return zorva::cli::lint(*o); }};
 }
 
 }  // namespace zorva::cli

@@ -1,19 +1,31 @@
+// zorva-host resources: the peripheral instances a model uses and the blocks on each; exit 1 when
+// one has a conflict.
 #include "commands.hpp"
 
 #include <zlint/lint.hpp>
 #include <zrun/report.hpp>
+#include <ztexts/texts.hpp>
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 
 namespace zorva::cli {
 
-int resources(const std::string& modelPath, const zorva::runner::ModelLimits& limits, bool asJson) {
-    zorva::runner::Model model;
-    if (!loadModel(modelPath, limits, model)) return kRefused;
+namespace {
+
+struct ResourcesOptions {
+    std::string model;
+    zorva::runner::ModelLimits limits;
+    bool json = false;
+};
+
+int resources(const ResourcesOptions& o) {
+    const zorva::runner::Model model = loadModel(o.model, o.limits);
     const auto all = zorva::lint::resources(model);
-    const auto conflicts = std::count_if(all.begin(), all.end(), [](const auto& r) { return r.conflict; });
-    if (asJson) {
+    const auto conflicts = static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [](const auto& r) { return r.conflict; }));
+    if (o.json) {
         std::cout << nlohmann::ordered_json{{"resources", zorva::lint::toJson(all)}}.dump(2) << "\n";
         return conflicts ? 1 : 0;
     }
@@ -30,9 +42,21 @@ int resources(const std::string& modelPath, const zorva::runner::ModelLimits& li
                       << "  " << zorva::runner::printable(r.users[i].block) << " (" << r.users[i].sfunction << ")\n";
         for (const auto& w : r.why) std::cout << pad("", wi) << "  CONFLICT: " << zorva::runner::printable(w) << "\n";
     }
-    std::cout << all.size() << (all.size() == 1 ? " instance, " : " instances, ") << conflicts
-              << (conflicts == 1 ? " with a conflict\n" : " with conflicts\n");
+    std::cout << zorva::texts::plural(all.size(), "instance", "instances") << ", " << conflicts
+              << zorva::texts::noun(conflicts, " with a conflict", " with conflicts") << "\n";
     return conflicts ? 1 : 0;
+}
+
+}  // namespace
+
+Command addResources(CLI::App& app) {
+    auto o = std::make_shared<ResourcesOptions>();
+    auto* resources = app.add_subcommand(
+        "resources", "the peripheral instances a model uses, with the blocks that configure, use or write each");
+    resources->add_option("MODEL", o->model, "model file (JSON; - for standard input)")->required();
+    resources->add_flag("--json", o->json, "print as JSON");
+    addModelLimits(resources, o->limits);
+    return {resources, [o] { return zorva::cli::resources(*o); }};
 }
 
 }  // namespace zorva::cli

@@ -1,4 +1,7 @@
+// zorva-host run: reads a model, runs it (in this process or isolated), writes the files asked for
+// and prints the report.
 #include "commands.hpp"
+#include "run.hpp"
 
 #include "catalog/catalog.hpp"
 
@@ -10,78 +13,13 @@
 #include <zrun/report_html.hpp>
 #include <zrun/run.hpp>
 
+#include <ztexts/texts.hpp>
+
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <map>
-#include <sstream>
+#include <memory>
 
 namespace zorva::cli {
-
-namespace {
-
-// The model file's text: a regular file or standard input ("-"), at most limit bytes (one more is
-// read to tell a larger file). False, with the reason printed, when it cannot be read.
-bool readModelText(const std::string& path, std::size_t limit, std::string& text) {
-    std::istream* in = &std::cin;
-    std::ifstream file;
-    if (path != "-") {
-        std::error_code ec;
-        auto st = std::filesystem::status(path, ec);
-        if (ec || !std::filesystem::exists(st)) {
-            std::cerr << "zorva-host: cannot read model file " << path << ": no such file\n";
-            return false;
-        }
-        if (!std::filesystem::is_regular_file(st)) {  // a folder, a device, a pipe that never ends
-            std::cerr << "zorva-host: cannot read model file " << path
-                      << ": not a regular file (give \"-\" to read standard input)\n";
-            return false;
-        }
-        file.open(path, std::ios::binary);
-        if (!file) {
-            std::cerr << "zorva-host: cannot read model file " << path << "\n";
-            return false;
-        }
-        in = &file;
-    }
-    char chunk[64 * 1024];
-    while (*in) {
-        in->read(chunk, sizeof chunk);
-        std::size_t got = static_cast<std::size_t>(in->gcount());
-        if (text.size() + got > limit) {
-            std::cerr << "zorva-host: " << (path == "-" ? "standard input" : path)
-                      << ": the model file is larger than the limit of " << limit
-                      << " bytes (--max-model-bytes raises it)\n";
-            return false;
-        }
-        text.append(chunk, got);
-    }
-    if (in->bad()) {
-        std::cerr << "zorva-host: cannot read model file " << (path == "-" ? "standard input" : path) << "\n";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, zorva::runner::Model& model,
-               std::string* kept) {
-    std::string text;
-    try {
-        if (!readModelText(path, limits.bytes, text)) return false;
-        model = zorva::runner::parseModel(
-            text, [](const std::string& sfunction) { return zorva::catalog::paramNames(sfunction); }, limits);
-    } catch (const zorva::runner::ModelError& e) {
-        const std::string shown = path == "-" ? "standard input" : path;
-        for (const auto& p : e.problems()) std::cerr << "zorva-host: " << shown << ": " << p << "\n";
-        if (e.problems().size() > 1)
-            std::cerr << "zorva-host: " << shown << ": " << e.problems().size() << " mistakes; nothing ran\n";
-        return false;
-    }
-    if (kept) *kept = std::move(text);
-    return true;
-}
 
 namespace {
 
@@ -103,8 +41,6 @@ const char* clashOf(const std::string& output, const std::string& modelPath) {
     return nullptr;
 }
 
-// What the page shows beyond the run: parameter names and port labels from the block catalogue,
-// lint's warnings, and the peripheral instances the blocks name.
 // What the block's facts say its declared ports stand for, with the model's texts.
 zorva::runner::PortLabels labelsOf(const zorva::runner::ModelBlock& b) {
     zorva::runner::PortLabels out;
@@ -145,67 +81,74 @@ zorva::runner::HtmlPage htmlPage(const std::string& modelPath, const zorva::runn
     return page;
 }
 
-}  // namespace
-
-int run(const RunRequest& req) {
+// Step 1: the outputs asked for, checked before anything runs; the saved file of --expect read
+// first, so a golden file that cannot be read refuses the run at once.
+std::vector<zorva::host::ReadBlock> checkOutputs(const RunOptions& req, const zorva::runner::Model& model) {
     const std::string& modelPath = req.model;
     const std::string& rtwPath = req.rtw;
-    zorva::runner::Model model;
-    std::string text;
-    if (!loadModel(modelPath, req.limits, model, req.isolate ? &text : nullptr)) return kRefused;
-    // The saved file is read first, so a golden file that cannot be read refuses the run at once.
     std::vector<zorva::host::ReadBlock> golden;
-    if (!req.expect.empty() && !readCodegen(req.expect, golden)) return kRefused;
-    if (!req.expect.empty() && !model.runCodegen) {
-        std::cerr << "zorva-host: --expect " << req.expect
-                  << ": the model's phases leave out codegen, so there is no code-generation output to compare\n";
-        return kRefused;
-    }
-    const bool rtwToStdout = rtwPath == "-";
-    if (!rtwPath.empty() && !rtwToStdout) {
+    if (!req.expect.empty()) golden = readCodegen(req.expect);
+    if (!req.expect.empty() && !model.runCodegen)
+        refuse("--expect " + req.expect +
+               ": the model's phases leave out codegen, so there is no code-generation output to compare");
+    if (!rtwPath.empty() && rtwPath != "-") {
         // The code-generation file must not take the place of what the run reads or prints.
-        if (const char* clash = clashOf(rtwPath, modelPath)) {
-            std::cerr << "zorva-host: --rtw " << rtwPath << " names " << clash << "; choose another file\n";
-            return kRefused;
-        }
-        if (!model.runCodegen) {
-            std::cerr << "zorva-host: --rtw " << rtwPath
-                      << ": the model's phases leave out codegen, so there is no code-generation file to write\n";
-            return kRefused;
-        }
+        if (const char* clash = clashOf(rtwPath, modelPath))
+            refuse("--rtw " + rtwPath + " names " + clash + "; choose another file");
+        if (!model.runCodegen)
+            refuse("--rtw " + rtwPath +
+                   ": the model's phases leave out codegen, so there is no code-generation file to write");
     }
     if (!req.html.empty()) {
         const char* clash = clashOf(req.html, modelPath);
         if (!clash && !rtwPath.empty() && zorva::runner::sameFile(req.html, rtwPath))
             clash = "the code-generation file";
         if (!clash && req.html == rtwPath) clash = "the code-generation file";
-        if (clash) {
-            std::cerr << "zorva-host: --html " << req.html << " names " << clash << "; choose another file\n";
-            return kRefused;
-        }
+        if (clash) refuse("--html " + req.html + " names " + clash + "; choose another file");
     }
-    if (req.isolate) return runIsolated(req, text, model);
+    return golden;
+}
+
+// Step 2, in this process: the model run on the modules. The isolated run's child says where it
+// is before each entry into a block, on standard output and at once, so that its parent knows it
+// if the child dies.
+zorva::runner::RunReport execute(const RunOptions& req, const zorva::runner::Model& model) {
     zorva::runner::ModuleLibrary modules(req.moduleDir.empty() ? zorva::runner::defaultModuleDir() : req.moduleDir);
-    zorva::runner::RunReport report;
-    // The isolated run's child says where it is before each entry into a block, on standard
-    // output and at once, so that its parent knows it if the child dies.
     zorva::runner::Progress progress;
     if (req.isolatedChild)
         progress = [](const char* phase, int step, std::size_t block) {
             std::cout << "P " << phase << " " << step << " "
                       << (block == zorva::runner::kNoBlock ? -1 : static_cast<long long>(block)) << std::endl;
         };
+    zorva::runner::RunReport report;
     try {
         report = zorva::runner::runModel(model, modules, progress);
     } catch (const zorva::runner::LoadError& e) {
-        std::cerr << "zorva-host: " << (modelPath == "-" ? "standard input" : modelPath) << ": " << e.what() << "\n";
-        return kRefused;
+        refuse(shownPath(req.model) + ": " + e.what());
     }
     if (req.isolatedChild) std::cout << "R" << std::endl;  // what follows is the run's own output
-    // With "--rtw -" standard output carries the code-generation file and the report goes to
-    // standard error.
-    std::ostream& out = rtwToStdout ? std::cerr : std::cout;
-    if (rtwToStdout) {
+    return report;
+}
+
+// A file replaced whole, or refused with the previous one left as it was.
+template <class Write>
+void writeWhole(const std::string& path, Write&& write) {
+    try {
+        zorva::runner::OutputFile out(path);
+        write(out.stream());
+        out.commit();
+    } catch (const zorva::runner::OutputError& e) {
+        refuse(std::string(e.what()) + "; the previous file is left as it was");
+    }
+}
+
+// Step 3: the code-generation file (to its file or standard output) and the HTML page. A partial
+// code-generation file would read as the whole model's: none is written then. The page shows a
+// failing run too: that is when it is most looked at.
+void writeFiles(const RunOptions& req, const zorva::runner::Model& model, const zorva::runner::RunReport& report,
+                const std::vector<zorva::lint::Finding>& findings) {
+    const std::string& rtwPath = req.rtw;
+    if (rtwPath == "-") {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
             std::cerr << "zorva-host: no code-generation file written: " << why << "\n";
         } else {
@@ -213,41 +156,30 @@ int run(const RunRequest& req) {
         }
     } else if (!rtwPath.empty()) {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
-            // A partial file would read as the whole model's: keep the previous one.
             std::cerr << "zorva-host: " << rtwPath << " left as it was: " << why << "\n";
         } else {
-            try {
-                zorva::runner::OutputFile out(rtwPath);
-                zorva::runner::writeCodegenFile(out.stream(), report);
-                out.commit();
-            } catch (const zorva::runner::OutputError& e) {
-                std::cerr << "zorva-host: " << e.what() << "; the previous file is left as it was\n";
-                return kRefused;
-            }
+            writeWhole(rtwPath, [&](std::ostream& out) { zorva::runner::writeCodegenFile(out, report); });
         }
     }
-    for (std::size_t i = 0; i < report.blocks.size() && i < model.blocks.size(); ++i)
-        report.blocks[i].labels = labelsOf(model.blocks[i]);
-    const auto findings = zorva::lint::lintModel(model);
-    if (!req.html.empty()) {
-        // The page shows a failing run too: that is when it is most looked at.
-        try {
-            zorva::runner::OutputFile out(req.html);
-            zorva::runner::writeHtml(out.stream(), model, report, htmlPage(modelPath, model, report, findings));
-            out.commit();
-        } catch (const zorva::runner::OutputError& e) {
-            std::cerr << "zorva-host: " << e.what() << "; the previous file is left as it was\n";
-            return kRefused;
-        }
-    }
+    if (!req.html.empty())
+        writeWhole(req.html, [&](std::ostream& out) {
+            zorva::runner::writeHtml(out, model, report, htmlPage(req.model, model, report, findings));
+        });
+}
+
+// Step 4: the report, on standard output (standard error when standard output carries the
+// code-generation file), and the exit status: 1 when a block failed, or with --strict when there
+// is any warning.
+int print(const RunOptions& req, const zorva::runner::RunReport& report,
+          const std::vector<zorva::lint::Finding>& findings) {
+    std::ostream& out = req.rtw == "-" ? std::cerr : std::cout;
     std::size_t warnings = findings.size();
     int errors = 0;
     for (const auto& b : report.blocks) {
         warnings += b.warnings.size();
         errors += b.ok() ? 0 : 1;
     }
-    // Warnings change the status only when asked to (--strict).
-    int status = !report.ok() ? 1 : (req.strict && warnings > 0) ? 1 : 0;
+    const int status = !report.ok() ? 1 : (req.strict && warnings > 0) ? 1 : 0;
     if (req.json) {
         nlohmann::ordered_json tail;
         tail["lint"] = zorva::lint::toJson(findings);
@@ -257,26 +189,67 @@ int run(const RunRequest& req) {
     } else {
         zorva::runner::writeText(out, report);
         if (!findings.empty()) {
-            out << "\nlint: " << findings.size() << (findings.size() == 1 ? " warning\n" : " warnings\n");
-            printFindings(out, findings);
+            out << "\nlint: " << zorva::texts::plural(findings.size(), "warning", "warnings") << "\n";
+            for (const auto& f : findings)
+                out << "warning [" << f.rule << "]: " << zorva::runner::printable(f.message) << "\n";
         }
         if (req.strict && warnings > 0 && report.ok())
-            out << "--strict: " << warnings << (warnings == 1 ? " warning" : " warnings") << ", exit status 1\n";
-    }
-    if (!req.expect.empty()) {
-        // This run's output read back by the same reader, so both sides compare as the file holds them.
-        zorva::runner::CodegenDiff diff = zorva::runner::diffCodegen(
-            golden, zorva::host::readCodegenFile(zorva::runner::codegenFile(report)));
-        std::cout << std::flush;
-        if (diff.equal()) {
-            std::cerr << "zorva-host: the code-generation output matches " << req.expect << "\n";
-        } else {
-            std::cerr << "zorva-host: the code-generation output differs from " << req.expect << ":\n";
-            zorva::runner::writeDiffText(std::cerr, diff, req.expect, "this run");
-            status = 1;
-        }
+            out << "--strict: " << zorva::texts::plural(warnings, "warning", "warnings") << ", exit status 1\n";
     }
     return status;
+}
+
+// --expect: this run's output read back by the same reader, so both sides compare as the file
+// holds them; 1 when they differ.
+int compare(const RunOptions& req, const std::vector<zorva::host::ReadBlock>& golden,
+            const zorva::runner::RunReport& report) {
+    zorva::runner::CodegenDiff diff = zorva::runner::diffCodegen(
+        golden, zorva::host::readCodegenFile(zorva::runner::codegenFile(report)));
+    std::cout << std::flush;
+    if (diff.equal()) {
+        std::cerr << "zorva-host: the code-generation output matches " << req.expect << "\n";
+        return 0;
+    }
+    std::cerr << "zorva-host: the code-generation output differs from " << req.expect << ":\n";
+    zorva::runner::writeDiffText(std::cerr, diff, req.expect, "this run");
+    return 1;
+}
+
+int run(const RunOptions& req) {
+    std::string text;
+    const zorva::runner::Model model = loadModel(req.model, req.limits, req.isolate ? &text : nullptr);
+    const auto golden = checkOutputs(req, model);
+    if (req.isolate) return runIsolated(req, text, model);
+    zorva::runner::RunReport report = execute(req, model);
+    for (std::size_t i = 0; i < report.blocks.size() && i < model.blocks.size(); ++i)
+        report.blocks[i].labels = labelsOf(model.blocks[i]);
+    const auto findings = zorva::lint::lintModel(model);
+    writeFiles(req, model, report, findings);
+    int status = print(req, report, findings);
+    if (!req.expect.empty() && compare(req, golden, report) != 0) status = 1;
+    return status;
+}
+
+}  // namespace
+
+Command addRun(CLI::App& app) {
+    auto o = std::make_shared<RunOptions>();
+    auto* run = app.add_subcommand("run", "run a model: update, simulation, code generation");
+    run->add_option("MODEL", o->model, "model file (JSON; - for standard input)")->required();
+    run->add_flag("--json", o->json, "print the report as JSON");
+    run->add_option("--rtw", o->rtw, "write the code-generation file here (- for standard output)");
+    run->add_option("--expect", o->expect,
+                    "compare the code-generation output with this saved file; exit 1 when they differ");
+    run->add_option("--html", o->html, "write the report as one self-contained HTML page here");
+    run->add_option("--modules", o->moduleDir, "module folder (default: the build's)");
+    run->add_flag("--strict", o->strict, "exit 1 when the model has any warning");
+    run->add_flag("--isolate", o->isolate,
+                  "run the model in a child process: a module that crashes, hangs or ends the process is reported with "
+                  "where the run was");
+    run->add_option("--timeout", o->timeoutSeconds, "with --isolate: seconds the run may take")->capture_default_str();
+    run->add_flag("--isolated-child", o->isolatedChild)->group("");  // the child of --isolate
+    addModelLimits(run, o->limits);
+    return {run, [o] { return zorva::cli::run(*o); }};
 }
 
 }  // namespace zorva::cli

@@ -1,0 +1,122 @@
+// What the commands read: the one checked file reader, the model and code-generation files through
+// it, and the refusal every command throws.
+#include "commands.hpp"
+
+#include "catalog/catalog.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+namespace zorva::cli {
+
+Refusal::Refusal(std::vector<std::string> l, std::string c)
+    : std::runtime_error(l.empty() ? std::string() : l.front()), lines(std::move(l)), command(std::move(c)) {}
+
+void refuse(std::string line) { throw Refusal({std::move(line)}, ""); }
+void refuseIn(std::string command, std::string line) { throw Refusal({std::move(line)}, std::move(command)); }
+
+std::string shownPath(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+namespace {
+
+// The system's words for errno e, after ": " (nothing when there is no reason to give).
+std::string reason(int e) { return e ? ": " + std::generic_category().message(e) : std::string(); }
+
+}  // namespace
+
+std::string readInput(const std::string& path, const Input& input) {
+    std::istream* in = &std::cin;
+    std::ifstream file;
+    std::string text;
+    const bool fromStdin = input.standardInput && path == "-";
+    if (!fromStdin) {
+        const std::string cannot = "cannot read " + input.what + " " + path;
+        std::error_code ec;
+        auto st = std::filesystem::status(path, ec);
+        if (!std::filesystem::exists(st)) {
+            const bool missing = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+            refuse(cannot + ": " + (missing ? std::string("no such file") : ec.message()));
+        }
+        if (!std::filesystem::is_regular_file(st))  // a folder, a device, a pipe that never ends
+            refuse(cannot + ": not a regular file" +
+                   (input.standardInput ? " (give \"-\" to read standard input)" : ""));
+        errno = 0;
+        file.open(path, std::ios::binary);
+        if (!file) refuse(cannot + reason(errno));
+        in = &file;
+        // Read straight into the text (no second copy of a large file).
+        if (auto size = std::filesystem::file_size(path, ec); !ec && size <= input.limit)
+            text.reserve(static_cast<std::size_t>(size));
+    }
+    char chunk[64 * 1024];
+    while (*in) {
+        in->read(chunk, sizeof chunk);
+        std::size_t got = static_cast<std::size_t>(in->gcount());
+        if (text.size() + got > input.limit)
+            refuse((fromStdin ? std::string("standard input") : path) + ": the " + input.what +
+                   " is larger than the limit of " + std::to_string(input.limit) + " bytes" +
+                   (input.raiseHint.empty() ? "" : " (" + input.raiseHint + " raises it)"));
+        text.append(chunk, got);
+    }
+    if (in->bad()) refuse("cannot read " + input.what + " " + (fromStdin ? std::string("standard input") : path));
+    return text;
+}
+
+void addModelLimits(CLI::App* cmd, zorva::runner::ModelLimits& limits) {
+    cmd->add_option("--max-model-bytes", limits.bytes, "largest model file read, in bytes")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--max-depth", limits.depth, "deepest nesting of lists and objects in a model file")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100000));
+    cmd->add_option("--max-blocks", limits.blocks, "most blocks in a model")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--max-block-steps", limits.blockSteps, "most simulation steps times blocks")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+}
+
+zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, std::string* kept) {
+    std::string text = readInput(path, {"model file", limits.bytes, "--max-model-bytes", true});
+    zorva::runner::Model model;
+    try {
+        model = zorva::runner::parseModel(
+            text, [](const std::string& sfunction) { return zorva::catalog::paramNames(sfunction); }, limits);
+    } catch (const zorva::runner::ModelError& e) {
+        const std::string shown = shownPath(path);
+        std::vector<std::string> lines;
+        for (const auto& p : e.problems()) lines.push_back(shown + ": " + p);
+        if (e.problems().size() > 1)
+            lines.push_back(shown + ": " + std::to_string(e.problems().size()) + " mistakes; nothing ran");
+        throw Refusal(std::move(lines), "");
+    }
+    if (kept) *kept = std::move(text);
+    return model;
+}
+
+namespace {
+// The largest code-generation file read: as large as the largest model file by default.
+constexpr std::size_t kMaxCodegenBytes = zorva::runner::ModelLimits{}.bytes;
+}  // namespace
+
+std::string readCodegenText(const std::string& path) {
+    return readInput(path, {"code-generation file", kMaxCodegenBytes, "", false});
+}
+
+std::vector<zorva::host::ReadBlock> parseCodegen(const std::string& path, std::string_view text) {
+    try {
+        return zorva::host::readCodegenFile(text);
+    } catch (const zorva::host::ReadError& e) {
+        refuse(path + ":" + e.what());
+    }
+}
+
+std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path) {
+    return parseCodegen(path, readCodegenText(path));
+}
+
+}  // namespace zorva::cli
