@@ -62,7 +62,7 @@ std::span<const RuleInfo> rules() {
     return infos;
 }
 
-std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quote(std::string_view s) { return zorva::texts::quoted(s); }
 
 Context::Context(const zorva::runner::Model& m) : model(m) {
     info.reserve(m.blocks.size());
@@ -145,14 +145,7 @@ std::vector<Finding> lintModel(const zorva::runner::Model& model) {
 }
 
 std::string nameList(const std::vector<std::string>& names, std::size_t most) {
-    std::size_t shown = names.size() > most ? most : names.size();
-    std::string list;
-    for (std::size_t i = 0; i < shown; ++i) {
-        bool last = i + 1 == shown && shown == names.size();
-        list += (i == 0 ? "" : last ? " and " : ", ") + quote(names[i]);
-    }
-    if (shown < names.size()) list += " and " + std::to_string(names.size() - shown) + " more";
-    return list;
+    return zorva::texts::quotedList(names, most);
 }
 
 std::vector<Resource> resources(const zorva::runner::Model& model) {
@@ -169,9 +162,11 @@ std::vector<Resource> resources(const zorva::runner::Model& model) {
         ResourceUser u{blk.name, blk.sfunction, info->facts.configures ? "configures" : "uses", {}};
         if (!info->facts.pinParams.empty() && c.complete(b)) {
             u.pins = c.pinsOf(b);
-            std::string list;
-            for (int p : u.pins) list += (list.empty() ? "" : ", ") + std::to_string(p);
-            u.role = u.pins.empty() ? "writes no pin" : (u.pins.size() == 1 ? "writes pin " : "writes pins ") + list;
+            std::vector<std::string> pins;
+            for (int p : u.pins) pins.push_back(std::to_string(p));
+            u.role = u.pins.empty() ? "writes no pin"
+                                    : std::string(zorva::texts::noun(pins.size(), "writes pin ", "writes pins ")) +
+                                          zorva::texts::joined(pins);
         }
         out[it->second].users.push_back(std::move(u));
     }

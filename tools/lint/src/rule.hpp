@@ -17,6 +17,7 @@
 #include "catalog/catalog.hpp"
 
 #include <zlint/lint.hpp>
+#include <ztexts/texts.hpp>
 
 #include <optional>
 #include <string>
