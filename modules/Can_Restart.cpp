@@ -1,3 +1,21 @@
+// The S-function Can_Restart: the block definition CanRestart (blocks/can), bound to the host.
+#define S_FUNCTION_NAME Can_Restart
+#define S_FUNCTION_LEVEL 2
+
+#include "simstruc.h"
+
 #include "blocks/can/can.hpp"
 
-ZORVA_MODULE(Can_Restart, zorva::blocks::can::CanRestart)
+// The optional methods the block registers.
+#if defined(MATLAB_MEX_FILE)
+#define MDL_RTW
+#endif
+#define MDL_UPDATE
+
+ZORVA_S_FUNCTION(zorva::blocks::can::CanRestart)
+
+#ifdef MATLAB_MEX_FILE
+#include "simulink.c"
+#else
+#include "cg_sfun.h"
+#endif

@@ -1,3 +1,24 @@
+// The S-function Pin_Output: the block definition PinOutput (blocks/io), bound to the host.
+#define S_FUNCTION_NAME Pin_Output
+#define S_FUNCTION_LEVEL 2
+
+#include "simstruc.h"
+
 #include "blocks/io/pin_output.hpp"
 
-ZORVA_MODULE(Pin_Output, zorva::blocks::PinOutput)
+// The optional methods the block registers.
+#if defined(MATLAB_MEX_FILE)
+#define MDL_SET_INPUT_PORT_FRAME_DATA
+#define MDL_SET_INPUT_PORT_DATA_TYPE
+#define MDL_SET_DEFAULT_PORT_DATA_TYPES
+#define MDL_RTW
+#endif
+#define MDL_UPDATE
+
+ZORVA_S_FUNCTION(zorva::blocks::PinOutput)
+
+#ifdef MATLAB_MEX_FILE
+#include "simulink.c"
+#else
+#include "cg_sfun.h"
+#endif

@@ -1,3 +1,25 @@
+// The S-function Register_Rw: the block definition RegisterRw (blocks/io), bound to the host.
+#define S_FUNCTION_NAME Register_Rw
+#define S_FUNCTION_LEVEL 2
+
+#include "simstruc.h"
+
 #include "blocks/io/register_rw.hpp"
 
-ZORVA_MODULE(Register_Rw, zorva::blocks::RegisterRw)
+// The optional methods the block registers.
+#if defined(MATLAB_MEX_FILE)
+#define MDL_SET_INPUT_PORT_FRAME_DATA
+#define MDL_SET_INPUT_PORT_DATA_TYPE
+#define MDL_SET_OUTPUT_PORT_DATA_TYPE
+#define MDL_SET_DEFAULT_PORT_DATA_TYPES
+#define MDL_RTW
+#endif
+#define MDL_UPDATE
+
+ZORVA_S_FUNCTION(zorva::blocks::RegisterRw)
+
+#ifdef MATLAB_MEX_FILE
+#include "simulink.c"
+#else
+#include "cg_sfun.h"
+#endif

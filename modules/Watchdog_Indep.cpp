@@ -1,3 +1,20 @@
+// The S-function Watchdog_Indep: the block definition WatchdogIndep (blocks/system), bound to the host.
+#define S_FUNCTION_NAME Watchdog_Indep
+#define S_FUNCTION_LEVEL 2
+
+#include "simstruc.h"
+
 #include "blocks/system/watchdog.hpp"
 
-ZORVA_MODULE(Watchdog_Indep, zorva::blocks::WatchdogIndep)
+// The optional methods the block registers.
+#if defined(MATLAB_MEX_FILE)
+#define MDL_RTW
+#endif
+
+ZORVA_S_FUNCTION(zorva::blocks::WatchdogIndep)
+
+#ifdef MATLAB_MEX_FILE
+#include "simulink.c"
+#else
+#include "cg_sfun.h"
+#endif

@@ -13,7 +13,7 @@ inline constexpr Param kName = text("CAN_name");      // the peripheral instance
 inline constexpr Param kMode = text("CAN_Mode");      // passed through
 inline constexpr Param kEvents = text("Can_Events");  // passed through
 
-inline constexpr std::uint32_t kOptions = SS_OPTIONS_WITH_RECORD;
+inline constexpr std::uint32_t kOptions = 0x20280000u;
 
 // No ports; a private record with the peripheral name, counting steps; every text passed to the
 // record under its own name, in parameter order.

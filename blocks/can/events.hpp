@@ -28,7 +28,7 @@ struct CanEvents {
     static constexpr Traits traits{
         .keepsState = true,
         // No sample time of its own: the block runs when its function-call output does.
-        .closing = {.sampleTimes = 0, .compliance = HAS_NO_SIM_STATE, .options = SS_OPTIONS_CALL_DRIVEN},
+        .closing = {.sampleTimes = 0, .compliance = HAS_NO_SIM_STATE, .options = 0x30280020u},
         .sampleTimes = SampleTimes::ElementWidth,
         .outputs = Step::Calls,
         .update = Step::Counter,

@@ -1,5 +1,8 @@
 #include "blocks/can/transmit.hpp"
 
+#include <cstring>
+#include <string_view>
+
 namespace zorva::blocks::can {
 
 namespace {
@@ -15,12 +18,15 @@ bool allZero(const void* held) {
 
 bool CanTransmit::beforeParamCheck(SimStruct* S, CanTransmitState* st) {
     DTypeId id = INVALID_DTYPE_ID;
-    if (ssHostOffers(S, SS_SERVICE_REGISTER_DATA_TYPE)) id = ssRegisterDataType(S, kMessageType);
+    // The registration takes the name as a mutable text (its documented form); it only reads it.
+    char name[std::string_view(kMessageType).size() + 1];
+    std::memcpy(name, kMessageType, sizeof name);
+    if (hostOffers(S, Service::RegisterDataType)) id = ssRegisterDataType(S, name);
     if (id == INVALID_DTYPE_ID) {
         mexPrintf("%s", kRegisterFailed);
         return false;
     }
-    if (!ssHostOffers(S, SS_SERVICE_SET_DATA_TYPE_SIZE) || ssSetDataTypeSize(S, id, kMessageSize) == 0) {
+    if (!hostOffers(S, Service::SetDataTypeSize) || ssSetDataTypeSize(S, id, kMessageSize) == 0) {
         mexPrintf("%s", kSizeFailed);
         return false;
     }
@@ -28,8 +34,8 @@ bool CanTransmit::beforeParamCheck(SimStruct* S, CanTransmitState* st) {
     // sizes call of every instance: set it only while it is not already all zero bytes (whether
     // the platform answers NULL or a zero of its own before one is set, the type ends with the
     // same 24 zero bytes).
-    static constexpr unsigned char zero[kMessageSize] = {};
-    if (ssHostOffers(S, SS_SERVICE_SET_DATA_TYPE_ZERO) && !allZero(ssGetDataTypeZero(S, id)))
+    unsigned char zero[kMessageSize] = {};  // copied by the host
+    if (hostOffers(S, Service::SetDataTypeZero) && !allZero(ssGetDataTypeZero(S, id)))
         ssSetDataTypeZero(S, id, zero);
     st->messageType = id;
     return true;

@@ -18,7 +18,7 @@ namespace zorva::blocks::hrtim {
 struct CommandBlock {
     static constexpr Traits traits{
         .announcesFixedParams = true,
-        .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = SS_OPTIONS_PORT_TIMED},
+        .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x2u},
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,

@@ -56,7 +56,7 @@ struct HrtimReadout {
         detail::readoutParams());
     static constexpr Traits traits{
         .announcesFixedParams = true,
-        .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = SS_OPTIONS_PORT_TIMED_READOUT},
+        .closing = {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0xAu},
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,

@@ -27,7 +27,7 @@ struct I2sFetch {
     };
 
     static constexpr Traits traits{
-        .closing = commonClosing(SS_OPTIONS_BASIC),
+        .closing = commonClosing(0x20080000u),
         .frame = true,
         .inputType = Setter::BuiltInNumeric,
         .outputType = Setter::BuiltInNumeric,

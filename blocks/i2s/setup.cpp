@@ -37,7 +37,7 @@ void I2sSetup::declarePorts(SimStruct* S, BlockState* /*st*/) {
     const int n = sizeInputs(S);
     ssSetNumInputPorts(S, n);
     for (int p = 0; p < n; ++p) scalarInput(S, p);
-    genericCall(S, SS_GENERIC_PARAMS_FIXED, 1);
+    genericCall(S, kParamsFixed, 1);
 }
 
 void I2sSetup::mdlSetDefaultPortDataTypes(SimStruct* S) {

@@ -46,7 +46,7 @@ struct I2sSetup {
 
     static constexpr Traits traits{
         .keepsState = true,
-        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
+        .closing = commonClosing(0x20280000u),
         .frame = true,
         .inputType = Setter::Plain,
     };

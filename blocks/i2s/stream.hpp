@@ -11,7 +11,7 @@ namespace zorva::blocks {
 
 struct I2sStream {
     static constexpr Traits traits{
-        .closing = commonClosing(SS_OPTIONS_BASIC),
+        .closing = commonClosing(0x20080000u),
     };
     static constexpr Hooks<> hooks{};
     // Named after the operation's module; the peripheral must be configured by an I2S set-up block.

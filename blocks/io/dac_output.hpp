@@ -74,10 +74,10 @@ struct DacOutput {
     // declares no sample time of its own.
     static Closing closingFor(SimStruct* S, BlockState* st) {
         if (st->fcnElements == 0)
-            return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = SS_OPTIONS_PORT_TIMED_CONVERTER};
+            return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x4200002u};
         ssSetExplicitFCSSCtrl(S, 1);
-        genericCall(S, SS_GENERIC_EXPLICIT_CALLS, 0);
-        return {.sampleTimes = 1, .compliance = HAS_NO_SIM_STATE, .options = SS_OPTIONS_CALL_DRIVEN};
+        genericCall(S, kExplicitCalls, 0);
+        return {.sampleTimes = 1, .compliance = HAS_NO_SIM_STATE, .options = 0x30280020u};
     }
 
     static void mdlSetDefaultPortDataTypes(SimStruct* S) { defaultInputTypes(S, SS_UINT16); }

@@ -96,7 +96,7 @@ struct PinOutput {
     static constexpr Traits traits{
         .keepsState = true,
         .announcesFixedParams = true,
-        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
+        .closing = commonClosing(0x20280000u),
         .frame = true,
         .inputType = Setter::Plain,
         .outputs = Step::Counter,

@@ -29,7 +29,7 @@ struct RegisterRw {
 
     static constexpr Traits traits{
         .keepsState = true,
-        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
+        .closing = commonClosing(0x20280000u),
         .frame = true,
         .inputType = Setter::Plain,
         .outputType = Setter::Plain,
@@ -44,7 +44,7 @@ struct RegisterRw {
         st->inputs = fromInput ? 1 : 0;
         st->outputs = read ? 1 : 0;
         // This block asks for request 122 once its counts are known, just before its ports.
-        genericCall(S, SS_GENERIC_PARAMS_FIXED, 1);
+        genericCall(S, kParamsFixed, 1);
 
         ssSetNumInputPorts(S, st->inputs);
         if (fromInput) {

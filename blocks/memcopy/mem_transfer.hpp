@@ -39,7 +39,7 @@ struct MemTransfer {
         .labels = kLabels,
     };
     static constexpr Traits traits{
-        .closing = commonClosing(SS_OPTIONS_BASIC),
+        .closing = commonClosing(0x20080000u),
         .frame = true,
         .inputType = Setter::Plain,
         .acceptDimensions = true,

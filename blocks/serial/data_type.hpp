@@ -4,7 +4,7 @@
 
 #include <zorva/methods.hpp>
 
-#include <simhost/simhost.h>
+#include <zorva/host.hpp>
 
 namespace zorva::blocks {
 

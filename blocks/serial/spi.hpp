@@ -61,7 +61,7 @@ struct Spi {
 
     static constexpr Traits traits{
         .keepsState = true,
-        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
+        .closing = commonClosing(0x20280000u),
         .sampleTimes = SampleTimes::FunctionCall,
         .frame = true,
         .outputs = Step::Calls,

@@ -25,7 +25,7 @@ struct UsartInput {
     };
     static constexpr Traits traits{
         .keepsState = true,
-        .closing = commonClosing(SS_OPTIONS_WITH_RECORD),
+        .closing = commonClosing(0x20280000u),
         .frame = true,
         .outputs = Step::Counter,
         .update = Step::Counter,

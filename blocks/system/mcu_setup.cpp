@@ -17,7 +17,7 @@ std::int32_t simulationTarget = 0;
 constexpr std::size_t kShortNameLength = 7;
 constexpr const char* kSimulationMarker = "simu_zo";
 
-const char* modeName(ssSimMode mode) {
+const char* modeName(SS_SimMode mode) {
     switch (mode) {
         case SS_SIMMODE_NORMAL:
             return "SS_SIMMODE_NORMAL";
@@ -45,7 +45,7 @@ std::string shortName(const char* name) {
 void McuSetup::declarePorts(SimStruct* S, BlockState* /*st*/) {
     ssSetNumInputPorts(S, 0);
     ssSetNumOutputPorts(S, 0);
-    const ssSimMode mode = ssGetSimMode(S);
+    const SS_SimMode mode = ssGetSimMode(S);
     mexPrintf("----------->SFUNC MODE: %s\n", modeName(mode));
     if (mode != SS_SIMMODE_RTWGEN) return;
     if (ssRTWGenIsModelReferenceSimTarget(S)) {

@@ -16,7 +16,7 @@ struct McuSetup {
                                      "model-reference simulation target is built"}});
     static constexpr Facts facts{.sfunction = "Mcu_Setup", .ports = kNoPorts, .onePerModel = true};
     static constexpr Traits traits{
-        .closing = commonClosing(SS_OPTIONS_BASIC),
+        .closing = commonClosing(0x20080000u),
     };
 
     // No ports; prints the simulation-mode line and, in code generation, the target line, and

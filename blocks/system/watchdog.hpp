@@ -6,7 +6,7 @@
 namespace zorva::blocks {
 
 inline constexpr Traits kWatchdogTraits{
-    .closing = commonClosing(SS_OPTIONS_BASIC),
+    .closing = commonClosing(0x20080000u),
 };
 
 struct WatchdogIndep {

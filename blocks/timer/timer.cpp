@@ -72,11 +72,11 @@ void TimSetup::declarePorts(SimStruct* S, TimSetupState* st) {
 Closing TimSetup::closingFor(SimStruct* S, TimSetupState* st) {
     if (st->fcnElements > 0 && st->outputs == 1) {
         ssSetExplicitFCSSCtrl(S, 1);
-        genericCall(S, SS_GENERIC_EXPLICIT_CALLS, 0);
-        genericCall(S, SS_GENERIC_CALL_TIMING, 0, kFcnCallRecord);
-        return {.sampleTimes = 1, .compliance = 0, .options = SS_OPTIONS_INTERRUPT_DRIVEN};
+        genericCall(S, kExplicitCalls, 0);
+        genericCall(S, kCallTiming, 0, kFcnCallRecord);
+        return {.sampleTimes = 1, .compliance = 0, .options = 0x30280000u};
     }
-    return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = SS_OPTIONS_PORT_TIMED_WITH_RECORD};
+    return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x200002u};
 }
 
 void TimSetup::mdlSetDefaultPortDataTypes(SimStruct* S) {

@@ -24,8 +24,8 @@ void* replaceStateStorage(SimStruct* S, std::size_t bytes) {
     return storage;
 }
 
-void genericCall(SimStruct* S, int code, int value, const void* data) {
-    if (ssHostOffers(S, SS_SERVICE_GENERIC)) ssCallGenericFcn(S, code, value, data);
+void genericCall(SimStruct* S, int code, int value, const std::int32_t* data) {
+    if (hostOffers(S, Service::Generic)) hostRequest(S, code, value, data);
 }
 
 void scalarInput(SimStruct* S, int port) {
@@ -100,11 +100,12 @@ void builtInNumericOutputType(SimStruct* S, int /*port*/, DTypeId id) {
 }
 
 void acceptInputDims(SimStruct* S, int port, const DimsInfo_T* dims) {
-    if (ssHostOffers(S, SS_SERVICE_DIMENSION_INFO)) ssSetInputPortDimensionInfo(S, port, dims);
+    // The setter takes a record it only reads, as a mutable one (its documented form).
+    if (hostOffers(S, Service::DimensionInfo)) ssSetInputPortDimensionInfo(S, port, const_cast<DimsInfo_T*>(dims));
 }
 
 void acceptOutputDims(SimStruct* S, int port, const DimsInfo_T* dims) {
-    if (ssHostOffers(S, SS_SERVICE_DIMENSION_INFO)) ssSetOutputPortDimensionInfo(S, port, dims);
+    if (hostOffers(S, Service::DimensionInfo)) ssSetOutputPortDimensionInfo(S, port, dims);
 }
 
 void defaultInputType(SimStruct* S, int port, DTypeId id) {

@@ -48,7 +48,7 @@ TEST(McuSetup, DeclaresNoPortsNoUserDataAndTheCommonClosing) {
 // Each simulation mode's line, printed by mdlInitializeSizes once per call.
 TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
     struct Case {
-        ssSimMode mode;
+        SS_SimMode mode;
         std::string printed;
     };
     const std::vector<Case> cases = {
@@ -56,8 +56,8 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         {SS_SIMMODE_SIZES_CALL_ONLY, kModeLine + "SS_SIMMODE_SIZES_CALL_ONLY\n"},
         {SS_SIMMODE_EXTERNAL, kModeLine + "SS_SIMMODE_EXTERNAL\n"},
         {SS_SIMMODE_RTWGEN, kModeLine + "SS_SIMMODE_RTWGEN\n" + kCoderTargetLine},
-        {static_cast<ssSimMode>(7), kModeLine + "other\n"},
-        {static_cast<ssSimMode>(-1), kModeLine + "other\n"},
+        {static_cast<SS_SimMode>(7), kModeLine + "other\n"},
+        {static_cast<SS_SimMode>(-1), kModeLine + "other\n"},
     };
     for (const auto& c : cases) {
         zorva::test::BlockUnderTest instance(zorva::test::modules(), "Mcu_Setup", {"p.zcfg", "ZORVA32"}, c.mode);
@@ -68,7 +68,7 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         EXPECT_TRUE(instance.account.faults.empty()) << c.mode;
     }
     // Through the runner: every update mode prints its line in the update phase, one per instance.
-    const std::vector<std::pair<ssSimMode, const char*>> modes = {
+    const std::vector<std::pair<SS_SimMode, const char*>> modes = {
         {SS_SIMMODE_NORMAL, "SS_SIMMODE_NORMAL"},
         {SS_SIMMODE_SIZES_CALL_ONLY, "SS_SIMMODE_SIZES_CALL_ONLY"},
         {SS_SIMMODE_EXTERNAL, "SS_SIMMODE_EXTERNAL"},
@@ -158,7 +158,7 @@ TEST(McuSetup, WritesTheShortLoweredName) {
 // call decides what every instance writes; other modes, and a refused count, leave it alone.
 TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
     struct Call {
-        ssSimMode mode;
+        SS_SimMode mode;
         bool simTarget;
         int params;  // 2, or a wrong count
     };
@@ -174,7 +174,7 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
         {"a normal simulation", {{SS_SIMMODE_NORMAL, false, 2}}, "simu_zo"},
         {"a sizes-only call", {{SS_SIMMODE_SIZES_CALL_ONLY, false, 2}}, "simu_zo"},
         {"an external-mode call", {{SS_SIMMODE_EXTERNAL, false, 2}}, "simu_zo"},
-        {"an unknown mode", {{static_cast<ssSimMode>(9), false, 2}}, "simu_zo"},
+        {"an unknown mode", {{static_cast<SS_SimMode>(9), false, 2}}, "simu_zo"},
         {"a coder build with a wrong count", {{SS_SIMMODE_RTWGEN, false, 3}}, "simu_zo"},
     };
     for (const auto& c : cases) {

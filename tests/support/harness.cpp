@@ -131,7 +131,7 @@ HostRun::Exit exitOf(int systemStatus) {
 }
 
 BlockUnderTest::BlockUnderTest(zorva::runner::ModuleLibrary& lib, const std::string& sfunction,
-                               const std::vector<std::string>& params, ssSimMode mode) {
+                               const std::vector<std::string>& params, SS_SimMode mode) {
     block.name = sfunction;
     block.sfunction = sfunction;
     block.simstructName = sfunction;

@@ -74,7 +74,7 @@ struct BlockUnderTest {
     zorva::runner::ModelBlock block;
     std::unique_ptr<zorva::runner::Instance> inst;
     BlockUnderTest(zorva::runner::ModuleLibrary& lib, const std::string& sfunction,
-                   const std::vector<std::string>& params, ssSimMode mode = SS_SIMMODE_NORMAL);
+                   const std::vector<std::string>& params, SS_SimMode mode = SS_SIMMODE_NORMAL);
     zorva::host::Declarations decl() { return zorva::host::plain(inst->S()->decl); }
 };
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+// ssRegisterDataType takes the name as a mutable text (its documented form); the host only reads it.
+char* typeName(const char* literal) { return const_cast<char*>(literal); }
+
 using M = zorva::host::Method;
 
 struct Misuse {
@@ -75,7 +78,7 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
         {"record outside mdlRTW", M::Outputs,
          [](SimStruct* S) { ssWriteRTWParamSettings(S, 1, SSWRITE_VALUE_STR, "A", "1"); }, "ssWriteRTWParamSettings"},
         {"type registered outside sizes", M::SetDefaultPortDataTypes,
-         [](SimStruct* S) { ssRegisterDataType(S, "LATE_TYPE"); }, "ssRegisterDataType"},
+         [](SimStruct* S) { ssRegisterDataType(S, typeName("LATE_TYPE")); }, "ssRegisterDataType"},
         {"element never marked", M::Outputs, [](SimStruct* S) { ssCallSystemWithTid(S, 0, 0); }, "ssCallSystemWithTid"},
         {"element outside the function-call output", M::InitializeSampleTimes,
          [](SimStruct* S) {
@@ -155,7 +158,7 @@ TEST(StrictHost, ReportsACallMadeInAMethodItDoesNotBelongTo) {
         {"a parameter count in mdlRTW", M::RTW, [](SimStruct* S) { ssSetNumSFcnParams(S, 3); }, "ssSetNumSFcnParams",
          "mdlInitializeSizes", [](SimStruct* S) { return !S->decl.paramsExpected; }},
         {"a data type before the entry registered its methods", M::MexFunction,
-         [](SimStruct* S) { ssRegisterDataType(S, "EARLY"); }, "ssRegisterDataType", "mdlInitializeSizes",
+         [](SimStruct* S) { ssRegisterDataType(S, typeName("EARLY")); }, "ssRegisterDataType", "mdlInitializeSizes",
          [](SimStruct* S) { return S->decl.registeredTypes.empty() && !S->host->types.idOf("EARLY"); }},
         {"a sample time in mdlInitializeSizes", M::InitializeSizes, [](SimStruct* S) { ssSetSampleTime(S, 0, 0.1); },
          "ssSetSampleTime", "mdlInitializeSampleTimes", [](SimStruct* S) { return S->decl.sampleTimes.empty(); }},
@@ -245,12 +248,12 @@ TEST(StrictHost, CornersOfTheHostApi) {
     DTypeId first, second, other;
     {
         zorva::host::CallScope scope(A.get(), M::InitializeSizes);
-        first = ssRegisterDataType(A.get(), "CAN_MESSAGE");
-        second = ssRegisterDataType(A.get(), "CAN_MESSAGE");
+        first = ssRegisterDataType(A.get(), typeName("CAN_MESSAGE"));
+        second = ssRegisterDataType(A.get(), typeName("CAN_MESSAGE"));
     }
     {
         zorva::host::CallScope scope(B.get(), M::InitializeSizes);
-        other = ssRegisterDataType(B.get(), "CAN_MESSAGE");
+        other = ssRegisterDataType(B.get(), typeName("CAN_MESSAGE"));
     }
     EXPECT_EQ(first, second);
     EXPECT_EQ(first, other);
@@ -274,7 +277,7 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
         void* p = mxMalloc(0);
         mxFree(p);
         mxFree(nullptr);
-        EXPECT_EQ(ssRegisterDataType(S.get(), "CAN_MESSAGE"), ssRegisterDataType(S.get(), "CAN_MESSAGE"));
+        EXPECT_EQ(ssRegisterDataType(S.get(), typeName("CAN_MESSAGE")), ssRegisterDataType(S.get(), typeName("CAN_MESSAGE")));
     }
     {
         zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSampleTimes);
@@ -285,7 +288,7 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
         zorva::host::CallScope scope(S.get(), zorva::host::Method::MexFunction);
         static const ssMethodTable table{};
         ssRegisterMethods(S.get(), &table);
-        EXPECT_NE(ssRegisterDataType(S.get(), "CAN_MESSAGE"), INVALID_DTYPE_ID);
+        EXPECT_NE(ssRegisterDataType(S.get(), typeName("CAN_MESSAGE")), INVALID_DTYPE_ID);
         ssSetNumInputPorts(S.get(), 1);
     }
     EXPECT_TRUE(account.faults.empty()) << account.faults.front();

@@ -6,12 +6,13 @@
 //   static constexpr zorva::Traits traits{...};   // where it differs from the common pattern
 //   static constexpr zorva::Hooks<State> hooks{...};  // the methods of its own, by name
 // Everything else (count check, text check, name copy, non-tunable marking, the generic request
-// SS_GENERIC_PARAMS_FIXED, the common closing, the registered methods) comes from the framework,
-// driven by traits.
+// kParamsFixed, the common closing, the registered methods) comes from the framework, driven by
+// traits. A module source (modules/<S-function name>.cpp) binds one definition to the host with
+// ZORVA_S_FUNCTION, below.
 #pragma once
 
-#include <simhost/simhost.h>
 #include <zorva/facts.hpp>
+#include <zorva/host.hpp>
 #include <zorva/methods.hpp>
 #include <zorva/module_info.hpp>
 #include <zorva/params.hpp>
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 namespace zorva {
@@ -44,7 +46,7 @@ enum class Step { None, Empty, Counter, Calls };
 
 struct Traits {
     bool keepsState = false;            // a private record holding a copy of parameter 0
-    bool announcesFixedParams = false;  // SS_GENERIC_PARAMS_FIXED right after the parameters are marked
+    bool announcesFixedParams = false;  // kParamsFixed right after the parameters are marked
     Closing closing{};                  // unless hooks.closingFor (usually commonClosing(options))
     SampleTimes sampleTimes = SampleTimes::Plain;
     bool frame = false;                // registers the common frame method
@@ -72,6 +74,13 @@ struct Hook {
 // The methods a block has of its own, each optional (unset: the framework's, as traits say).
 // Written with designated initialisers in this order, so a misspelt name does not compile. State
 // is the block's private record (BlockState, or a record extending it).
+// The forms of the host methods (as the S-function interface gives them).
+using MethodFn = void (*)(SimStruct* S);
+using TidMethodFn = void (*)(SimStruct* S, int_T tid);
+using PortTypeFn = void (*)(SimStruct* S, int_T port, DTypeId id);
+using PortFrameFn = void (*)(SimStruct* S, int_T port, Frame_T frameData);
+using PortDimsFn = void (*)(SimStruct* S, int_T port, const DimsInfo_T* dimsInfo);
+
 template <class St = BlockState>
 struct Hooks {
     using State = St;
@@ -83,16 +92,44 @@ struct Hooks {
     Hook<Closing (*)(SimStruct* S, State* st)> closingFor{};
     // mdlRTW: the texts of the derived entries, from the parameter texts; false stops the method.
     Hook<bool (*)(SimStruct* S, const RecordTexts& texts, DerivedEntries& derived)> deriveEntries{};
-    // Host methods registered instead of the framework's (forms and names as in ssMethodTable).
-    Hook<mdlPortDataTypeMethod> mdlSetInputPortDataType{};
-    Hook<mdlPortDataTypeMethod> mdlSetOutputPortDataType{};
-    Hook<mdlMethod> mdlSetDefaultPortDataTypes{};
-    Hook<mdlPortDimsMethod> mdlSetInputPortDimensionInfo{};
-    Hook<mdlPortDimsMethod> mdlSetOutputPortDimensionInfo{};
-    Hook<mdlMethod> mdlSetDefaultPortDimensionInfo{};
-    Hook<mdlTidMethod> mdlOutputs{};
-    Hook<mdlTidMethod> mdlUpdate{};
-    Hook<mdlMethod> mdlTerminate{};
+    // Host methods registered instead of the framework's (named as the host names them).
+    Hook<PortTypeFn> mdlSetInputPortDataType{};
+    Hook<PortTypeFn> mdlSetOutputPortDataType{};
+    Hook<MethodFn> mdlSetDefaultPortDataTypes{};
+    Hook<PortDimsFn> mdlSetInputPortDimensionInfo{};
+    Hook<PortDimsFn> mdlSetOutputPortDimensionInfo{};
+    Hook<MethodFn> mdlSetDefaultPortDimensionInfo{};
+    Hook<TidMethodFn> mdlOutputs{};
+    Hook<TidMethodFn> mdlUpdate{};
+    Hook<MethodFn> mdlTerminate{};
+    Hook<MethodFn> mdlRTW{};
+};
+
+// The methods a module registers, each null where it has none. mdlInitializeSizes is always the
+// framework's; the sample-time method, mdlOutputs and mdlTerminate every S-function has.
+struct MethodTable {
+    MethodFn initializeSampleTimes = nullptr;
+    PortFrameFn inputFrame = nullptr;
+    PortTypeFn inputType = nullptr;
+    PortTypeFn outputType = nullptr;
+    MethodFn defaultTypes = nullptr;
+    PortDimsFn inputDims = nullptr;
+    PortDimsFn outputDims = nullptr;
+    MethodFn defaultDims = nullptr;
+    MethodFn workWidths = nullptr;
+    MethodFn processParameters = nullptr;
+    TidMethodFn outputs = nullptr;
+    TidMethodFn update = nullptr;
+    MethodFn terminate = nullptr;
+    MethodFn rtw = nullptr;
+};
+
+// Which of those methods a module registers, decided from its traits and hooks alone (so that
+// the module source's switches can be checked against it at compile time).
+struct Registered {
+    bool inputFrame = false, inputType = false, outputType = false, defaultTypes = false, inputDims = false,
+         outputDims = false, defaultDims = false, workWidths = false, processParameters = false, outputs = false,
+         update = false, rtw = false;
 };
 
 template <class B>
@@ -112,7 +149,11 @@ struct Module {
         ssSetNumPWork(S, 0);
         ssSetNumModes(S, 0);
         ssSetNumNonsampledZCs(S, 0);
-        if (c.compliance != 0) ssSetSimStateCompliance(S, c.compliance);
+        // The constants themselves, whatever type the host gives the compliance argument.
+        if (c.compliance == USE_DEFAULT_SIM_STATE)
+            ssSetSimStateCompliance(S, USE_DEFAULT_SIM_STATE);
+        else if (c.compliance == HAS_NO_SIM_STATE)
+            ssSetSimStateCompliance(S, HAS_NO_SIM_STATE);
         ssSetOptions(S, c.options);
     }
 
@@ -130,7 +171,7 @@ struct Module {
         if (!requireTextParams(S)) return;
         if constexpr (traits.keepsState) st->name = copyToHeap(S, 0);
         for (int k = 0; k < paramCount; ++k) ssSetSFcnParamTunable(S, k, SS_PRM_NOT_TUNABLE);
-        if constexpr (traits.announcesFixedParams) genericCall(S, SS_GENERIC_PARAMS_FIXED, 1);
+        if constexpr (traits.announcesFixedParams) genericCall(S, kParamsFixed, 1);
         if constexpr (hooks.declarePorts.set) {
             hooks.declarePorts.fn(S, st);
             if (ssGetErrorStatus(S)) return;
@@ -182,7 +223,7 @@ struct Module {
     static void emptyMethod(SimStruct*) {}
     static void emptyStep(SimStruct*, int) {}
 
-    static constexpr mdlTidMethod step(Step s) {
+    static constexpr TidMethodFn step(Step s) {
         switch (s) {
             case Step::None:
                 return nullptr;
@@ -196,7 +237,7 @@ struct Module {
         return nullptr;
     }
 
-    static constexpr mdlPortDataTypeMethod setter(Setter s, bool input) {
+    static constexpr PortTypeFn setter(Setter s, bool input) {
         switch (s) {
             case Setter::None:
                 return nullptr;
@@ -214,95 +255,171 @@ struct Module {
         return hook.set ? hook.fn : common;
     }
 
-    static constexpr ssMethodTable methods() {
-        ssMethodTable m{};
-        m.mdlInitializeSizes = &mdlInitializeSizes;
+    static constexpr Registered registration() {
+        Registered r{};
+        r.inputFrame = traits.frame;
+        r.inputType = hooks.mdlSetInputPortDataType.set || traits.inputType != Setter::None;
+        r.outputType = hooks.mdlSetOutputPortDataType.set || traits.outputType != Setter::None;
+        r.defaultTypes = hooks.mdlSetDefaultPortDataTypes.set || traits.emptyDefaultTypes;
+        r.inputDims = hooks.mdlSetInputPortDimensionInfo.set || traits.acceptDimensions;
+        r.outputDims = hooks.mdlSetOutputPortDimensionInfo.set || traits.acceptDimensions;
+        r.defaultDims = hooks.mdlSetDefaultPortDimensionInfo.set;
+        r.workWidths = traits.emptyWorkWidths;
+        r.processParameters = traits.emptyWorkWidths;
+        r.outputs = hooks.mdlOutputs.set || traits.outputs != Step::None;
+        r.update = hooks.mdlUpdate.set || traits.update != Step::None;
+        r.rtw = true;
+        return r;
+    }
+
+    static constexpr MethodTable methodTable() {
+        MethodTable m{};
         switch (traits.sampleTimes) {
             case SampleTimes::Plain:
-                m.mdlInitializeSampleTimes = &plainSampleTimes;
+                m.initializeSampleTimes = &plainSampleTimes;
                 break;
             case SampleTimes::FunctionCall:
-                m.mdlInitializeSampleTimes = &functionCallSampleTimes;
+                m.initializeSampleTimes = &functionCallSampleTimes;
                 break;
             case SampleTimes::ElementWidth:
-                m.mdlInitializeSampleTimes = &elementWidthSampleTimes;
+                m.initializeSampleTimes = &elementWidthSampleTimes;
                 break;
         }
-        if (traits.frame) m.mdlSetInputPortFrameData = &acceptFrame;
-        m.mdlSetInputPortDataType = either(hooks.mdlSetInputPortDataType, setter(traits.inputType, true));
-        m.mdlSetOutputPortDataType = either(hooks.mdlSetOutputPortDataType, setter(traits.outputType, false));
-        m.mdlSetDefaultPortDataTypes = either(hooks.mdlSetDefaultPortDataTypes,
-                                              traits.emptyDefaultTypes ? &emptyMethod : mdlMethod{});
-        m.mdlSetInputPortDimensionInfo = either(hooks.mdlSetInputPortDimensionInfo,
-                                                traits.acceptDimensions ? &acceptInputDims : mdlPortDimsMethod{});
-        m.mdlSetOutputPortDimensionInfo = either(hooks.mdlSetOutputPortDimensionInfo,
-                                                 traits.acceptDimensions ? &acceptOutputDims : mdlPortDimsMethod{});
-        m.mdlSetDefaultPortDimensionInfo = hooks.mdlSetDefaultPortDimensionInfo.fn;
+        if (traits.frame) m.inputFrame = &acceptFrame;
+        m.inputType = either(hooks.mdlSetInputPortDataType, setter(traits.inputType, true));
+        m.outputType = either(hooks.mdlSetOutputPortDataType, setter(traits.outputType, false));
+        m.defaultTypes = either(hooks.mdlSetDefaultPortDataTypes, traits.emptyDefaultTypes ? &emptyMethod : MethodFn{});
+        m.inputDims = either(hooks.mdlSetInputPortDimensionInfo, traits.acceptDimensions ? &acceptInputDims : PortDimsFn{});
+        m.outputDims =
+            either(hooks.mdlSetOutputPortDimensionInfo, traits.acceptDimensions ? &acceptOutputDims : PortDimsFn{});
+        m.defaultDims = hooks.mdlSetDefaultPortDimensionInfo.fn;
         if (traits.emptyWorkWidths) {
-            m.mdlSetWorkWidths = &emptyMethod;
-            m.mdlProcessParameters = &emptyMethod;
+            m.workWidths = &emptyMethod;
+            m.processParameters = &emptyMethod;
         }
-        m.mdlOutputs = either(hooks.mdlOutputs, step(traits.outputs));
-        m.mdlUpdate = either(hooks.mdlUpdate, traits.update == Step::Counter ? &countUpdate : step(traits.update));
-        m.mdlTerminate = either(hooks.mdlTerminate, &mdlTerminate);
-        m.mdlRTW = &mdlRTW;
+        m.outputs = either(hooks.mdlOutputs, step(traits.outputs));
+        m.update = either(hooks.mdlUpdate, traits.update == Step::Counter ? &countUpdate : step(traits.update));
+        m.terminate = either(hooks.mdlTerminate, &mdlTerminate);
+        m.rtw = either(hooks.mdlRTW, &mdlRTW);
         return m;
     }
+
+    static constexpr Registered registered = registration();
+    static constexpr MethodTable methods = methodTable();
 };
 
-// The S-function entry of a module: checks the host's name against the compiled-in one, registers
-// methods (the host copies the table) and runs mdlInitializeSizes. The host allows the
-// registration only there, before mdlInitializeSizes: a module with a table of its own (a test
-// fixture's) passes it here rather than registering it afterwards.
-template <class B>
-void enterWith(const ssMethodTable& methods, int nrhs, const mxArray* prhs[]) {
-    SimStruct* S = nrhs == 1 && prhs ? mxGetSimStruct(prhs[0]) : nullptr;
-    if (!S)
-        mexErrMsgIdAndTxt("Simulink:SFunctions:InvalidEntryArguments", "%s: entered without the SimStruct of a block",
-                          thisModule.name);
-    const char* hostName = ssGetSFunctionName(S);
-    if (std::strcmp(hostName, thisModule.name) != 0)
-        mexErrMsgIdAndTxt("Simulink:SFunctions:SimStructSFunctionNameMismatch",
-                          "the module is built as S-function '%s' but the host asked for '%s'", thisModule.name,
-                          hostName);
-    ssRegisterMethods(S, &methods);
-    Module<B>::mdlInitializeSizes(S);
+namespace detail {
+// A module file's name without its folders and its extension ("modules/Tim_Setup.cpp": Tim_Setup).
+constexpr std::string_view fileStem(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    const std::size_t dot = path.find('.');
+    return dot == std::string_view::npos ? path : path.substr(0, dot);
 }
-
-// The entry with the block's own method table.
-template <class B>
-void enter(int /*nlhs*/, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
-    static constexpr ssMethodTable methods = Module<B>::methods();
-    enterWith<B>(methods, nrhs, prhs);
-}
-
-// The interface version a module reports to its host.
-inline void requiredApiVersion(unsigned int* release, unsigned int* api) {
-    if (release) *release = MEX_BUILT_BY_RELEASE;
-    if (api) *api = MEX_TARGET_API_VERSION;
-}
+// Whether a switch is defined: its spelling and its expansion differ (MDL_UPDATE defined empty
+// expands to "", undefined it stays "MDL_UPDATE").
+constexpr bool switchOn(std::string_view spelling, std::string_view expansion) { return spelling != expansion; }
+}  // namespace detail
 
 }  // namespace zorva
 
-// Binds the block definition BLOCK to the host as the S-function NAME (an identifier), which must
-// be the name its facts state. ZORVA_MODULE for a block built against the current interface,
-// ZORVA_MODULE_WITHOUT_API_VERSION for one built against the older interface (facts.olderInterface).
-#define ZORVA_MODULE_ENTRY(NAME, BLOCK)                                                       \
-    static_assert(BLOCK::facts.sfunction == #NAME, "the module is named unlike its block");   \
-    namespace zorva {                                                                         \
-    const ModuleInfo thisModule{#NAME, BLOCK::table.view()};                                  \
-    }                                                                                         \
-    MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) { \
-        zorva::enter<BLOCK>(nlhs, plhs, nrhs, prhs);                                          \
-    }
+#define ZORVA_QUOTE_(x) #x
+#define ZORVA_QUOTE(x) ZORVA_QUOTE_(x)
+#define ZORVA_CAT_(a, b) a##b
+#define ZORVA_CAT(a, b) ZORVA_CAT_(a, b)
+#define ZORVA_NAME ZORVA_QUOTE(S_FUNCTION_NAME)
 
-#define ZORVA_MODULE_WITHOUT_API_VERSION(NAME, BLOCK)                                               \
-    static_assert(BLOCK::facts.olderInterface, "the block is built against the current interface"); \
-    ZORVA_MODULE_ENTRY(NAME, BLOCK)
+// ZORVA_CAT(ZORVA_IF_, SW)(code): the code when the switch SW is defined (empty, or as 1), nothing
+// when it is not (the undefined switch pastes to one of the names below).
+#define ZORVA_IF_(...) __VA_ARGS__
+#define ZORVA_IF_1(...) __VA_ARGS__
+#define ZORVA_IF_MDL_SET_INPUT_PORT_FRAME_DATA(...)
+#define ZORVA_IF_MDL_SET_INPUT_PORT_DATA_TYPE(...)
+#define ZORVA_IF_MDL_SET_OUTPUT_PORT_DATA_TYPE(...)
+#define ZORVA_IF_MDL_SET_DEFAULT_PORT_DATA_TYPES(...)
+#define ZORVA_IF_MDL_SET_INPUT_PORT_DIMENSION_INFO(...)
+#define ZORVA_IF_MDL_SET_OUTPUT_PORT_DIMENSION_INFO(...)
+#define ZORVA_IF_MDL_SET_DEFAULT_PORT_DIMENSION_INFO(...)
+#define ZORVA_IF_MDL_SET_WORK_WIDTHS(...)
+#define ZORVA_IF_MDL_PROCESS_PARAMETERS(...)
+#define ZORVA_IF_MDL_UPDATE(...)
+#define ZORVA_IF_MDL_RTW(...)
 
-#define ZORVA_MODULE(NAME, BLOCK)                                                                         \
-    static_assert(!BLOCK::facts.olderInterface, "the block is built against the older interface");        \
-    ZORVA_MODULE_ENTRY(NAME, BLOCK)                                                                       \
-    MEX_EXPORT void mexfilerequiredapiversion(unsigned int* built_by_rel, unsigned int* target_api_ver) { \
-        zorva::requiredApiVersion(built_by_rel, target_api_ver);                                          \
-    }
+// One optional method: the switch SW and the block's registration must agree (a simulation-only
+// method, SIM_ONLY, has no switch outside a MEX build), and where the switch is defined the
+// method is a forwarder into the framework.
+#define ZORVA_OPTIONAL_METHOD(BLOCK, SW, FIELD, METHOD, SIM_ONLY, ...)                                          \
+    static_assert(!::zorva::detail::switchOn(#SW, ZORVA_QUOTE(SW)) || ::zorva::Module<BLOCK>::registered.FIELD, \
+                  ZORVA_NAME ": " #SW " is defined, but the block registers no " #METHOD);                      \
+    static_assert(::zorva::detail::switchOn(#SW, ZORVA_QUOTE(SW)) || !::zorva::Module<BLOCK>::registered.FIELD ||  \
+                      (SIM_ONLY && !::zorva::detail::switchOn("MATLAB_MEX_FILE", ZORVA_QUOTE(MATLAB_MEX_FILE))),     \
+                  ZORVA_NAME ": the block registers " #METHOD ", but " #SW " is not defined");                  \
+    ZORVA_CAT(ZORVA_IF_, SW)(__VA_ARGS__)
+
+// The static methods of a module source, after its S_FUNCTION_NAME, S_FUNCTION_LEVEL and MDL_*
+// switches and before its trailer: each a forwarder into the framework's methods for the block
+// definition BLOCK. At compile time it checks that the module is named after its file and as the
+// block states, that it named itself before any host header, and that its switches are exactly
+// the optional methods the block registers (a switch without its method, or a method without its
+// switch, names the module and the method).
+#define ZORVA_S_FUNCTION(BLOCK)                                                                                    \
+    static_assert(::zorva::detail::fileStem(__FILE__) == std::string_view(ZORVA_NAME),                             \
+                  ZORVA_NAME ": S_FUNCTION_NAME differs from the module's file name");                              \
+    static_assert(BLOCK::facts.sfunction == std::string_view(ZORVA_NAME),                                          \
+                  ZORVA_NAME ": the block definition states another S-function name");                             \
+    static_assert(!::zorva::detail::switchOn("ZORVA_LEVEL_FROM_SEAM", ZORVA_QUOTE(ZORVA_LEVEL_FROM_SEAM)),          \
+                  ZORVA_NAME ": S_FUNCTION_NAME and S_FUNCTION_LEVEL 2 must be defined before any host header");   \
+    static_assert(::zorva::Module<BLOCK>::registered.outputs, ZORVA_NAME ": the block registers no mdlOutputs");    \
+    namespace zorva {                                                                                              \
+    const ModuleInfo thisModule{ZORVA_NAME, BLOCK::table.view()};                                                  \
+    }                                                                                                              \
+    static void mdlInitializeSizes(SimStruct* S) { ::zorva::Module<BLOCK>::mdlInitializeSizes(S); }                \
+    static void mdlInitializeSampleTimes(SimStruct* S) {                                                           \
+        ::zorva::Module<BLOCK>::methods.initializeSampleTimes(S);                                                  \
+    }                                                                                                              \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_INPUT_PORT_FRAME_DATA, inputFrame, mdlSetInputPortFrameData, true,        \
+                          static void mdlSetInputPortFrameData(SimStruct* S, int_T port, Frame_T frameData) {      \
+                              ::zorva::Module<BLOCK>::methods.inputFrame(S, port, frameData);                      \
+                          })                                                                                       \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_INPUT_PORT_DATA_TYPE, inputType, mdlSetInputPortDataType, true,           \
+                          static void mdlSetInputPortDataType(SimStruct* S, int_T port, DTypeId id) {              \
+                              ::zorva::Module<BLOCK>::methods.inputType(S, port, id);                              \
+                          })                                                                                       \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_OUTPUT_PORT_DATA_TYPE, outputType, mdlSetOutputPortDataType, true,        \
+                          static void mdlSetOutputPortDataType(SimStruct* S, int_T port, DTypeId id) {             \
+                              ::zorva::Module<BLOCK>::methods.outputType(S, port, id);                             \
+                          })                                                                                       \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_DEFAULT_PORT_DATA_TYPES, defaultTypes, mdlSetDefaultPortDataTypes, true,  \
+                          static void mdlSetDefaultPortDataTypes(SimStruct* S) {                                   \
+                              ::zorva::Module<BLOCK>::methods.defaultTypes(S);                                     \
+                          })                                                                                       \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_INPUT_PORT_DIMENSION_INFO, inputDims, mdlSetInputPortDimensionInfo, true, \
+                          static void mdlSetInputPortDimensionInfo(SimStruct* S, int_T port,                       \
+                                                                   const DimsInfo_T* dimsInfo) {                   \
+                              ::zorva::Module<BLOCK>::methods.inputDims(S, port, dimsInfo);                        \
+                          })                                                                                       \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_OUTPUT_PORT_DIMENSION_INFO, outputDims, mdlSetOutputPortDimensionInfo,    \
+                          true,                                                                                    \
+                          static void mdlSetOutputPortDimensionInfo(SimStruct* S, int_T port,                      \
+                                                                    const DimsInfo_T* dimsInfo) {                  \
+                              ::zorva::Module<BLOCK>::methods.outputDims(S, port, dimsInfo);                       \
+                          })                                                                                       \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_DEFAULT_PORT_DIMENSION_INFO, defaultDims, mdlSetDefaultPortDimensionInfo, \
+                          true,                                                                                    \
+                          static void mdlSetDefaultPortDimensionInfo(SimStruct* S) {                               \
+                              ::zorva::Module<BLOCK>::methods.defaultDims(S);                                      \
+                          })                                                                                       \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_WORK_WIDTHS, workWidths, mdlSetWorkWidths, false,                         \
+                          static void mdlSetWorkWidths(SimStruct* S) { ::zorva::Module<BLOCK>::methods.workWidths(S); }) \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_PROCESS_PARAMETERS, processParameters, mdlProcessParameters, false,           \
+                          static void mdlProcessParameters(SimStruct* S) {                                         \
+                              ::zorva::Module<BLOCK>::methods.processParameters(S);                                \
+                          })                                                                                       \
+    static void mdlOutputs(SimStruct* S, int_T tid) { ::zorva::Module<BLOCK>::methods.outputs(S, tid); }           \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_UPDATE, update, mdlUpdate, false,                                             \
+                          static void mdlUpdate(SimStruct* S, int_T tid) {                                         \
+                              ::zorva::Module<BLOCK>::methods.update(S, tid);                                      \
+                          })                                                                                       \
+    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_RTW, rtw, mdlRTW, true,                                                       \
+                          static void mdlRTW(SimStruct* S) { ::zorva::Module<BLOCK>::methods.rtw(S); })            \
+    static void mdlTerminate(SimStruct* S) { ::zorva::Module<BLOCK>::methods.terminate(S); }

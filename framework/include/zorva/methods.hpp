@@ -1,7 +1,7 @@
 // The private record and the methods many blocks share unchanged.
 #pragma once
 
-#include <simhost/simhost.h>
+#include <zorva/host.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +48,9 @@ State* replaceState(SimStruct* S) {
     return st;
 }
 
-// The host's generic service with code and value and no data, only when the host offers it.
-void genericCall(SimStruct* S, int code, int value, const void* data = nullptr);
+// The host's generic service with code and value and no data (or, for kCallTiming, four 32-bit
+// words), only when the host offers it.
+void genericCall(SimStruct* S, int code, int value, const std::int32_t* data = nullptr);
 
 // ---- Port declarations many blocks share ----------------------------------------------------
 

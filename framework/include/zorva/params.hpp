@@ -2,7 +2,7 @@
 // block and the parameter.
 #pragma once
 
-#include <simhost/simhost.h>
+#include <zorva/host.hpp>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Writing a block's whole settings record in one settings-writer call.
 #pragma once
 
-#include <simhost/simhost.h>
+#include <zorva/host.hpp>
 #include <zorva/params.hpp>
 #include <zorva/table.hpp>
 

@@ -315,7 +315,7 @@ bool isValidSFunctionName(std::string_view name) {
     return name.size() <= 63 && zorva::host::isIdentifier(name) && name[0] != '_';
 }
 
-const char* simModeName(ssSimMode mode) {
+const char* simModeName(SS_SimMode mode) {
     switch (mode) {
         case SS_SIMMODE_NORMAL:
             return "normal";

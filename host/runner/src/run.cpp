@@ -11,7 +11,7 @@
 namespace zorva::runner {
 
 Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
-                   const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget)
+                   const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget)
     : module_(module), S_(host) {
     zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params);
     S_.simMode = mode;

@@ -63,7 +63,7 @@ std::string DataTypeRegistry::nameOf(DTypeId id) const {
 
 extern "C" {
 
-DTypeId ssRegisterDataType(SimStruct* S, const char* name) {
+DTypeId ssRegisterDataType(SimStruct* S, char* name) {
     if (!S->host->services.registerDataType) {
         zorva::host::fault(S, __func__, "the host does not offer data-type registration");
         return INVALID_DTYPE_ID;
@@ -93,7 +93,7 @@ int ssSetDataTypeSize(SimStruct* S, DTypeId id, int size) {
     return 1;
 }
 
-int ssSetDataTypeZero(SimStruct* S, DTypeId id, const void* zero) {
+int_T ssSetDataTypeZero(SimStruct* S, DTypeId id, void* zero) {
     if (!S->host->services.setDataTypeZero) {
         zorva::host::fault(S, __func__, "the host does not offer the data-type zero service");
         return 0;

@@ -83,7 +83,7 @@ size_t mxGetN(const mxArray* a) {
     return 0;
 }
 
-int mxIsChar(const mxArray* a) { return a && a->cls == mxArray_tag::Class::Char ? 1 : 0; }
+bool mxIsChar(const mxArray* a) { return a && a->cls == mxArray_tag::Class::Char; }
 
 int mxGetString(const mxArray* a, char* buf, size_t buflen) {
     if (buflen == 0)
@@ -138,18 +138,23 @@ void mxFree(void* p) {
     if (!kCacheBuffers || !S->host->buffers.keep(p, n)) std::free(p);
 }
 
-void mexPrintf(const char* fmt, ...) {
-    if (!fmt) return;
+int mexPrintf(const char* fmt, ...) {
+    if (!fmt) return 0;
     va_list ap;
     va_start(ap, fmt);
+    std::size_t written = 0;
     if (auto* account = currentAccount()) {
+        const std::size_t before = account->printed.size();
         appendFormatted(account->printed, fmt, ap);
+        written = account->printed.size() - before;
     } else {
         std::string text;
         appendFormatted(text, fmt, ap);
         std::fputs(text.c_str(), stdout);
+        written = text.size();
     }
     va_end(ap);
+    return static_cast<int>(written);
 }
 
 void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...) {

@@ -248,7 +248,7 @@ int refuse(SimStruct* S, const char* call, std::string why) {
 
 }  // namespace
 
-extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
+extern "C" int_T ssWriteRTWParamSettings(SimStruct* S, int_T n, int_T paramType, const char_T* settingName, ...) {
     if (!zorva::host::allowedIn(S, __func__)) return 0;
     if (S->recordWritten) {
         zorva::host::fault(S, __func__, "a second settings record in one mdlRTW");
@@ -260,16 +260,17 @@ extern "C" int ssWriteRTWParamSettings(SimStruct* S, int n, ...) {
     zorva::host::ArenaVector<zorva::host::LiveSettingsEntry> entries(&S->arena);
     entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1024));  // n is only a claim
     va_list ap;
-    va_start(ap, n);
+    va_start(ap, settingName);
     EntryReader reader{&ap, S};
     for (int i = 0; i < n; ++i) {
-        int kind = va_arg(ap, int);
+        // The first entry's kind and name are the named arguments; every other one's come in turn.
+        int kind = i == 0 ? paramType : va_arg(ap, int);
         auto where = [i] { return "entry " + std::to_string(i + 1); };
         if (kind < SSWRITE_VALUE_STR || kind > SSWRITE_VALUE_DTYPE_ML_2DMAT) {
             va_end(ap);
             return refuse(S, __func__, where() + ": kind " + std::to_string(kind) + " is not a settings kind");
         }
-        const char* name = va_arg(ap, const char*);
+        const char* name = i == 0 ? settingName : va_arg(ap, const char*);
         if (!name || !*name) {
             va_end(ap);
             return refuse(S, __func__, where() + ": empty entry name");

@@ -230,8 +230,8 @@ DTypeId getDataType(SimStruct* S, int port, const char* call) {
 
 extern "C" {
 
-int ssSetNumInputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Input>(S, n, __func__); }
-int ssSetNumOutputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Output>(S, n, __func__); }
+boolean_T ssSetNumInputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Input>(S, n, __func__); }
+boolean_T ssSetNumOutputPorts(SimStruct* S, int n) { return setNumPorts<Dir::Output>(S, n, __func__); }
 
 int ssGetNumInputPorts(SimStruct* S) { return static_cast<int>(S->decl.inputs.size()); }
 int ssGetNumOutputPorts(SimStruct* S) { return static_cast<int>(S->decl.outputs.size()); }
@@ -249,15 +249,21 @@ int ssSetOutputPortVectorDimension(SimStruct* S, int port, int width) {
     return setVectorDimension<Dir::Output>(S, port, width, __func__);
 }
 
-int ssSetInputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
+int ssSetInputPortDimensionInfo(SimStruct* S, int port, DimsInfo_T* dims) {
     return setDimensionInfo<Dir::Input>(S, port, dims, __func__);
 }
 int ssSetOutputPortDimensionInfo(SimStruct* S, int port, const DimsInfo_T* dims) {
     return setDimensionInfo<Dir::Output>(S, port, dims, __func__);
 }
 
-void ssSetInputPortDataType(SimStruct* S, int port, DTypeId id) { setDataType<Dir::Input>(S, port, id, __func__); }
-void ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id) { setDataType<Dir::Output>(S, port, id, __func__); }
+DTypeId ssSetInputPortDataType(SimStruct* S, int port, DTypeId id) {
+    setDataType<Dir::Input>(S, port, id, __func__);
+    return id;
+}
+DTypeId ssSetOutputPortDataType(SimStruct* S, int port, DTypeId id) {
+    setDataType<Dir::Output>(S, port, id, __func__);
+    return id;
+}
 
 DTypeId ssGetInputPortDataType(SimStruct* S, int port) { return getDataType<Dir::Input>(S, port, __func__); }
 DTypeId ssGetOutputPortDataType(SimStruct* S, int port) { return getDataType<Dir::Output>(S, port, __func__); }
@@ -312,17 +318,17 @@ void ssSetNumSampleTimes(SimStruct* S, int n) {
     if (!allowedIn(S, __func__)) return;
     setCount(S, S->decl.sampleTimeCount, n, __func__);
 }
-void ssSetNumRWork(SimStruct* S, int n) {
-    if (!allowedIn(S, __func__)) return;
-    setCount(S, S->decl.counts.realWork, n, __func__);
+int_T ssSetNumRWork(SimStruct* S, int n) {
+    if (allowedIn(S, __func__)) setCount(S, S->decl.counts.realWork, n, __func__);
+    return n;
 }
-void ssSetNumIWork(SimStruct* S, int n) {
-    if (!allowedIn(S, __func__)) return;
-    setCount(S, S->decl.counts.integerWork, n, __func__);
+int_T ssSetNumIWork(SimStruct* S, int n) {
+    if (allowedIn(S, __func__)) setCount(S, S->decl.counts.integerWork, n, __func__);
+    return n;
 }
-void ssSetNumPWork(SimStruct* S, int n) {
-    if (!allowedIn(S, __func__)) return;
-    setCount(S, S->decl.counts.pointerWork, n, __func__);
+int_T ssSetNumPWork(SimStruct* S, int n) {
+    if (allowedIn(S, __func__)) setCount(S, S->decl.counts.pointerWork, n, __func__);
+    return n;
 }
 void ssSetNumModes(SimStruct* S, int n) {
     if (!allowedIn(S, __func__)) return;
@@ -397,7 +403,7 @@ void ssSetErrorStatus(SimStruct* S, const char* msg) { S->errorStatus = msg; }
 const char* ssGetErrorStatus(SimStruct* S) { return S->errorStatus; }
 
 ssSimMode ssGetSimMode(SimStruct* S) { return S->simMode; }
-int ssRTWGenIsModelReferenceSimTarget(SimStruct* S) { return S->modelReferenceSimTarget ? 1 : 0; }
+boolean_T ssRTWGenIsModelReferenceSimTarget(SimStruct* S) { return S->modelReferenceSimTarget ? 1 : 0; }
 
 // ---- Function-call outputs ----------------------------------------------------------------------
 
@@ -418,7 +424,7 @@ void ssSetCallSystemOutput(SimStruct* S, int el) {
     }
 }
 
-void ssSetExplicitFCSSCtrl(SimStruct* S, int on) {
+void ssSetExplicitFCSSCtrl(SimStruct* S, uint_T on) {
     if (!allowedIn(S, __func__)) return;
     S->decl.explicitFcssCtrl = on != 0;
 }

@@ -27,7 +27,7 @@ struct ModelBlock {
 struct Model {
     int steps = 1;
     double stepSize = 1.0;
-    ssSimMode updateMode = SS_SIMMODE_NORMAL;
+    SS_SimMode updateMode = SS_SIMMODE_NORMAL;
     bool modelReferenceSimTarget = false;
     bool runUpdate = true;
     bool runSimulation = true;
@@ -90,6 +90,6 @@ std::vector<std::string> closestNames(std::string_view name, const std::vector<s
 bool isValidSFunctionName(std::string_view name);
 
 // The model-file name of a simulation mode.
-const char* simModeName(ssSimMode mode);
+const char* simModeName(SS_SimMode mode);
 
 }  // namespace zorva::runner

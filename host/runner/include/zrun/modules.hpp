@@ -1,7 +1,7 @@
 // Loading block modules from the module folder, and inspecting what a module file exports.
 #pragma once
 
-#include <simhost/simhost.h>
+#include "simstruc_standin.h"
 #include <zplat/platform.hpp>
 
 #include <array>

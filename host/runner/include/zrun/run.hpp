@@ -21,7 +21,7 @@ namespace zorva::runner {
 class Instance {
 public:
     Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
-             const ModelBlock& block, ssSimMode mode, bool modelReferenceSimTarget);
+             const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;

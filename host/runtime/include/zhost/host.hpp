@@ -2,7 +2,7 @@
 // data-type registry, the counted allocator's account per block) and the host error it raises.
 #pragma once
 
-#include <simhost/simhost.h>
+#include "simstruc_standin.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // declared (ports, sample times, elements, counts, the settings record), live or as a plain copy.
 #pragma once
 
-#include <simhost/simhost.h>
+#include "simstruc_standin.h"
 #include <zhost/arena.hpp>
 #include <zhost/host.hpp>
 #include <zhost/settings.hpp>
@@ -181,7 +181,7 @@ struct SimStruct_tag {
     const char* errorStatus = nullptr;
     zorva::host::Method method = zorva::host::Method::None;  // set by CallScope
     double time = 0.0;
-    ssSimMode simMode = SS_SIMMODE_NORMAL;
+    SS_SimMode simMode = SS_SIMMODE_NORMAL;
     bool modelReferenceSimTarget = false;
     bool methodsRegistered = false;
     bool recordWritten = false;  // during the current mdlRTW

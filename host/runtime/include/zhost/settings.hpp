@@ -2,8 +2,7 @@
 // of that layout.
 #pragma once
 
-#include <simhost/rtw.h>
-#include <simhost/types.h>
+#include "simstruc_standin.h"
 #include <zhost/arena.hpp>
 
 #include <memory>

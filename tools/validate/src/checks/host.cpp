@@ -70,7 +70,7 @@ const Registration failingWriter{
 Outcome hostSimModes(Ctx& c) {
     struct Variant {
         const char* what;
-        ssSimMode mode;
+        SS_SimMode mode;
         bool mrTarget;
     };
     const std::vector<Variant> variants = {

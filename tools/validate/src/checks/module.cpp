@@ -3,7 +3,7 @@
 #include "../check.hpp"
 #include "../judge.hpp"
 
-#include <simhost/mex.h>
+#include "simstruc_standin.h"
 
 #include <cstdio>
 
