@@ -73,8 +73,7 @@ struct DacOutput {
     // subsystems to the host explicitly (request 88) and keeps no simulation state; without them it
     // declares no sample time of its own.
     static Closing closingFor(SimStruct* S, BlockState* st) {
-        if (st->fcnElements == 0)
-            return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x4200002u};
+        if (st->fcnElements == 0) return {.sampleTimes = 0, .compliance = USE_DEFAULT_SIM_STATE, .options = 0x4200002u};
         ssSetExplicitFCSSCtrl(S, 1);
         genericCall(S, kExplicitCalls, 0);
         return {.sampleTimes = 1, .compliance = HAS_NO_SIM_STATE, .options = 0x30280020u};

@@ -4,4 +4,5 @@
 #ifndef S_FUNCTION_NAME
 #error "cg_sfun.h: the module defines no S_FUNCTION_NAME"
 #endif
-#error "cg_sfun.h: the host stand-in loads MEX modules only: build the module with MATLAB_MEX_FILE defined, which includes simulink.c"
+#error \
+    "cg_sfun.h: the host stand-in loads MEX modules only: build the module with MATLAB_MEX_FILE defined, which includes simulink.c"

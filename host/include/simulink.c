@@ -235,10 +235,21 @@ SIMHOST_WITHOUT_SWITCH(MDL_RTW, mdlRTW, mdlRTW((SimStruct*)0))
 #endif
 
 static const ssMethodTable simhostMethods = {
-    mdlInitializeSizes,           mdlInitializeSampleTimes, SIMHOST_M_FRAME,        SIMHOST_M_INPUT_TYPE,
-    SIMHOST_M_OUTPUT_TYPE,        SIMHOST_M_DEFAULT_TYPES,  SIMHOST_M_INPUT_DIMS,   SIMHOST_M_OUTPUT_DIMS,
-    SIMHOST_M_DEFAULT_DIMS,       SIMHOST_M_WORK_WIDTHS,    SIMHOST_M_PROCESS_PARAMETERS,
-    mdlOutputs,                   SIMHOST_M_UPDATE,         mdlTerminate,           SIMHOST_M_RTW,
+    mdlInitializeSizes,
+    mdlInitializeSampleTimes,
+    SIMHOST_M_FRAME,
+    SIMHOST_M_INPUT_TYPE,
+    SIMHOST_M_OUTPUT_TYPE,
+    SIMHOST_M_DEFAULT_TYPES,
+    SIMHOST_M_INPUT_DIMS,
+    SIMHOST_M_OUTPUT_DIMS,
+    SIMHOST_M_DEFAULT_DIMS,
+    SIMHOST_M_WORK_WIDTHS,
+    SIMHOST_M_PROCESS_PARAMETERS,
+    mdlOutputs,
+    SIMHOST_M_UPDATE,
+    mdlTerminate,
+    SIMHOST_M_RTW,
 };
 
 /* The compiled-in S-function name, terminator included in the comparison. */

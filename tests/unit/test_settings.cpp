@@ -120,7 +120,8 @@ TEST_F(WriterFixture, RefusesMalformedEntriesWithADiagnosticAndWritesNothing) {
              return ssWriteRTWParamSettings(s, 1, SSWRITE_VALUE_DTYPE_NUM, "A", &v, DTINFO(16, 0));
          },
          "not a built-in type"},
-        {"negative count", [](SimStruct* s) { return ssWriteRTWParamSettings(s, -1, SSWRITE_VALUE_STR, "A"); }, "negative entry count"},
+        {"negative count", [](SimStruct* s) { return ssWriteRTWParamSettings(s, -1, SSWRITE_VALUE_STR, "A"); },
+         "negative entry count"},
         // rows x cols beyond what a size can hold once counted in bytes: refused before any room is taken
         {"huge matrix",
          [](SimStruct* s) {

@@ -277,7 +277,8 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
         void* p = mxMalloc(0);
         mxFree(p);
         mxFree(nullptr);
-        EXPECT_EQ(ssRegisterDataType(S.get(), typeName("CAN_MESSAGE")), ssRegisterDataType(S.get(), typeName("CAN_MESSAGE")));
+        EXPECT_EQ(ssRegisterDataType(S.get(), typeName("CAN_MESSAGE")),
+                  ssRegisterDataType(S.get(), typeName("CAN_MESSAGE")));
     }
     {
         zorva::host::CallScope scope(S.get(), zorva::host::Method::InitializeSampleTimes);

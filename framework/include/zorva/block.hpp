@@ -289,9 +289,10 @@ struct Module {
         m.inputType = either(hooks.mdlSetInputPortDataType, setter(traits.inputType, true));
         m.outputType = either(hooks.mdlSetOutputPortDataType, setter(traits.outputType, false));
         m.defaultTypes = either(hooks.mdlSetDefaultPortDataTypes, traits.emptyDefaultTypes ? &emptyMethod : MethodFn{});
-        m.inputDims = either(hooks.mdlSetInputPortDimensionInfo, traits.acceptDimensions ? &acceptInputDims : PortDimsFn{});
-        m.outputDims =
-            either(hooks.mdlSetOutputPortDimensionInfo, traits.acceptDimensions ? &acceptOutputDims : PortDimsFn{});
+        m.inputDims = either(hooks.mdlSetInputPortDimensionInfo,
+                             traits.acceptDimensions ? &acceptInputDims : PortDimsFn{});
+        m.outputDims = either(hooks.mdlSetOutputPortDimensionInfo,
+                              traits.acceptDimensions ? &acceptOutputDims : PortDimsFn{});
         m.defaultDims = hooks.mdlSetDefaultPortDimensionInfo.fn;
         if (traits.emptyWorkWidths) {
             m.workWidths = &emptyMethod;
@@ -348,12 +349,12 @@ constexpr bool switchOn(std::string_view spelling, std::string_view expansion) {
 // One optional method: the switch SW and the block's registration must agree (a simulation-only
 // method, SIM_ONLY, has no switch outside a MEX build), and where the switch is defined the
 // method is a forwarder into the framework.
-#define ZORVA_OPTIONAL_METHOD(BLOCK, SW, FIELD, METHOD, SIM_ONLY, ...)                                          \
-    static_assert(!::zorva::detail::switchOn(#SW, ZORVA_QUOTE(SW)) || ::zorva::Module<BLOCK>::registered.FIELD, \
-                  ZORVA_NAME ": " #SW " is defined, but the block registers no " #METHOD);                      \
-    static_assert(::zorva::detail::switchOn(#SW, ZORVA_QUOTE(SW)) || !::zorva::Module<BLOCK>::registered.FIELD ||  \
-                      (SIM_ONLY && !::zorva::detail::switchOn("MATLAB_MEX_FILE", ZORVA_QUOTE(MATLAB_MEX_FILE))),     \
-                  ZORVA_NAME ": the block registers " #METHOD ", but " #SW " is not defined");                  \
+#define ZORVA_OPTIONAL_METHOD(BLOCK, SW, FIELD, METHOD, SIM_ONLY, ...)                                            \
+    static_assert(!::zorva::detail::switchOn(#SW, ZORVA_QUOTE(SW)) || ::zorva::Module<BLOCK>::registered.FIELD,   \
+                  ZORVA_NAME ": " #SW " is defined, but the block registers no " #METHOD);                        \
+    static_assert(::zorva::detail::switchOn(#SW, ZORVA_QUOTE(SW)) || !::zorva::Module<BLOCK>::registered.FIELD || \
+                      (SIM_ONLY && !::zorva::detail::switchOn("MATLAB_MEX_FILE", ZORVA_QUOTE(MATLAB_MEX_FILE))),  \
+                  ZORVA_NAME ": the block registers " #METHOD ", but " #SW " is not defined");                    \
     ZORVA_CAT(ZORVA_IF_, SW)(__VA_ARGS__)
 
 // The static methods of a module source, after its S_FUNCTION_NAME, S_FUNCTION_LEVEL and MDL_*
@@ -362,64 +363,61 @@ constexpr bool switchOn(std::string_view spelling, std::string_view expansion) {
 // block states, that it named itself before any host header, and that its switches are exactly
 // the optional methods the block registers (a switch without its method, or a method without its
 // switch, names the module and the method).
-#define ZORVA_S_FUNCTION(BLOCK)                                                                                    \
-    static_assert(::zorva::detail::fileStem(__FILE__) == std::string_view(ZORVA_NAME),                             \
-                  ZORVA_NAME ": S_FUNCTION_NAME differs from the module's file name");                              \
-    static_assert(BLOCK::facts.sfunction == std::string_view(ZORVA_NAME),                                          \
-                  ZORVA_NAME ": the block definition states another S-function name");                             \
-    static_assert(!::zorva::detail::switchOn("ZORVA_LEVEL_FROM_SEAM", ZORVA_QUOTE(ZORVA_LEVEL_FROM_SEAM)),          \
-                  ZORVA_NAME ": S_FUNCTION_NAME and S_FUNCTION_LEVEL 2 must be defined before any host header");   \
-    static_assert(::zorva::Module<BLOCK>::registered.outputs, ZORVA_NAME ": the block registers no mdlOutputs");    \
-    namespace zorva {                                                                                              \
-    const ModuleInfo thisModule{ZORVA_NAME, BLOCK::table.view()};                                                  \
-    }                                                                                                              \
-    static void mdlInitializeSizes(SimStruct* S) { ::zorva::Module<BLOCK>::mdlInitializeSizes(S); }                \
-    static void mdlInitializeSampleTimes(SimStruct* S) {                                                           \
-        ::zorva::Module<BLOCK>::methods.initializeSampleTimes(S);                                                  \
-    }                                                                                                              \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_INPUT_PORT_FRAME_DATA, inputFrame, mdlSetInputPortFrameData, true,        \
-                          static void mdlSetInputPortFrameData(SimStruct* S, int_T port, Frame_T frameData) {      \
-                              ::zorva::Module<BLOCK>::methods.inputFrame(S, port, frameData);                      \
-                          })                                                                                       \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_INPUT_PORT_DATA_TYPE, inputType, mdlSetInputPortDataType, true,           \
-                          static void mdlSetInputPortDataType(SimStruct* S, int_T port, DTypeId id) {              \
-                              ::zorva::Module<BLOCK>::methods.inputType(S, port, id);                              \
-                          })                                                                                       \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_OUTPUT_PORT_DATA_TYPE, outputType, mdlSetOutputPortDataType, true,        \
-                          static void mdlSetOutputPortDataType(SimStruct* S, int_T port, DTypeId id) {             \
-                              ::zorva::Module<BLOCK>::methods.outputType(S, port, id);                             \
-                          })                                                                                       \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_DEFAULT_PORT_DATA_TYPES, defaultTypes, mdlSetDefaultPortDataTypes, true,  \
-                          static void mdlSetDefaultPortDataTypes(SimStruct* S) {                                   \
-                              ::zorva::Module<BLOCK>::methods.defaultTypes(S);                                     \
-                          })                                                                                       \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_INPUT_PORT_DIMENSION_INFO, inputDims, mdlSetInputPortDimensionInfo, true, \
-                          static void mdlSetInputPortDimensionInfo(SimStruct* S, int_T port,                       \
-                                                                   const DimsInfo_T* dimsInfo) {                   \
-                              ::zorva::Module<BLOCK>::methods.inputDims(S, port, dimsInfo);                        \
-                          })                                                                                       \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_OUTPUT_PORT_DIMENSION_INFO, outputDims, mdlSetOutputPortDimensionInfo,    \
-                          true,                                                                                    \
-                          static void mdlSetOutputPortDimensionInfo(SimStruct* S, int_T port,                      \
-                                                                    const DimsInfo_T* dimsInfo) {                  \
-                              ::zorva::Module<BLOCK>::methods.outputDims(S, port, dimsInfo);                       \
-                          })                                                                                       \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_DEFAULT_PORT_DIMENSION_INFO, defaultDims, mdlSetDefaultPortDimensionInfo, \
-                          true,                                                                                    \
-                          static void mdlSetDefaultPortDimensionInfo(SimStruct* S) {                               \
-                              ::zorva::Module<BLOCK>::methods.defaultDims(S);                                      \
-                          })                                                                                       \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_SET_WORK_WIDTHS, workWidths, mdlSetWorkWidths, false,                         \
-                          static void mdlSetWorkWidths(SimStruct* S) { ::zorva::Module<BLOCK>::methods.workWidths(S); }) \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_PROCESS_PARAMETERS, processParameters, mdlProcessParameters, false,           \
-                          static void mdlProcessParameters(SimStruct* S) {                                         \
-                              ::zorva::Module<BLOCK>::methods.processParameters(S);                                \
-                          })                                                                                       \
-    static void mdlOutputs(SimStruct* S, int_T tid) { ::zorva::Module<BLOCK>::methods.outputs(S, tid); }           \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_UPDATE, update, mdlUpdate, false,                                             \
-                          static void mdlUpdate(SimStruct* S, int_T tid) {                                         \
-                              ::zorva::Module<BLOCK>::methods.update(S, tid);                                      \
-                          })                                                                                       \
-    ZORVA_OPTIONAL_METHOD(BLOCK, MDL_RTW, rtw, mdlRTW, true,                                                       \
-                          static void mdlRTW(SimStruct* S) { ::zorva::Module<BLOCK>::methods.rtw(S); })            \
+#define ZORVA_S_FUNCTION(BLOCK)                                                                                       \
+    static_assert(::zorva::detail::fileStem(__FILE__) == std::string_view(ZORVA_NAME),                                \
+                  ZORVA_NAME ": S_FUNCTION_NAME differs from the module's file name");                                \
+    static_assert(BLOCK::facts.sfunction == std::string_view(ZORVA_NAME),                                             \
+                  ZORVA_NAME ": the block definition states another S-function name");                                \
+    static_assert(!::zorva::detail::switchOn("ZORVA_LEVEL_FROM_SEAM", ZORVA_QUOTE(ZORVA_LEVEL_FROM_SEAM)),            \
+                  ZORVA_NAME ": S_FUNCTION_NAME and S_FUNCTION_LEVEL 2 must be defined before any host header");      \
+    static_assert(::zorva::Module<BLOCK>::registered.outputs, ZORVA_NAME ": the block registers no mdlOutputs");      \
+    namespace zorva {                                                                                                 \
+    const ModuleInfo thisModule{ZORVA_NAME, BLOCK::table.view()};                                                     \
+    }                                                                                                                 \
+    static void mdlInitializeSizes(SimStruct* S) { ::zorva::Module<BLOCK>::mdlInitializeSizes(S); }                   \
+    static void mdlInitializeSampleTimes(SimStruct* S) { ::zorva::Module<BLOCK>::methods.initializeSampleTimes(S); }  \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_SET_INPUT_PORT_FRAME_DATA, inputFrame, mdlSetInputPortFrameData, true,                             \
+        static void mdlSetInputPortFrameData(SimStruct* S, int_T port, Frame_T frameData) {                           \
+            ::zorva::Module<BLOCK>::methods.inputFrame(S, port, frameData);                                           \
+        })                                                                                                            \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_SET_INPUT_PORT_DATA_TYPE, inputType, mdlSetInputPortDataType, true,                                \
+        static void mdlSetInputPortDataType(SimStruct* S, int_T port, DTypeId id) {                                   \
+            ::zorva::Module<BLOCK>::methods.inputType(S, port, id);                                                   \
+        })                                                                                                            \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_SET_OUTPUT_PORT_DATA_TYPE, outputType, mdlSetOutputPortDataType, true,                             \
+        static void mdlSetOutputPortDataType(SimStruct* S, int_T port, DTypeId id) {                                  \
+            ::zorva::Module<BLOCK>::methods.outputType(S, port, id);                                                  \
+        })                                                                                                            \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_SET_DEFAULT_PORT_DATA_TYPES, defaultTypes, mdlSetDefaultPortDataTypes, true,                       \
+        static void mdlSetDefaultPortDataTypes(SimStruct* S) { ::zorva::Module<BLOCK>::methods.defaultTypes(S); })    \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_SET_INPUT_PORT_DIMENSION_INFO, inputDims, mdlSetInputPortDimensionInfo, true,                      \
+        static void mdlSetInputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dimsInfo) {              \
+            ::zorva::Module<BLOCK>::methods.inputDims(S, port, dimsInfo);                                             \
+        })                                                                                                            \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_SET_OUTPUT_PORT_DIMENSION_INFO, outputDims, mdlSetOutputPortDimensionInfo, true,                   \
+        static void mdlSetOutputPortDimensionInfo(SimStruct* S, int_T port, const DimsInfo_T* dimsInfo) {             \
+            ::zorva::Module<BLOCK>::methods.outputDims(S, port, dimsInfo);                                            \
+        })                                                                                                            \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_SET_DEFAULT_PORT_DIMENSION_INFO, defaultDims, mdlSetDefaultPortDimensionInfo, true,                \
+        static void mdlSetDefaultPortDimensionInfo(SimStruct* S) { ::zorva::Module<BLOCK>::methods.defaultDims(S); }) \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_SET_WORK_WIDTHS, workWidths, mdlSetWorkWidths, false,                                              \
+        static void mdlSetWorkWidths(SimStruct* S) { ::zorva::Module<BLOCK>::methods.workWidths(S); })                \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_PROCESS_PARAMETERS, processParameters, mdlProcessParameters, false,                                \
+        static void mdlProcessParameters(SimStruct* S) { ::zorva::Module<BLOCK>::methods.processParameters(S); })     \
+    static void mdlOutputs(SimStruct* S, int_T tid) { ::zorva::Module<BLOCK>::methods.outputs(S, tid); }              \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_UPDATE, update, mdlUpdate, false,                                                                  \
+        static void mdlUpdate(SimStruct* S, int_T tid) { ::zorva::Module<BLOCK>::methods.update(S, tid); })           \
+    ZORVA_OPTIONAL_METHOD(                                                                                            \
+        BLOCK, MDL_RTW, rtw, mdlRTW, true,                                                                            \
+        static void mdlRTW(SimStruct* S) { ::zorva::Module<BLOCK>::methods.rtw(S); })                                 \
     static void mdlTerminate(SimStruct* S) { ::zorva::Module<BLOCK>::methods.terminate(S); }

@@ -18,11 +18,24 @@
 #include "simstruc.h"
 #include "mex.h"
 
+// A unit built for one host (the stand-in's build says so with ZORVA_HOST_STANDIN) must find that
+// host's simstruc.h: a module built for the other host is refused here, naming the module.
+#define ZORVA_SEAM_QUOTE_(x) #x
+#define ZORVA_SEAM_QUOTE(x) ZORVA_SEAM_QUOTE_(x)
+#ifdef S_FUNCTION_NAME
+#define ZORVA_SEAM_UNIT ZORVA_SEAM_QUOTE(S_FUNCTION_NAME)
+#else
+#define ZORVA_SEAM_UNIT "a framework or block unit"
+#endif
 #if defined(SIMHOST_STANDIN) && !defined(ZORVA_HOST_STANDIN)
-#error "built for the platform, but simstruc.h is the host stand-in's (its include folder is on the path)"
+static_assert(false, ZORVA_SEAM_UNIT
+              ": built for the platform, but simstruc.h is the host stand-in's (its include "
+              "folder is on the path)");
 #endif
 #if !defined(SIMHOST_STANDIN) && defined(ZORVA_HOST_STANDIN)
-#error "built for the host stand-in, but simstruc.h is another host's (the stand-in's include folder must come first)"
+static_assert(false, ZORVA_SEAM_UNIT
+              ": built for the host stand-in, but simstruc.h is another host's (the "
+              "stand-in's include folder must come first)");
 #endif
 
 #if defined(SIMHOST_STANDIN)

@@ -1,0 +1,14 @@
+// expect: Refused_SwitchWithoutMethod: MDL_UPDATE is defined, but mdlUpdate is not
+#define S_FUNCTION_NAME Refused_SwitchWithoutMethod
+#define S_FUNCTION_LEVEL 2
+
+#include "simstruc.h"
+
+static void mdlInitializeSizes(SimStruct* S) { ssSetNumSFcnParams(S, 0); }
+static void mdlInitializeSampleTimes(SimStruct* S) { ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME); }
+static void mdlOutputs(SimStruct*, int_T) {}
+static void mdlTerminate(SimStruct*) {}
+
+#define MDL_UPDATE
+
+#include "simulink.c"
