@@ -255,17 +255,17 @@ SIMHOST_API int_T ssCallSystemWithTid(SimStruct* S, int_T element, int_T tid);
 
 /* The registry is the host's and shared by every block of a model: registering a name that is
  * already held returns the id it has, and a block instance lists each type it registered once.
- * Each operation here is allowed only in mdlInitializeSizes, and only when the host offers the
- * matching service. */
+ * Each operation here is allowed only when the host offers the matching service. */
 
 /* Registers a type named name (an identifier shorter than 32 characters; only read and copied,
- * name stays the caller's). Returns its id, or INVALID_DTYPE_ID when the name is not acceptable. */
+ * name stays the caller's). Returns its id, or INVALID_DTYPE_ID when the name is not acceptable.
+ * In: mdlInitializeSizes. */
 SIMHOST_API DTypeId ssRegisterDataType(SimStruct* S, char* name);
 /* Sets the size in bytes of a registered type. Returns 1, or 0 when id is not a registered type,
- * size is not positive, or the type already has another size. */
+ * size is not positive, or the type already has another size. In: mdlInitializeSizes. */
 SIMHOST_API int_T ssSetDataTypeSize(SimStruct* S, DTypeId id, int_T size);
 /* Sets the zero value of a registered type whose size is set: size bytes copied from zero (only
- * read; it stays the caller's). Returns 1, or 0 on failure. */
+ * read; it stays the caller's). Returns 1, or 0 on failure. In: mdlInitializeSizes. */
 SIMHOST_API int_T ssSetDataTypeZero(SimStruct* S, DTypeId id, void* zero);
 /* The zero value of a registered type whose size is set, or NULL while none is set (a fault when
  * id is not such a type). In: any method. The bytes are the host's: the block never frees them. */

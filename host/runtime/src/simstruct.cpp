@@ -402,7 +402,7 @@ void* ssGetUserData(SimStruct* S) { return S->userData; }
 void ssSetErrorStatus(SimStruct* S, const char* msg) { S->errorStatus = msg; }
 const char* ssGetErrorStatus(SimStruct* S) { return S->errorStatus; }
 
-ssSimMode ssGetSimMode(SimStruct* S) { return S->simMode; }
+SS_SimMode ssGetSimMode(SimStruct* S) { return S->simMode; }
 boolean_T ssRTWGenIsModelReferenceSimTarget(SimStruct* S) { return S->modelReferenceSimTarget ? 1 : 0; }
 
 // ---- Function-call outputs ----------------------------------------------------------------------
