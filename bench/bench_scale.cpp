@@ -23,6 +23,8 @@
 // parse, the run and each writer.
 #include "catalog/catalog.hpp"
 
+#include <zreport/view.hpp>
+#include <zreport/writers.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/report.hpp>
@@ -209,8 +211,11 @@ int phases(const std::string& path, const std::string& dir) {
         std::remove(file.c_str());
     };
     writer("writeCodegenFile", [&](std::ostream& o) { zorva::runner::writeCodegenFile(o, report); });
-    writer("writeText", [&](std::ostream& o) { zorva::runner::writeText(o, report); });
-    writer("writeJson", [&](std::ostream& o) { zorva::runner::writeJson(o, report); });
+    auto v0 = Clock::now();
+    const zorva::report::ReportView view = zorva::report::buildView(model, report, {"model", "bench", false, false});
+    std::printf("buildView %.6f 0\n", seconds(v0, Clock::now()));
+    writer("writeText", [&](std::ostream& o) { zorva::report::writeText(o, view); });
+    writer("writeJson", [&](std::ostream& o) { zorva::report::writeJson(o, view); });
     return 0;
 }
 
@@ -487,8 +492,8 @@ int main(int argc, char** argv) {
         generate(demo, n, model);
         makeGolden(n);
         const std::vector<std::string> phases = {"zorva::runner::parseModel",       "zorva::runner::runModel",
-                                                 "zorva::runner::writeCodegenFile", "zorva::runner::writeText",
-                                                 "zorva::runner::writeJson",        "zorva::runner::writeHtml",
+                                                 "zorva::runner::writeCodegenFile", "zorva::report::writeText",
+                                                 "zorva::report::writeJson",        "zorva::report::writeHtml",
                                                  "zorva::lint::lintModel",          "zorva::host::readCodegenFile",
                                                  "zorva::runner::diffCodegen",      "floorParse"};
         std::printf("\ninstructions per block, callgrind, %ld blocks (inclusive, in the functions named)\n", n);

@@ -3,17 +3,13 @@
 #include "commands.hpp"
 #include "run.hpp"
 
-#include "catalog/catalog.hpp"
-
-#include <zlint/lint.hpp>
+#include <zreport/view.hpp>
+#include <zreport/writers.hpp>
 #include <zrun/diff.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/output.hpp>
 #include <zrun/report.hpp>
-#include <zrun/report_html.hpp>
 #include <zrun/run.hpp>
-
-#include <ztexts/texts.hpp>
 
 #include <filesystem>
 #include <iostream>
@@ -39,46 +35,6 @@ const char* clashOf(const std::string& output, const std::string& modelPath) {
         return "the model file";
     if (zorva::runner::sameFileAs(output, 1)) return "the file standard output goes to";
     return nullptr;
-}
-
-// What the block's facts say its declared ports stand for, with the model's texts.
-zorva::runner::PortLabels labelsOf(const zorva::runner::ModelBlock& b) {
-    zorva::runner::PortLabels out;
-    const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction);
-    if (!info) return out;
-    std::vector<std::string_view> texts;
-    for (const auto& p : b.params) texts.emplace_back(p.isText ? std::string_view(p.text) : std::string_view());
-    auto labels = [&](zorva::PortGroup g) {
-        std::vector<std::string> l;
-        for (auto v : zorva::catalog::portLabels(*info, g, texts)) l.emplace_back(v);
-        return l;
-    };
-    return {labels(zorva::PortGroup::Input), labels(zorva::PortGroup::Output), labels(zorva::PortGroup::Element)};
-}
-
-zorva::runner::HtmlPage htmlPage(const std::string& modelPath, const zorva::runner::Model& model,
-                                 const zorva::runner::RunReport& report,
-                                 const std::vector<zorva::lint::Finding>& findings) {
-    zorva::runner::HtmlPage page;
-    page.title = modelPath == "-" ? "standard input" : std::filesystem::path(modelPath).filename().string();
-    for (const auto& b : model.blocks) {
-        zorva::runner::BlockNotes notes;
-        if (const zorva::catalog::BlockInfo* info = zorva::catalog::find(b.sfunction)) {
-            for (const auto& p : info->table.params) notes.paramNames.emplace_back(p.name.view());
-            notes.labels = labelsOf(b);
-        }
-        page.blocks.push_back(std::move(notes));
-    }
-    for (const auto& w : findings) page.warnings.push_back({w.rule, w.message, w.blocks});
-    for (const auto& b : report.blocks)
-        for (const auto& w : b.warnings) page.warnings.push_back({"wiring", w, {b.name}});
-    for (const auto& r : zorva::lint::resources(model)) {
-        zorva::runner::PageResource res{r.instance, {}, r.conflict, {}};
-        for (const auto& u : r.users) res.users.push_back({u.block, u.role});
-        for (const auto& w : r.why) res.why += (res.why.empty() ? "" : "; ") + w;
-        page.resources.push_back(std::move(res));
-    }
-    return page;
 }
 
 // Step 1: the outputs asked for, checked before anything runs; the saved file of --expect read
@@ -145,8 +101,7 @@ void writeWhole(const std::string& path, Write&& write) {
 // Step 3: the code-generation file (to its file or standard output) and the HTML page. A partial
 // code-generation file would read as the whole model's: none is written then. The page shows a
 // failing run too: that is when it is most looked at.
-void writeFiles(const RunOptions& req, const zorva::runner::Model& model, const zorva::runner::RunReport& report,
-                const std::vector<zorva::lint::Finding>& findings) {
+void writeFiles(const RunOptions& req, const zorva::runner::RunReport& report, const zorva::report::ReportView& view) {
     const std::string& rtwPath = req.rtw;
     if (rtwPath == "-") {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
@@ -161,42 +116,18 @@ void writeFiles(const RunOptions& req, const zorva::runner::Model& model, const 
             writeWhole(rtwPath, [&](std::ostream& out) { zorva::runner::writeCodegenFile(out, report); });
         }
     }
-    if (!req.html.empty())
-        writeWhole(req.html, [&](std::ostream& out) {
-            zorva::runner::writeHtml(out, model, report, htmlPage(req.model, model, report, findings));
-        });
+    if (!req.html.empty()) writeWhole(req.html, [&](std::ostream& out) { zorva::report::writeHtml(out, view); });
 }
 
 // Step 4: the report, on standard output (standard error when standard output carries the
-// code-generation file), and the exit status: 1 when a block failed, or with --strict when there
-// is any warning.
-int print(const RunOptions& req, const zorva::runner::RunReport& report,
-          const std::vector<zorva::lint::Finding>& findings) {
+// code-generation file); the exit status is the view's.
+int print(const RunOptions& req, const zorva::report::ReportView& view) {
     std::ostream& out = req.rtw == "-" ? std::cerr : std::cout;
-    std::size_t warnings = findings.size();
-    int errors = 0;
-    for (const auto& b : report.blocks) {
-        warnings += b.warnings.size();
-        errors += b.ok() ? 0 : 1;
-    }
-    const int status = !report.ok() ? 1 : (req.strict && warnings > 0) ? 1 : 0;
-    if (req.json) {
-        nlohmann::ordered_json tail;
-        tail["lint"] = zorva::lint::toJson(findings);
-        tail["summary"] = {{"blocks", report.blocks.size()}, {"errors", errors},     {"warnings", warnings},
-                           {"exit_status", status},          {"strict", req.strict}, {"version", kVersion}};
-        zorva::runner::writeJson(out, report, tail);
-    } else {
-        zorva::runner::writeText(out, report);
-        if (!findings.empty()) {
-            out << "\nlint: " << zorva::texts::plural(findings.size(), "warning", "warnings") << "\n";
-            for (const auto& f : findings)
-                out << "warning [" << f.rule << "]: " << zorva::runner::printable(f.message) << "\n";
-        }
-        if (req.strict && warnings > 0 && report.ok())
-            out << "--strict: " << zorva::texts::plural(warnings, "warning", "warnings") << ", exit status 1\n";
-    }
-    return status;
+    if (req.json)
+        zorva::report::writeJson(out, view);
+    else
+        zorva::report::writeText(out, view);
+    return view.summary.exitStatus;
 }
 
 // --expect: this run's output read back by the same reader, so both sides compare as the file
@@ -220,12 +151,14 @@ int run(const RunOptions& req) {
     const zorva::runner::Model model = loadModel(req.model, req.limits, req.isolate ? &text : nullptr);
     const auto golden = checkOutputs(req, model);
     if (req.isolate) return runIsolated(req, text, model);
-    zorva::runner::RunReport report = execute(req, model);
-    for (std::size_t i = 0; i < report.blocks.size() && i < model.blocks.size(); ++i)
-        report.blocks[i].labels = labelsOf(model.blocks[i]);
-    const auto findings = zorva::lint::lintModel(model);
-    writeFiles(req, model, report, findings);
-    int status = print(req, report, findings);
+    const zorva::runner::RunReport report = execute(req, model);
+    // Everything the reports show, taken once.
+    const zorva::report::ReportView view = zorva::report::buildView(
+        model, report,
+        {req.model == "-" ? "standard input" : std::filesystem::path(req.model).filename().string(), kVersion,
+         req.strict, !req.html.empty()});
+    writeFiles(req, report, view);
+    int status = print(req, view);
     if (!req.expect.empty() && compare(req, golden, report) != 0) status = 1;
     return status;
 }

@@ -1,3 +1,4 @@
+// The runner's facts as JSON (each block's, the settings entries') and the code-generation file.
 #include <zrun/report.hpp>
 
 #include <sstream>
@@ -182,13 +183,13 @@ void keepValid(json& j) {
 }
 }  // namespace
 
-json toJson(const BlockReport& b, const zorva::host::DataTypeRegistry& types) {
+json toJson(const BlockReport& b, const zorva::host::DataTypeRegistry& types, const PortLabels& labels) {
     json j;
     j["name"] = b.name;
     j["sfunction"] = b.sfunction;
     j["module"] = {{"api_version", b.apiVersion ? json(*b.apiVersion) : json(nullptr)}};
-    j["update"] = update(b.update, types, b.labels);
-    j["simulation"] = simulation(b.simulation, b.labels);
+    j["update"] = update(b.update, types, labels);
+    j["simulation"] = simulation(b.simulation, labels);
     if (b.codegen.ran) {
         json record = nullptr;
         if (b.codegen.record) {
@@ -216,32 +217,6 @@ json toJson(const RunReport& report) {
     json blocks = json::array();
     for (const auto& b : report.blocks) blocks.push_back(toJson(b, report.host->types));
     return {{"blocks", blocks}};
-}
-
-void writeJson(std::ostream& out, const RunReport& report, const json& tail) {
-    // Each block's object is made, written and dropped in turn; the layout is dump(2)'s.
-    std::string text;
-    auto indented = [&](const json& j, const char* by) {
-        text = j.dump(2);
-        std::size_t from = 0;
-        for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
-            out.write(text.data() + from, static_cast<std::streamsize>(nl + 1 - from));
-            out << by;
-            from = nl + 1;
-        }
-        out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
-    };
-    out << "{\n  \"blocks\": [";
-    for (std::size_t i = 0; i < report.blocks.size(); ++i) {
-        out << (i ? ",\n    " : "\n    ");
-        indented(toJson(report.blocks[i], report.host->types), "    ");
-    }
-    out << (report.blocks.empty() ? "]" : "\n  ]");
-    for (auto it = tail.begin(); it != tail.end(); ++it) {
-        out << ",\n  " << json(it.key()).dump() << ": ";
-        indented(it.value(), "  ");
-    }
-    out << "\n}\n";
 }
 
 std::string codegenFile(const RunReport& report) {

@@ -148,7 +148,9 @@ std::string nameList(const std::vector<std::string>& names, std::size_t most) {
     return zorva::texts::quotedList(names, most);
 }
 
-std::vector<Resource> resources(const zorva::runner::Model& model) {
+std::vector<Resource> resources(const zorva::runner::Model& model) { return resources(model, lintModel(model)); }
+
+std::vector<Resource> resources(const zorva::runner::Model& model, const std::vector<Finding>& findings) {
     Context c(model);
     std::vector<Resource> out;
     std::map<std::string, std::size_t> at;
@@ -174,7 +176,7 @@ std::vector<Resource> resources(const zorva::runner::Model& model) {
     std::set<std::string_view> conflicts;
     for (const auto& r : rules())
         if (r.conflict) conflicts.insert(r.id);
-    for (const auto& f : lintModel(model)) {
+    for (const auto& f : findings) {
         if (!conflicts.count(f.rule)) continue;
         auto it = at.find(f.instance);
         if (it == at.end()) continue;

@@ -1,4 +1,5 @@
-// What a run reports: the JSON report, the report for people, and the code-generation file.
+// What the runner measured, in the forms the reports and the tools take: each block's facts as
+// JSON, the texts of blocks and models made safe to show, and the code-generation file.
 #pragma once
 
 #include <zrun/run.hpp>
@@ -11,17 +12,13 @@
 
 namespace zorva::runner {
 
+// {"blocks": [...]}: every block's facts, without labels.
 nlohmann::ordered_json toJson(const RunReport& report);
-// The same object written as it is made, one block at a time, laid out as dump(2) lays it out;
-// the members of tail (an object) follow "blocks" in order.
-void writeJson(std::ostream& out, const RunReport& report,
-               const nlohmann::ordered_json& tail = nlohmann::ordered_json::object());
-nlohmann::ordered_json toJson(const BlockReport& block, const zorva::host::DataTypeRegistry& types);
+// A block's facts as the JSON report holds them; its ports' and elements' "label" from labels
+// (null where labels has none).
+nlohmann::ordered_json toJson(const BlockReport& block, const zorva::host::DataTypeRegistry& types,
+                              const PortLabels& labels = {});
 nlohmann::ordered_json toJson(const zorva::host::SettingsEntry& entry);
-
-// The same facts for people: per block a short table, its ports drawn, the record, errors.
-std::string toText(const RunReport& report);
-void writeText(std::ostream& out, const RunReport& report);  // the same, written as it is made
 
 // A text as the JSON report holds it: valid UTF-8 kept, each byte that begins no valid sequence
 // shown as \xNN (a block may cut a text in the middle of a character), so the report is always

@@ -129,7 +129,8 @@ struct CodegenResult {
     std::optional<std::vector<zorva::host::SettingsEntry>> record;
 };
 
-// Labels of a block's ports where the tools know what they stand for, in port order.
+// Labels of a block's ports where the tools know what they stand for, in port order (the runner
+// knows no block: the reports take them from the catalogue).
 struct PortLabels {
     std::vector<std::string> inputs, outputs, elements;
 };
@@ -144,8 +145,6 @@ struct BlockReport {
     std::unique_ptr<zorva::host::BlockAccount> account;
     // Entries of the model's wiring the block ignored (see Instance::wiringWarnings); not errors.
     std::vector<std::string> warnings;
-    // What its ports stand for, where the tools know the block (the runner knows no block).
-    PortLabels labels;
 
     // No error in any phase, no module fault and no host buffer left unreleased.
     bool ok() const;

@@ -59,6 +59,9 @@ struct Resource {
 
 // In the order the instances are first named.
 std::vector<Resource> resources(const zorva::runner::Model& model);
+// The same, its conflicts taken from findings (lintModel's of the same model) instead of linting
+// the model again.
+std::vector<Resource> resources(const zorva::runner::Model& model, const std::vector<Finding>& findings);
 nlohmann::ordered_json toJson(const std::vector<Resource>& resources);
 
 // {"rule", "message", "blocks", "instance", "param"} per finding.

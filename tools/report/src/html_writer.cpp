@@ -1,5 +1,6 @@
 // The HTML report: one page, its styles, script and drawings inline.
-#include <zrun/report_html.hpp>
+#include <zreport/writers.hpp>
+#include <zrun/drawing.hpp>
 
 #include <zhost/settings.hpp>
 #include <ztexts/texts.hpp>
@@ -9,7 +10,9 @@
 #include <map>
 #include <sstream>
 
-namespace zorva::runner {
+namespace zorva::report {
+
+using namespace zorva::runner;
 
 namespace {
 
@@ -118,7 +121,7 @@ void parts(std::ostream& os, std::size_t rows, const char* header, Row row) {
     os << "</div>";
 }
 
-void parameters(std::ostream& os, const ModelBlock& m, const BlockNotes* notes) {
+void parameters(std::ostream& os, const ModelBlock& m, const std::vector<std::string>& names) {
     os << "<details class=\"params\"><summary>Parameters (" << m.params.size() << ")</summary>";
     if (m.params.empty()) {
         os << "<p class=\"empty\">none given</p></details>";
@@ -127,7 +130,7 @@ void parameters(std::ostream& os, const ModelBlock& m, const BlockNotes* notes) 
     parts(os, m.params.size(), "<tr><th>#</th><th>Name</th><th>Text</th></tr>", [&](std::size_t i) {
         const auto& p = m.params[i];
         os << "<tr><td>" << i << "</td><td class=\"mono\">";
-        if (notes && i < notes->paramNames.size()) os << esc(notes->paramNames[i]);
+        if (i < names.size()) os << esc(names[i]);
         os << "</td><td class=\"v\">";
         if (p.isText)
             os << esc(p.text);
@@ -218,28 +221,25 @@ void findingItems(std::ostream& os, const std::vector<std::string>& items, const
 
 }  // namespace
 
-void writeHtml(std::ostream& os, const Model& model, const RunReport& report, const HtmlPage& page) {
-    const auto& types = report.host->types;
-    const std::size_t n = report.blocks.size();
-    std::map<std::string, std::vector<std::size_t>> byName;
-    for (std::size_t i = 0; i < n; ++i) byName[report.blocks[i].name].push_back(i);
-    std::vector<std::vector<std::string>> blockWarnings(n);
-    for (const auto& w : page.warnings)
-        for (const auto& name : w.blocks)
-            if (auto it = byName.find(name); it != byName.end())
-                // On each block a warning that names many blocks stands shortened (the summary
-                // holds it whole), so the page grows with the model, not with its square.
-                for (std::size_t i : it->second) blockWarnings[i].push_back(clipText(w.message, kMessageOnBlock));
+void writeHtml(std::ostream& os, const ReportView& view) {
+    const Summary& page = view.summary;
+    const Model& model = *page.model;
+    const auto& types = page.run->host->types;
+    const std::size_t n = view.blocks.size();
+    const std::size_t failing = page.failing;
 
     std::vector<BlockPicture> pictures;
     pictures.reserve(n);
-    std::size_t failing = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const BlockNotes* notes = i < page.blocks.size() ? &page.blocks[i] : nullptr;
-        pictures.push_back(pictureOf(report.blocks[i], model.blocks[i], types, notes ? notes->labels : PortLabels{}));
-        pictures.back().warnings = blockWarnings[i];
-        failing += !report.blocks[i].ok();
+    for (const auto& v : view.blocks) {
+        pictures.push_back(pictureOf(*v.run, *v.model, types, v.labels));
+        // On each block a warning that names many blocks stands shortened (the summary holds it
+        // whole), so the page grows with the model, not with its square.
+        for (std::size_t f : v.findings)
+            pictures.back().warnings.push_back(clipText(page.findings[f].message, kMessageOnBlock));
     }
+    // The first block of each name, where the table of instances links its users.
+    std::map<std::string_view, std::size_t> firstNamed;
+    for (const auto& v : view.blocks) firstNamed.emplace(v.run->name, v.index);
     auto anchor = [](std::size_t i) { return "b-" + std::to_string(i); };
 
     os << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -256,21 +256,21 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
        << "<div class=\"card\" id=\"sum-blocks\"><b>" << n << "</b>" << noun(n, "block", "blocks") << "</div>"
        << "<div class=\"card" << (failing ? " err" : "") << "\" id=\"sum-errors\"><b>" << failing << "</b>"
        << noun(failing, "block with errors", "blocks with errors") << "</div>"
-       << "<div class=\"card" << (page.warnings.empty() ? "" : " warn") << "\" id=\"sum-warnings\"><b>"
-       << page.warnings.size() << "</b>" << noun(page.warnings.size(), "warning", "warnings") << "</div>"
+       << "<div class=\"card" << (page.findings.empty() ? "" : " warn") << "\" id=\"sum-warnings\"><b>"
+       << page.warnings() << "</b>" << noun(page.warnings(), "warning", "warnings") << "</div>"
        << "<div class=\"card\" id=\"sum-instances\"><b>" << page.resources.size() << "</b>peripheral "
        << noun(page.resources.size(), "instance", "instances") << "</div></div>\n";
     if (failing) {
         os << "<h2>Errors</h2><ul class=\"findings\">";
         for (std::size_t i = 0; i < n; ++i)
             for (const auto& e : pictures[i].errors)
-                os << "<li class=\"error\"><a href=\"#" << anchor(i) << "\">" << esc(report.blocks[i].name)
+                os << "<li class=\"error\"><a href=\"#" << anchor(i) << "\">" << esc(view.blocks[i].run->name)
                    << "</a>: " << esc(e) << "</li>";
         os << "</ul>\n";
     }
-    if (!page.warnings.empty()) {
+    if (!page.findings.empty()) {
         os << "<h2>Warnings</h2><ul class=\"findings\">";
-        for (const auto& w : page.warnings)
+        for (const auto& w : page.findings)
             os << "<li class=\"warning\"><span class=\"kind\">[" << esc(w.rule) << "]</span> " << esc(w.message)
                << "</li>";
         os << "</ul>\n";
@@ -285,16 +285,16 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
                << "</td><td>";
             for (std::size_t k = 0; k < r.users.size(); ++k) {
                 const auto& u = r.users[k];
-                auto it = byName.find(u.block);
+                auto it = firstNamed.find(u.block);
                 os << (k ? ", " : "");
-                if (it != byName.end())
-                    os << "<a href=\"#" << anchor(it->second.front()) << "\">" << esc(u.block) << "</a>";
+                if (it != firstNamed.end())
+                    os << "<a href=\"#" << anchor(it->second) << "\">" << esc(u.block) << "</a>";
                 else
                     os << esc(u.block);
                 if (!u.role.empty()) os << " <span class=\"role\">" << esc(u.role) << "</span>";
             }
             os << "</td>";
-            if (conflicts) os << "<td>" << esc(r.why) << "</td>";
+            if (conflicts) os << "<td>" << esc(zorva::texts::joined(r.why, "; ")) << "</td>";
             os << "</tr>";
         }
         os << "</table>\n";
@@ -308,9 +308,8 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
        << "</span><button id=\"expand\" type=\"button\">Expand all</button><button id=\"collapse\" "
           "type=\"button\">Collapse all</button></div>\n<main id=\"blocks\">\n";
     for (std::size_t i = 0; i < n; ++i) {
-        const auto& b = report.blocks[i];
+        const auto& b = *view.blocks[i].run;
         const auto& pic = pictures[i];
-        const BlockNotes* notes = i < page.blocks.size() ? &page.blocks[i] : nullptr;
         const char* state = !pic.errors.empty() ? " error" : !pic.warnings.empty() ? " warning" : "";
         os << "<section class=\"block" << state << "\" id=\"" << anchor(i) << "\"><h2><a href=\"#" << anchor(i) << "\">"
            << esc(b.name) << "</a> <span class=\"kind\">" << esc(b.sfunction) << "</span><span class=\"status"
@@ -322,7 +321,7 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
             findingItems(os, pic.warnings, "warning");
             os << "</ul>";
         }
-        parameters(os, model.blocks[i], notes);
+        parameters(os, *view.blocks[i].model, view.blocks[i].paramNames);
         sampleTimes(os, b);
         record(os, b);
         simulation(os, b, pic);
@@ -335,4 +334,4 @@ void writeHtml(std::ostream& os, const Model& model, const RunReport& report, co
     os << "<script>" << kScript << "</script>\n</body></html>\n";
 }
 
-}  // namespace zorva::runner
+}  // namespace zorva::report

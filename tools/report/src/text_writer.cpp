@@ -1,5 +1,7 @@
-// The report for people: per block a short table, its ports drawn as a box, the settings record as
-// it stands in the code-generation file, and errors in plain words.
+// The report for people, from the report view: per block a short table, its ports drawn as a box,
+// the settings record as it stands in the code-generation file, and errors in plain words; then
+// the counts and lint's warnings.
+#include <zreport/writers.hpp>
 #include <zrun/report.hpp>
 #include <ztexts/texts.hpp>
 
@@ -7,7 +9,9 @@
 #include <cstdio>
 #include <sstream>
 
-namespace zorva::runner {
+namespace zorva::report {
+
+using namespace zorva::runner;
 
 namespace {
 
@@ -112,7 +116,8 @@ std::string phasesOf(const BlockReport& b, const std::string& error) {
     return "while " + zorva::texts::listed(in);
 }
 
-void update(std::ostream& os, const BlockReport& b, const zorva::host::DataTypeRegistry& types) {
+void update(std::ostream& os, const BlockReport& b, const PortLabels& labels,
+            const zorva::host::DataTypeRegistry& types) {
     const auto& u = b.update;
     const auto& d = u.decl;
     std::size_t marked = 0;
@@ -125,7 +130,7 @@ void update(std::ostream& os, const BlockReport& b, const zorva::host::DataTypeR
         os << key("ERROR") << phasesOf(b, *u.error) << ": " << printable(*u.error) << "\n";
         if (!d.paramsExpected || *d.paramsExpected != u.paramsGiven) return;
     }
-    drawPorts(os, b.name, d, types, b.labels);
+    drawPorts(os, b.name, d, types, labels);
     os << key("sample times");
     if (d.sampleTimeCount) os << *d.sampleTimeCount << " declared";
     for (std::size_t i = 0; i < d.sampleTimes.size(); ++i)
@@ -152,8 +157,8 @@ void update(std::ostream& os, const BlockReport& b, const zorva::host::DataTypeR
         os << key("fcn-call") << "elements";
         for (int el : d.callSystemOutputs) {
             os << " " << el;
-            if (el >= 0 && static_cast<std::size_t>(el) < b.labels.elements.size())
-                os << " (" << b.labels.elements[static_cast<std::size_t>(el)] << ")";
+            if (el >= 0 && static_cast<std::size_t>(el) < labels.elements.size())
+                os << " (" << labels.elements[static_cast<std::size_t>(el)] << ")";
         }
         os << " marked" << (d.explicitFcssCtrl.value_or(false) ? ", enabled by the block" : "") << "\n";
     }
@@ -163,7 +168,7 @@ void update(std::ostream& os, const BlockReport& b, const zorva::host::DataTypeR
                << (t->size ? std::to_string(*t->size) + " bytes" : std::string("no size")) << "\n";
 }
 
-void simulation(std::ostream& os, const BlockReport& b) {
+void simulation(std::ostream& os, const BlockReport& b, const PortLabels& labels) {
     const SimulationResult& s = b.simulation;
     os << key("simulation") << zorva::texts::plural(static_cast<std::size_t>(s.steps), "step", "steps")
        << ": mdlOutputs " << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
@@ -171,56 +176,66 @@ void simulation(std::ostream& os, const BlockReport& b) {
         auto it = s.elements.find(el);
         zorva::host::ElementStats st = it == s.elements.end() ? zorva::host::ElementStats{} : it->second;
         os << key("") << "element " << el;
-        if (el >= 0 && static_cast<std::size_t>(el) < b.labels.elements.size())
-            os << " (" << b.labels.elements[static_cast<std::size_t>(el)] << ")";
+        if (el >= 0 && static_cast<std::size_t>(el) < labels.elements.size())
+            os << " (" << labels.elements[static_cast<std::size_t>(el)] << ")";
         os << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
     }
     if (s.error && s.error != b.update.error)
         os << key("ERROR") << phasesOf(b, *s.error) << ": " << printable(*s.error) << "\n";
 }
 
+// One block's part of the report.
+void block(std::ostream& os, const BlockView& v, const zorva::host::DataTypeRegistry& types) {
+    const BlockReport& b = *v.run;
+    os << printable(b.name) << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
+    if (b.update.ran) update(os, b, v.labels, types);
+    if (b.simulation.ran) simulation(os, b, v.labels);
+    if (b.codegen.ran) {
+        if (b.codegen.record) {
+            os << key("record") << b.codegen.record->size() << " entries\n";
+            lines(os, zorva::host::layoutRecord(*b.codegen.record, "    "), "");
+        }
+        const auto& e = b.codegen.error;
+        if (e && e != b.update.error && e != b.simulation.error)
+            os << key("ERROR") << phasesOf(b, *e) << ": " << printable(*e) << "\n";
+    }
+    if (b.account) {
+        if (!b.account->printed.empty()) {
+            os << key("printed") << "\n";
+            lines(os, b.account->printed, "    ");
+        }
+        for (const auto& f : b.account->faults) os << key("MODULE FAULT") << printable(f) << "\n";
+        if (b.account->leaks()) os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
+    }
+    for (const auto& w : b.warnings) os << key("WARNING") << printable(w) << "\n";
+    os << "\n";
+}
+
+// The run as a whole, after the blocks: the counts, the failing blocks, lint's warnings and what
+// --strict made of the warnings.
+void summary(std::ostream& os, const ReportView& view) {
+    const Summary& s = view.summary;
+    os << zorva::texts::plural(s.blocks, "block", "blocks") << ", " << s.failing << " with errors\n";
+    if (s.failing) {
+        os << "blocks with errors:\n";
+        for (const auto& v : view.blocks)
+            if (!v.run->ok()) os << "  " << printable(v.run->name) << " (" << v.run->sfunction << ")\n";
+    }
+    const auto lint = s.lint();
+    if (!lint.empty()) {
+        os << "\nlint: " << zorva::texts::plural(lint.size(), "warning", "warnings") << "\n";
+        for (const auto& f : lint) os << "warning [" << f.rule << "]: " << printable(f.message) << "\n";
+    }
+    if (s.strict && s.warnings() > 0 && s.run->ok())
+        os << "--strict: " << zorva::texts::plural(s.warnings(), "warning", "warnings") << ", exit status 1\n";
+}
+
 }  // namespace
 
-std::string toText(const RunReport& report) {
-    std::ostringstream os;
-    writeText(os, report);
-    return os.str();
+void writeText(std::ostream& os, const ReportView& view) {
+    const auto& types = view.summary.run->host->types;
+    for (const auto& v : view.blocks) block(os, v, types);
+    summary(os, view);
 }
 
-void writeText(std::ostream& os, const RunReport& report) {
-    const auto& types = report.host->types;
-    int failing = 0;
-    for (const auto& b : report.blocks) {
-        os << printable(b.name) << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
-        if (b.update.ran) update(os, b, types);
-        if (b.simulation.ran) simulation(os, b);
-        if (b.codegen.ran) {
-            if (b.codegen.record) {
-                os << key("record") << b.codegen.record->size() << " entries\n";
-                lines(os, zorva::host::layoutRecord(*b.codegen.record, "    "), "");
-            }
-            const auto& e = b.codegen.error;
-            if (e && e != b.update.error && e != b.simulation.error)
-                os << key("ERROR") << phasesOf(b, *e) << ": " << printable(*e) << "\n";
-        }
-        if (b.account) {
-            if (!b.account->printed.empty()) {
-                os << key("printed") << "\n";
-                lines(os, b.account->printed, "    ");
-            }
-            for (const auto& f : b.account->faults) os << key("MODULE FAULT") << printable(f) << "\n";
-            if (b.account->leaks()) os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
-        }
-        for (const auto& w : b.warnings) os << key("WARNING") << printable(w) << "\n";
-        if (!b.ok()) ++failing;
-        os << "\n";
-    }
-    os << zorva::texts::plural(report.blocks.size(), "block", "blocks") << ", " << failing << " with errors\n";
-    if (failing) {
-        os << "blocks with errors:\n";
-        for (const auto& b : report.blocks)
-            if (!b.ok()) os << "  " << printable(b.name) << " (" << b.sfunction << ")\n";
-    }
-}
-
-}  // namespace zorva::runner
+}  // namespace zorva::report

@@ -1,0 +1,111 @@
+// The report view: built once per run, it holds what every report shows, each block's labels from
+// the catalogue, every finding on the blocks it names, the instances from lint's own findings, and
+// the run's counts and exit status.
+#include "harness.hpp"
+
+#include "catalog/catalog.hpp"
+
+#include <zlint/lint.hpp>
+#include <zreport/view.hpp>
+#include <zreport/writers.hpp>
+
+#include <sstream>
+
+namespace {
+
+zorva::runner::Model modelOf(const std::string& text) {
+    return zorva::runner::parseModel(text, [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
+}
+
+// Two GPIO blocks writing the same pin (a lint conflict naming both), a watchdog with a wiring
+// entry it ignores, and no Mcu_Setup (a finding that names no block).
+const char* kModel = R"({"blocks": [
+    {"name": "P1", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
+    {"name": "P2", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
+    {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"], "input_types": {"3": "uint8"}}]})";
+
+TEST(ReportView, HoldsEachBlocksLabelsAndFindingsAndTheRunsCounts) {
+    const auto model = modelOf(kModel);
+    const auto run = zorva::test::run(model);
+    const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, true});
+    const auto& s = view.summary;
+    ASSERT_EQ(view.blocks.size(), 3u);
+
+    // Labels and parameter names as the catalogue gives them for each block's own texts.
+    for (const auto& v : view.blocks) {
+        const auto* info = zorva::catalog::find(v.model->sfunction);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(v.paramNames.size(), info->table.params.size());
+        std::vector<std::string_view> texts;
+        for (const auto& p : v.model->params) texts.emplace_back(p.text);
+        std::vector<std::string> inputs;
+        for (auto l : zorva::catalog::portLabels(*info, zorva::PortGroup::Input, texts)) inputs.emplace_back(l);
+        EXPECT_EQ(v.labels.inputs, inputs) << v.index;
+    }
+    EXPECT_FALSE(view.blocks[0].labels.inputs.empty()) << "a GPIO block's inputs are its pins";
+
+    // Lint's findings first, then the wiring warnings; each on every block it names.
+    const auto lint = zorva::lint::lintModel(model);
+    ASSERT_EQ(s.lintCount, lint.size());
+    for (std::size_t i = 0; i < lint.size(); ++i) EXPECT_EQ(s.findings[i].message, lint[i].message);
+    ASSERT_EQ(s.findings.size(), lint.size() + run.blocks[2].warnings.size());
+    ASSERT_FALSE(run.blocks[2].warnings.empty());
+    EXPECT_EQ(s.findings.back().rule, "wiring");
+    EXPECT_EQ(s.findings.back().blocks, std::vector<std::string>{"WD"});
+    auto rulesOn = [&](std::size_t b) {
+        std::vector<std::string> r;
+        for (std::size_t f : view.blocks[b].findings) r.push_back(s.findings[f].rule);
+        return r;
+    };
+    EXPECT_EQ(rulesOn(0), rulesOn(1)) << "the two pin blocks carry the conflict that names both";
+    EXPECT_NE(std::find(rulesOn(0).begin(), rulesOn(0).end(), "gpio-pin"), rulesOn(0).end());
+    EXPECT_EQ(rulesOn(2), std::vector<std::string>{"wiring"});
+    for (const auto& f : s.findings) {
+        if (f.rule == "mcu-count") {
+            EXPECT_TRUE(f.blocks.empty());
+        }
+    }
+
+    // The instances are the same as the resources command's, conflicts included.
+    const auto resources = zorva::lint::resources(model);
+    ASSERT_EQ(s.resources.size(), resources.size());
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        EXPECT_EQ(s.resources[i].instance, resources[i].instance);
+        EXPECT_EQ(s.resources[i].conflict, resources[i].conflict);
+        EXPECT_EQ(s.resources[i].why, resources[i].why);
+    }
+
+    EXPECT_EQ(s.blocks, 3u);
+    EXPECT_EQ(s.failing, 0u);
+    EXPECT_EQ(s.exitStatus, 0) << "warnings alone do not fail a run";
+    EXPECT_EQ(zorva::report::buildView(model, run, {"m.json", "9.9", true, false}).summary.exitStatus, 1)
+        << "with strict they do";
+    EXPECT_TRUE(zorva::report::buildView(model, run, {"m.json", "9.9", false, false}).summary.resources.empty());
+}
+
+// The three writers show the view's findings: the text lists lint's, the JSON holds them and the
+// summary, the page stands each finding on its block.
+TEST(ReportView, EveryWriterShowsTheViewsFindings) {
+    const auto model = modelOf(kModel);
+    const auto run = zorva::test::run(model);
+    const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", true, true});
+    std::ostringstream text, json, html;
+    zorva::report::writeText(text, view);
+    zorva::report::writeJson(json, view);
+    zorva::report::writeHtml(html, view);
+    EXPECT_NE(text.str().find("\nlint: " + std::to_string(view.summary.lintCount) + " warnings\n"), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("--strict: " + std::to_string(view.summary.warnings()) + " warnings, exit status 1"),
+              std::string::npos);
+    auto j = nlohmann::json::parse(json.str());
+    EXPECT_EQ(j["lint"].size(), view.summary.lintCount);
+    EXPECT_EQ(j["summary"]["warnings"], view.summary.warnings());
+    EXPECT_EQ(j["summary"]["exit_status"], 1);
+    EXPECT_EQ(j["summary"]["version"], "9.9");
+    EXPECT_EQ(j["blocks"][0]["update"]["inputs"][0]["label"], view.blocks[0].labels.inputs[0]);
+    for (const auto& f : view.summary.findings)
+        EXPECT_NE(html.str().find("[" + f.rule + "]"), std::string::npos) << f.rule;
+    EXPECT_NE(html.str().find("<title>ZORVA model report: m.json</title>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// One view of a run for every report: the model, what the runner measured, and what the tools know
+// of it (parameter names and port labels from the catalogue, lint's findings and the model's
+// wiring warnings, the peripheral instances), built once per run. The text, JSON and HTML writers
+// take it. Its per-block parts (BlockView) stand apart from the whole-run part (Summary), so a
+// writer can take the blocks one at a time.
+#pragma once
+
+#include <zlint/lint.hpp>
+#include <zrun/model.hpp>
+#include <zrun/run.hpp>
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zorva::report {
+
+// What the run as a whole shows: the model's settings, the findings, the instances and the counts.
+struct Summary {
+    std::string title;    // what the report is on, e.g. the model file's name
+    std::string version;  // the program's, in the JSON report's summary
+    bool strict = false;  // warnings count as failure (--strict)
+    const zorva::runner::Model* model = nullptr;
+    const zorva::runner::RunReport* run = nullptr;
+    // Lint's findings first, then each block's wiring warnings (rule "wiring") in block order.
+    std::vector<zorva::lint::Finding> findings;
+    std::size_t lintCount = 0;  // how many of findings are lint's
+    std::vector<zorva::lint::Resource> resources;
+    std::size_t blocks = 0;
+    std::size_t failing = 0;  // blocks with an error, a module fault or a buffer left
+    int exitStatus = 0;       // 1 when a block failed, or with strict when there is a warning
+
+    std::span<const zorva::lint::Finding> lint() const { return {findings.data(), lintCount}; }
+    std::size_t warnings() const { return findings.size(); }
+};
+
+// One block as every report shows it.
+struct BlockView {
+    std::size_t index = 0;  // in the model
+    const zorva::runner::ModelBlock* model = nullptr;
+    const zorva::runner::BlockReport* run = nullptr;
+    std::vector<std::string> paramNames;  // from the catalogue, in index order (none for an unknown block)
+    zorva::runner::PortLabels labels;     // what its ports stand for, where the catalogue says
+    std::vector<std::size_t> findings;    // the Summary's findings that name it, in their order
+};
+
+struct ReportView {
+    Summary summary;
+    std::vector<BlockView> blocks;  // by model block
+};
+
+struct ViewOptions {
+    std::string title;
+    std::string version;
+    bool strict = false;
+    bool resources = true;  // take the peripheral instances (only the HTML page shows them)
+};
+
+// The view of one block: its parameter names and labels from the catalogue (its findings are
+// left for buildView, which knows them all). model and run must outlive it.
+BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run);
+
+// The view of one run of model: labels taken once per block, lint run once, the instances taken
+// from lint's findings. model and run must outlive the view.
+ReportView buildView(const zorva::runner::Model& model, const zorva::runner::RunReport& run,
+                     const ViewOptions& options);
+
+}  // namespace zorva::report
