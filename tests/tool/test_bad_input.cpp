@@ -68,7 +68,7 @@ TEST(BadInput, EachGivesItsClearErrorWithNothingCrashedOrLeaked) {
         {"module file name", block("Watchdog_Indep.mexa64", "[]"), "", D, 2, "stderr",
          "is not a valid S-function name"},
         {"missing module", block("Gone_Block", "[]"), "", D, 2, "stderr",
-         "blocks[0].sfunction: no module \"Gone_Block\" in"},
+         "blocks[0].sfunction (block \"Gone_Block_1\"): unknown block kind \"Gone_Block\"; closest: "},
         {"module of the test folder asked of the deliverable one", block("Fixture_Calls", R"(["F", "1"])"), "", D, 2,
          "stderr", "no module \"Fixture_Calls\""},
         // Dialog parameters

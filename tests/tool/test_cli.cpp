@@ -164,7 +164,7 @@ TEST(Cli, RefusesBadModelsWithExitStatusTwoAndSaysWhere) {
          "blocks[0] (block \"Watchdog_Indep_1\"): lacks \"params\""},
         {R"({"blocks": [{"sfunction": "../modules/Watchdog_Indep", "params": []}]})", "not a valid S-function name"},
         {R"({"blocks": [{"sfunction": "No_Such_Block", "params": []}]})",
-         "blocks[0].sfunction: no module \"No_Such_Block\""},
+         "blocks[0].sfunction (block \"No_Such_Block_1\"): unknown block kind \"No_Such_Block\""},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [true]}]})", "blocks[0].params[0]"},
         {R"({"blocks": [{"sfunction": "Watchdog_Indep", "params": [], "input_types": {"0": "uint 8"}}]})",
          "is not a type name"},
@@ -264,7 +264,8 @@ TEST(Cli, FitsItsEcosystem) {
         {"validate an unknown module", "validate Watchdog_Indp", 2, "", "closest: Watchdog_Indep"},
         {"run an unknown module",
          "run - < " + file(R"({"blocks": [{"name": "Dog", "sfunction": "Watchdog_Indp", "params": []}]})"), 2, "",
-         "block \"Dog\" at blocks[0].sfunction: no module \"Watchdog_Indp\""},
+         "blocks[0].sfunction (block \"Dog\"): unknown block kind \"Watchdog_Indp\"; closest: Watchdog_Indep; no "
+         "module \"Watchdog_Indp\" in "},
         {"run an unknown module: the closest",
          "run - < " + file(R"({"blocks": [{"sfunction": "Watchdog_Indp", "params": []}]})"), 2, "",
          "; closest: Watchdog_Indep"},

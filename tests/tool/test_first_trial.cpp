@@ -51,6 +51,10 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
         {kMcu,
          R"({"name": "LED", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOC", "Pin13": "on", "Toggle_Pin13": ""}})"});
     const std::string all = templates();
+    const std::string mistakes = model({kMcu,
+                                        R"({"name": "A", "sfunction": "Pin_Ouput", "params": {"Port_name": "GPIOA"}})",
+                                        R"({"name": "C", "sfunction": "Watchdog_Indep", "params": {"Reloadd": "1"}})",
+                                        R"({"name": "D", "sfunction": "Tim_Setp", "params": ["x"]})"});
     const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
     const std::vector<Trial> trials = {
         // A check box of the mask left out of the named form is "off", the toggle of a pin too:
@@ -78,6 +82,21 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
           "Output_Comp, Input_Encoder)"},
          {}},
         {"which run refuses", "run MODEL", all, 1, {"(Buff_size): \"\" does not begin with a whole number"}, {}},
+        // Every mistake of the model at once: misspelt kinds among them, each with "closest:".
+        {"two misspelt kinds and a misspelt parameter in one pass",
+         "run MODEL",
+         mistakes,
+         2,
+         {"blocks[1].sfunction (block \"A\"): unknown block kind \"Pin_Ouput\"; closest: Pin_Output",
+          "blocks[2].params.Reloadd (block \"C\"): Watchdog_Indep has no parameter \"Reloadd\"; closest: Reload",
+          "blocks[3].sfunction (block \"D\"): unknown block kind \"Tim_Setp\"; closest: Tim_Setup", "3 mistakes"},
+         {}},
+        {"a kind in the wrong letter case, named",
+         "lint MODEL",
+         model({kMcu, R"({"name": "B", "sfunction": "pin_output", "params": {"Port_name": "GPIOA"}})"}),
+         2,
+         {"unknown block kind \"pin_output\"; closest: Pin_Output (letter case counts"},
+         {"named parameters need"}},
         // Every instance a block's instance parameter names, with its part in it: CAN has no
         // configuration block among these.
         {"resources lists the instances of the timer readout and register blocks",

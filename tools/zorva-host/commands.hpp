@@ -65,9 +65,11 @@ std::string shownPath(const std::string& path);
 // The bounds on a model file, added as options to each command that reads one.
 void addModelLimits(CLI::App* command, zorva::runner::ModelLimits& limits);
 // Reads and parses a model file (named parameters resolved through the block catalogue); refuses
-// with each mistake, where the reader gives them. text, when given, receives the file's text.
+// with each mistake, where the reader gives them. text, when given, receives the file's text. Every
+// block of a kind without a module in moduleDir is a mistake of the model; without moduleDir, only
+// a block with named parameters whose kind the catalogue lacks (the others are lint's).
 zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits,
-                               std::string* text = nullptr);
+                               std::string* text = nullptr, const std::string* moduleDir = nullptr);
 // Reads and parses a code-generation file; refuses with the reader's line and column.
 std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path);
 // The two steps of readCodegen: the file's text, and its parse (each refusing as readCodegen does).

@@ -4,6 +4,9 @@
 
 #include "catalog/catalog.hpp"
 
+#include <zrun/modules.hpp>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -80,12 +83,31 @@ void addModelLimits(CLI::App* cmd, zorva::runner::ModelLimits& limits) {
         ->check(CLI::PositiveNumber);
 }
 
-zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, std::string* kept) {
+zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, std::string* kept,
+                               const std::string* moduleDir) {
     std::string text = readInput(path, {"model file", limits.bytes, "--max-model-bytes", true});
     zorva::runner::Model model;
+    zorva::runner::KindCheck kinds;
+    std::vector<std::string> known;
+    if (moduleDir) {
+        // The modules the run can load; an empty or missing folder is the run's to explain.
+        known = zorva::runner::ModuleLibrary(*moduleDir).available();
+        if (!known.empty())
+            kinds.why = [&](const std::string& sf) -> std::optional<std::string> {
+                if (std::binary_search(known.begin(), known.end(), sf)) return std::nullopt;
+                return zorva::runner::unknownKind(sf, known, "no module \"" + sf + "\" in " + *moduleDir);
+            };
+    } else {
+        for (const auto& b : zorva::catalog::blocks()) known.emplace_back(b.sfunction);
+        kinds.everyBlock = false;
+        kinds.why = [&](const std::string& sf) -> std::optional<std::string> {
+            if (zorva::catalog::find(sf)) return std::nullopt;
+            return zorva::runner::unknownKind(sf, known);
+        };
+    }
     try {
         model = zorva::runner::parseModel(
-            text, [](const std::string& sfunction) { return zorva::catalog::paramNames(sfunction); }, limits);
+            text, [](const std::string& sfunction) { return zorva::catalog::paramNames(sfunction); }, limits, kinds);
     } catch (const zorva::runner::ModelError& e) {
         const std::string shown = shownPath(path);
         std::vector<std::string> lines;

@@ -148,7 +148,8 @@ int compare(const RunOptions& req, const std::vector<zorva::host::ReadBlock>& go
 
 int run(const RunOptions& req) {
     std::string text;
-    const zorva::runner::Model model = loadModel(req.model, req.limits, req.isolate ? &text : nullptr);
+    const std::string moduleDir = req.moduleDir.empty() ? zorva::runner::defaultModuleDir() : req.moduleDir;
+    const zorva::runner::Model model = loadModel(req.model, req.limits, req.isolate ? &text : nullptr, &moduleDir);
     const auto golden = checkOutputs(req, model);
     if (req.isolate) return runIsolated(req, text, model);
     const zorva::runner::RunReport report = execute(req, model);

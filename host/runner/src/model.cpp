@@ -136,7 +136,7 @@ std::map<int, zorva::host::SubsystemKind> subsystemMap(const json& v, const std:
 // name's position.
 class KnownNames {
 public:
-    explicit KnownNames(const ParamNameLookup& lookup) : lookup_(lookup) {}
+    KnownNames(const ParamNameLookup& lookup, const KindCheck& kinds) : lookup_(lookup), kinds_check_(kinds) {}
     struct Kind {
         std::vector<std::string> names;
         std::vector<zorva::host::ParamValue> unset;  // by index: what a parameter left out gets
@@ -160,8 +160,19 @@ public:
         return it->second ? &*it->second : nullptr;
     }
 
+    // Why sfunction names no block kind, or nullptr: for every block, or (named) only for those
+    // whose parameters are named, as the check says.
+    const std::string* whyUnknown(const std::string& sfunction, bool named) {
+        if (!kinds_check_.why || (!kinds_check_.everyBlock && !named)) return nullptr;
+        auto it = unknown_.find(sfunction);
+        if (it == unknown_.end()) it = unknown_.emplace(sfunction, kinds_check_.why(sfunction)).first;
+        return it->second ? &*it->second : nullptr;
+    }
+
 private:
     const ParamNameLookup& lookup_;
+    const KindCheck& kinds_check_;
+    std::map<std::string, std::optional<std::string>, std::less<>> unknown_;
     std::map<std::string, std::optional<Kind>, std::less<>> kinds_;
 };
 
@@ -198,6 +209,13 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
                                              "digits or underscores, at most 63 characters)");
         sfunctionOk = true;
     });
+    // A kind that does not exist is a mistake like the others; its named parameters are not read.
+    bool kindExists = true;
+    if (sfunctionOk)
+        if (const std::string* why = names.whyUnknown(m.sfunction, b.contains("params") && b["params"].is_object())) {
+            kindExists = false;
+            attempt([&] { refuse(where + ".sfunction", *why); });
+        }
     attempt([&] {
         if (b.contains("name") && (!b["name"].is_string() || b["name"].get<std::string>().empty()))
             refuse(where + ".name", b["name"].is_string()
@@ -232,9 +250,9 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
                     m.params.push_back(value(ps[i], [&] { return where + ".params[" + std::to_string(i) + "]"; }));
                 });
         } else if (ps.is_object()) {
-            const KnownNames::Kind* known = sfunctionOk ? names.of(m.sfunction) : nullptr;
+            const KnownNames::Kind* known = sfunctionOk && kindExists ? names.of(m.sfunction) : nullptr;
             attempt([&] {
-                if (sfunctionOk && !known)
+                if (sfunctionOk && kindExists && !known)
                     refuse(where + ".params", "named parameters need a block kind whose parameters are known; \"" +
                                                   m.sfunction + "\" is not one (list the texts in order instead)");
             });
@@ -287,6 +305,20 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
 ModelError::ModelError(std::vector<std::string> problems)
     : std::runtime_error(zorva::texts::joined(problems, "\n")), problems_(std::move(problems)) {}
 
+std::string unknownKind(std::string_view sfunction, const std::vector<std::string>& kinds, std::string_view detail) {
+    std::string why = "unknown block kind \"" + std::string(sfunction) + "\"";
+    for (const auto& c : closestNames(sfunction, kinds, 1)) {
+        why += "; closest: " + c;
+        bool caseOnly = c.size() == sfunction.size();
+        for (std::size_t i = 0; caseOnly && i < c.size(); ++i)
+            caseOnly = std::tolower(static_cast<unsigned char>(c[i])) ==
+                       std::tolower(static_cast<unsigned char>(sfunction[i]));
+        if (caseOnly) why += " (letter case counts: a block kind is its S-function name, exactly)";
+    }
+    if (!detail.empty()) why += "; " + std::string(detail);
+    return why;
+}
+
 std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known, std::size_t most) {
     auto distance = [](std::string_view a, std::string_view b) {
         std::vector<std::size_t> row(b.size() + 1);
@@ -330,10 +362,11 @@ const char* simModeName(SS_SimMode mode) {
     }
 }
 
-Model parseModel(std::string_view text, const ParamNameLookup& names, const ModelLimits& limits) {
+Model parseModel(std::string_view text, const ParamNameLookup& names, const ModelLimits& limits,
+                 const KindCheck& kinds) {
     checkModelText(text, limits);
     Model m;
-    KnownNames known(names);
+    KnownNames known(names, kinds);
     Problems problems;
     // Each element of the top-level "blocks" list is turned into a block as soon as it is read
     // and then dropped, so the document is never held whole: a model may have many blocks.

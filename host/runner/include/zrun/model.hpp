@@ -69,12 +69,24 @@ struct ParamSlot {
 // model name its parameters ({"TIM_Name": "TIM1"}) instead of listing them in order.
 using ParamNameLookup = std::function<std::optional<std::vector<ParamSlot>>(const std::string& sfunction)>;
 
+// Which block kinds exist, for a model's reader: why sfunction names no kind (the message, with the
+// closest kinds), or nullopt when it names one.
+struct KindCheck {
+    std::function<std::optional<std::string>(const std::string& sfunction)> why;
+    // Consulted for every block; false: only for blocks whose parameters are named (the others
+    // are left to whatever reads the model next).
+    bool everyBlock = true;
+};
+
 // Reads a model file's text; throws ModelError. Module names are checked for form here and for
 // presence by the runner. Named parameters are accepted only with a lookup: an unnamed parameter
 // gets its slot's unset text, an unknown name refuses the model. Refused with line and column before
 // anything is built: a nesting deeper than the limit, a text or name holding NUL (\u0000), a key
-// given twice in one object (both places named), more blocks than the limit.
-Model parseModel(std::string_view text, const ParamNameLookup& names = {}, const ModelLimits& limits = {});
+// given twice in one object (both places named), more blocks than the limit. With kinds, a block
+// kind it refuses is one more mistake of the model, at the block's "sfunction" (every such block
+// of the model is named at once).
+Model parseModel(std::string_view text, const ParamNameLookup& names = {}, const ModelLimits& limits = {},
+                 const KindCheck& kinds = {});
 
 // The checks of parseModel that need no tree, over the text alone; throws ModelError.
 void checkModelText(std::string_view text, const ModelLimits& limits);
@@ -85,6 +97,12 @@ std::string textPosition(std::string_view text, std::size_t byte);
 // Up to `most` of known, closest to name first (edit distance, letter case ignored).
 std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known,
                                       std::size_t most = 3);
+
+// "unknown block kind "pin_output"; closest: Pin_Output", saying so when only the letter case
+// differs (a kind is its S-function name, exactly), then "; " and detail when given: why sfunction
+// is none of kinds.
+std::string unknownKind(std::string_view sfunction, const std::vector<std::string>& kinds,
+                        std::string_view detail = {});
 
 // A valid S-function name: a letter, then letters, digits or underscores, at most 63 characters.
 bool isValidSFunctionName(std::string_view name);
