@@ -14,7 +14,7 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
 "$source_dir/tests/conformance/make-tree.sh" "$work/root"
-rm -rf "$work/build"
+# The build folder is kept between runs: the tree keeps its files' times, so a run rebuilds what changed.
 (cd "$source_dir" && "$cmake" --preset platform -B "$work/build" -DMatlab_ROOT_DIR="$work/root") > "$work/configure.log" 2>&1 \
   || { cat "$work/configure.log"; echo "FAIL: the platform preset does not configure against the conformance tree"; exit 1; }
 status=0
@@ -31,7 +31,8 @@ built=0
 for source in "$source_dir"/modules/*.cpp; do
   name=$(basename "$source" .cpp)
   module="$work/build/modules/$name.mexa64"
-  if [[ ! -f "$module" ]]; then
+  # (A module that failed keeps its previous file: the log decides.)
+  if [[ ! -f "$module" ]] || grep -Eq "^FAILED: (CMakeFiles/$name\.dir/|modules/$name\.mexa64)" "$work/build.log"; then
     units=$(grep -E "^FAILED: CMakeFiles/$name\.dir/" "$work/build.log" | sed -E "s|^FAILED: CMakeFiles/$name\.dir/||; s|\.o *$||" | tr '\n' ' ')
     echo "FAIL: $name does not build for the platform (failing: ${units:-the link})"
     failed=$((failed + 1))
