@@ -1,0 +1,6 @@
+// What the test programs precompile: GoogleTest beside the libraries' header.
+#pragma GCC system_header
+
+#include "library.hpp"
+
+#include <gtest/gtest.h>
