@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 bench="$build/bin/bench_blocks"
+cmake --build "$build" --target bench_blocks >/dev/null  # the default build leaves benchmarks out
 kinds=("$@")
 if [ ${#kinds[@]} -eq 0 ]; then
   mapfile -t kinds < <("$bench" --benchmark_list_tests | sed -n 's|^life/||p')
