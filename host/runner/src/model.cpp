@@ -8,7 +8,9 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zorva::runner {
 
@@ -175,6 +177,370 @@ private:
     std::map<std::string, std::optional<std::string>, std::less<>> unknown_;
     std::map<std::string, std::optional<Kind>, std::less<>> kinds_;
 };
+
+// The common case read straight from the parser's events, in one pass: each block is filled as
+// its events come, and the checks of checkModelText (size, depth, NUL, keys given twice, the
+// number of blocks) ride on the same events. It takes only a model that is right in every
+// respect; at anything else (a mistake, a limit reached) it gives up, and parseModel reads the
+// text the long way, which finds and words every mistake as it always has.
+class DirectReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    DirectReader(Model& model, KnownNames& names, const ModelLimits& limits)
+        : m_(model), names_(names), limits_(limits) {}
+
+    // False when the model is not read here (nothing of model is then to be used).
+    bool finish() {
+        if (!rootSeen_ || !(rootFields_ & bit(kBlocks))) return false;
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(m_.blocks.size());
+        for (const auto& b : m_.blocks)
+            if (!seen.insert(b.name).second) return false;
+        return !(m_.runSimulation && m_.steps > 0 &&
+                 m_.blocks.size() > static_cast<std::size_t>(limits_.blockSteps / m_.steps));
+    }
+
+    bool null() override { return false; }
+    bool boolean(bool v) override { return scalar({Scalar::Bool, v}); }
+    bool number_integer(number_integer_t v) override {
+        Scalar s{Scalar::Integer};
+        s.integer = v;
+        s.real = static_cast<double>(v);
+        return scalar(s);
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        Scalar s{Scalar::Integer};
+        s.integer = v > static_cast<number_unsigned_t>(std::numeric_limits<long long>::max())
+                        ? std::numeric_limits<long long>::max()
+                        : static_cast<long long>(v);
+        s.real = static_cast<double>(v);
+        return scalar(s);
+    }
+    bool number_float(number_float_t v, const string_t&) override {
+        Scalar s{Scalar::Real};
+        s.real = v;
+        return scalar(s);
+    }
+    bool string(string_t& v) override {
+        if (v.find('\0') != std::string::npos) return false;
+        Scalar s{Scalar::Text};
+        s.text = &v;
+        return scalar(s);
+    }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override;
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    enum Where { kTop, kRoot, kBlockList, kBlock, kList, kNamed, kTypes, kWidths, kSubsystems, kPhases, kHost };
+    // Fields of the model, of a block and of the host, by their bit.
+    enum RootField { kSteps, kStepSize, kUpdateMode, kSimTarget, kPhasesField, kHostField, kBlocks, kSchema };
+    enum BlockField { kName, kSfunction, kSimstruct, kParams, kInTypes, kOutTypes, kInWidths, kOutWidths, kSubs };
+    static constexpr unsigned bit(int field) { return 1u << field; }
+
+    struct Scalar {
+        enum Kind { Bool, Integer, Real, Text } kind;
+        bool flag = false;
+        long long integer = 0;
+        double real = 0;
+        const std::string* text = nullptr;
+    };
+    struct Frame {
+        Where where = kTop;
+        int field = -1;                 // the field whose value comes next (kRoot, kBlock, kHost)
+        unsigned fields = 0;            // those given so far
+        int port = -1;                  // port maps: the key whose value comes next
+        std::vector<std::string> keys;  // port maps: the keys given, to refuse one given twice
+    };
+
+    static int lookup(std::string_view k, std::initializer_list<std::string_view> names) {
+        int i = 0;
+        for (std::string_view n : names) {
+            if (k.size() == n.size() && k == n) return i;
+            ++i;
+        }
+        return -1;
+    }
+    static int portOf(const std::string& key) {
+        if (key.empty() || key.size() > 6) return -1;
+        for (char c : key)
+            if (c < '0' || c > '9') return -1;
+        return std::stoi(key);
+    }
+
+    bool open(bool object);
+    bool close();
+    bool scalar(const Scalar& v);
+    bool rootValue(int field, const Scalar& v);
+    bool blockValue(int field, const Scalar& v);
+    bool endBlock();
+    Where childOf(Frame& parent, bool object);
+
+    Model& m_;
+    KnownNames& names_;
+    const ModelLimits& limits_;
+    std::vector<Frame> stack_;
+    bool rootSeen_ = false;
+    unsigned rootFields_ = 0;
+    std::size_t blockCount_ = 0;
+    // The block being read: its parameters by name, resolved at its end (the kind may come after).
+    ModelBlock* block_ = nullptr;
+    std::vector<std::pair<std::string, zorva::host::ParamValue>> named_;
+    bool namedForm_ = false;
+    bool hasName_ = false;
+};
+
+DirectReader::Where DirectReader::childOf(Frame& parent, bool object) {
+    switch (parent.where) {
+        case kTop:
+            return object ? kRoot : kTop;
+        case kRoot:
+            if (parent.field == kBlocks && !object) return kBlockList;
+            if (parent.field == kPhasesField && !object) return kPhases;
+            if (parent.field == kHostField && object) return kHost;
+            return kTop;
+        case kBlockList:
+            return object ? kBlock : kTop;
+        case kBlock:
+            switch (parent.field) {
+                case kParams:
+                    return object ? kNamed : kList;
+                case kInTypes:
+                case kOutTypes:
+                    return object ? kTypes : kTop;
+                case kInWidths:
+                case kOutWidths:
+                    return object ? kWidths : kTop;
+                case kSubs:
+                    return object ? kSubsystems : kTop;
+                default:
+                    return kTop;
+            }
+        default:
+            return kTop;  // nothing else holds a list or an object
+    }
+}
+
+bool DirectReader::open(bool object) {
+    if (stack_.size() >= static_cast<std::size_t>(limits_.depth)) return false;
+    Where where = kRoot;
+    if (stack_.empty()) {
+        if (!object) return false;
+        rootSeen_ = true;
+    } else {
+        where = childOf(stack_.back(), object);
+        if (where == kTop) return false;  // a list or an object where none belongs: the long way says so
+    }
+    if (where == kBlock) {
+        if (++blockCount_ > limits_.blocks) return false;
+        block_ = &m_.blocks.emplace_back();
+        named_.clear();
+        namedForm_ = hasName_ = false;
+    } else if (where == kList) {
+        block_->params.clear();
+    } else if (where == kNamed) {
+        namedForm_ = true;
+    } else if (where == kPhases) {
+        m_.runUpdate = m_.runSimulation = m_.runCodegen = false;
+    }
+    Frame frame;
+    frame.where = where;
+    stack_.push_back(std::move(frame));
+    return true;
+}
+
+bool DirectReader::close() {
+    Where where = stack_.back().where;
+    unsigned fields = stack_.back().fields;
+    stack_.pop_back();
+    if (where == kBlock) {
+        if (!(fields & bit(kSfunction)) || !(fields & bit(kParams))) return false;
+        return endBlock();
+    }
+    if (where == kRoot) rootFields_ = fields;
+    if (where == kPhases && m_.runSimulation && !m_.runUpdate) return false;
+    return true;
+}
+
+bool DirectReader::endBlock() {
+    ModelBlock& b = *block_;
+    if (!isValidSFunctionName(b.sfunction) || names_.whyUnknown(b.sfunction, namedForm_)) return false;
+    if (!hasName_) b.name = b.sfunction + "_" + std::to_string(m_.blocks.size());
+    if (namedForm_) {
+        const KnownNames::Kind* known = names_.of(b.sfunction);
+        if (!known) return false;
+        b.params = known->unset;
+        std::vector<bool> given(known->names.size(), false);
+        for (auto& [name, value] : named_) {
+            auto pos = known->position.find(name);
+            if (pos == known->position.end() || given[pos->second]) return false;
+            b.params[pos->second] = std::move(value);
+            given[pos->second] = true;
+        }
+        for (std::size_t i = 0; i < given.size(); ++i)
+            if (!given[i]) b.leftOut.push_back(static_cast<int>(i));
+    }
+    return true;
+}
+
+bool DirectReader::key(string_t& k) {
+    if (k.find('\0') != std::string::npos) return false;
+    Frame& f = stack_.back();
+    switch (f.where) {
+        case kRoot:
+            f.field = lookup(k, {"steps", "step_size", "update_mode", "model_reference_sim_target", "phases", "host",
+                                 "blocks", "$schema"});
+            break;
+        case kBlock:
+            f.field = lookup(k, {"name", "sfunction", "simstruct_name", "params", "input_types", "output_types",
+                                 "input_widths", "output_widths", "subsystems"});
+            break;
+        case kHost:
+            f.field = lookup(k, {"generic_service", "register_data_type", "set_data_type_size", "set_data_type_zero",
+                                 "dimension_info", "settings_writer"});
+            break;
+        case kNamed:  // a name given twice is found when the names are resolved
+            named_.emplace_back(k, zorva::host::ParamValue{});
+            return true;
+        case kTypes:
+        case kWidths:
+        case kSubsystems:
+            for (const auto& given : f.keys)
+                if (given == k) return false;
+            f.keys.push_back(k);
+            f.port = portOf(k);
+            return f.port >= 0;
+        default:
+            return false;
+    }
+    if (f.field < 0 || (f.fields & bit(f.field))) return false;
+    f.fields |= bit(f.field);
+    return true;
+}
+
+bool DirectReader::scalar(const Scalar& v) {
+    if (stack_.empty()) return false;
+    Frame& f = stack_.back();
+    auto param = [&]() -> std::optional<zorva::host::ParamValue> {
+        if (v.kind == Scalar::Text) return zorva::host::ParamValue::fromText(*v.text);
+        if (v.kind == Scalar::Integer || v.kind == Scalar::Real) return zorva::host::ParamValue::fromNumber(v.real);
+        return std::nullopt;
+    };
+    switch (f.where) {
+        case kRoot:
+            return rootValue(f.field, v);
+        case kBlock:
+            return blockValue(f.field, v);
+        case kList: {
+            auto p = param();
+            if (!p) return false;
+            block_->params.push_back(std::move(*p));
+            return true;
+        }
+        case kNamed: {
+            auto p = param();
+            if (!p) return false;
+            named_.back().second = std::move(*p);
+            return true;
+        }
+        case kTypes: {
+            if (v.kind != Scalar::Text || !zorva::host::isIdentifier(*v.text)) return false;
+            const bool in = stack_[stack_.size() - 2].field == kInTypes;
+            (in ? block_->inputTypes : block_->outputTypes)[f.port] = *v.text;
+            return true;
+        }
+        case kWidths: {
+            if (v.kind != Scalar::Integer || v.integer < 0 || v.integer > (1 << 24)) return false;
+            const bool in = stack_[stack_.size() - 2].field == kInWidths;
+            (in ? block_->inputWidths : block_->outputWidths)[f.port] = static_cast<int>(v.integer);
+            return true;
+        }
+        case kSubsystems: {
+            if (v.kind != Scalar::Text) return false;
+            using K = zorva::host::SubsystemKind;
+            int kind = lookup(*v.text, {"ok", "no-enable", "fails", "errors", "none"});
+            static constexpr K kinds[] = {K::Ok, K::NoEnable, K::Fails, K::Errors, K::None};
+            if (kind < 0) return false;
+            block_->subsystems[f.port] = kinds[kind];
+            return true;
+        }
+        case kPhases: {
+            if (v.kind != Scalar::Text) return false;
+            int phase = lookup(*v.text, {"update", "simulation", "codegen"});
+            if (phase < 0) return false;
+            (phase == 0 ? m_.runUpdate : phase == 1 ? m_.runSimulation : m_.runCodegen) = true;
+            return true;
+        }
+        case kHost: {
+            if (f.field == 5) {  // settings_writer
+                if (v.kind != Scalar::Text || (*v.text != "ok" && *v.text != "fails")) return false;
+                m_.host.writerFails = *v.text == "fails";
+                return true;
+            }
+            if (v.kind != Scalar::Bool) return false;
+            bool* flags[] = {&m_.host.generic, &m_.host.registerDataType, &m_.host.setDataTypeSize,
+                             &m_.host.setDataTypeZero, &m_.host.dimensionInfo};
+            *flags[f.field] = v.flag;
+            return true;
+        }
+        default:
+            return false;  // a value where the model has none
+    }
+}
+
+bool DirectReader::rootValue(int field, const Scalar& v) {
+    switch (field) {
+        case kSteps:
+            if (v.kind != Scalar::Integer || v.integer < 0 || v.integer > 1000000) return false;
+            m_.steps = static_cast<int>(v.integer);
+            return true;
+        case kStepSize:
+            if ((v.kind != Scalar::Integer && v.kind != Scalar::Real) || !std::isfinite(v.real) || v.real <= 0)
+                return false;
+            m_.stepSize = v.real;
+            return true;
+        case kUpdateMode: {
+            int mode = v.kind == Scalar::Text ? lookup(*v.text, {"normal", "sizes_call_only", "external"}) : -1;
+            if (mode < 0) return false;
+            m_.updateMode = mode == 0   ? SS_SIMMODE_NORMAL
+                            : mode == 1 ? SS_SIMMODE_SIZES_CALL_ONLY
+                                        : SS_SIMMODE_EXTERNAL;
+            return true;
+        }
+        case kSimTarget:
+            if (v.kind != Scalar::Bool) return false;
+            m_.modelReferenceSimTarget = v.flag;
+            return true;
+        case kSchema:
+            return v.kind == Scalar::Text;
+        default:
+            return false;  // phases, host and blocks are a list or an object
+    }
+}
+
+bool DirectReader::blockValue(int field, const Scalar& v) {
+    if (v.kind != Scalar::Text) return false;  // every field of a block that is not a list or object is a text
+    ModelBlock& b = *block_;
+    switch (field) {
+        case kName:
+            if (v.text->empty()) return false;
+            b.name = *v.text;
+            hasName_ = true;
+            return true;
+        case kSfunction:
+            b.sfunction = *v.text;
+            if (!(stack_.back().fields & bit(kSimstruct))) b.simstructName = *v.text;
+            return true;
+        case kSimstruct:
+            b.simstructName = *v.text;
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Reads one block; every mistake in it goes to problems, each with its place and the block's name.
 ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& problems) {
@@ -364,9 +730,14 @@ const char* simModeName(SS_SimMode mode) {
 
 Model parseModel(std::string_view text, const ParamNameLookup& names, const ModelLimits& limits,
                  const KindCheck& kinds) {
+    KnownNames known(names, kinds);
+    if (text.size() <= limits.bytes) {
+        Model direct;
+        DirectReader reader(direct, known, limits);
+        if (nlohmann::json::sax_parse(text.begin(), text.end(), &reader) && reader.finish()) return direct;
+    }
     checkModelText(text, limits);
     Model m;
-    KnownNames known(names, kinds);
     Problems problems;
     // Each element of the top-level "blocks" list is turned into a block as soon as it is read
     // and then dropped, so the document is never held whole: a model may have many blocks.
