@@ -75,6 +75,8 @@ std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path);
 // The two steps of readCodegen: the file's text, and its parse (each refusing as readCodegen does).
 std::string readCodegenText(const std::string& path);
 std::vector<zorva::host::ReadBlock> parseCodegen(const std::string& path, std::string_view text);
+// Refuses as parseCodegen does when the text is not a code-generation file, without building it.
+void checkCodegen(const std::string& path, std::string_view text);
 
 // The block reference's drawings of each block's ports in its main configurations, by S-function
 // name (each a standalone SVG element). Loads the build's modules (reference_drawings.cpp).

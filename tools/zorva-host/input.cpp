@@ -137,6 +137,15 @@ std::vector<zorva::host::ReadBlock> parseCodegen(const std::string& path, std::s
     }
 }
 
+void checkCodegen(const std::string& path, std::string_view text) {
+    try {
+        zorva::host::CodegenScanner scan(text);
+        while (scan.next() != zorva::host::CodegenScanner::Item::End) {}
+    } catch (const zorva::host::ReadError& e) {
+        refuse(path + ":" + e.what());
+    }
+}
+
 std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path) {
     return parseCodegen(path, readCodegenText(path));
 }

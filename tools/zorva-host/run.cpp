@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <streambuf>
+#include <string_view>
 
 namespace zorva::cli {
 
@@ -39,11 +42,14 @@ const char* clashOf(const std::string& output, const std::string& modelPath) {
 
 // Step 1: the outputs asked for, checked before anything runs; the saved file of --expect read
 // first, so a golden file that cannot be read refuses the run at once.
-std::vector<zorva::host::ReadBlock> checkOutputs(const RunOptions& req, const zorva::runner::Model& model) {
+std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& model) {
     const std::string& modelPath = req.model;
     const std::string& rtwPath = req.rtw;
-    std::vector<zorva::host::ReadBlock> golden;
-    if (!req.expect.empty()) golden = readCodegen(req.expect);
+    std::string golden;
+    if (!req.expect.empty()) {
+        golden = readCodegenText(req.expect);
+        checkCodegen(req.expect, golden);
+    }
     if (!req.expect.empty() && !model.runCodegen)
         refuse("--expect " + req.expect +
                ": the model's phases leave out codegen, so there is no code-generation output to compare");
@@ -130,19 +136,56 @@ int print(const RunOptions& req, const zorva::report::ReportView& view) {
     return view.summary.exitStatus;
 }
 
-// --expect: this run's output read back by the same reader, so both sides compare as the file
-// holds them; 1 when they differ.
-int compare(const RunOptions& req, const std::vector<zorva::host::ReadBlock>& golden,
-            const zorva::runner::RunReport& report) {
-    zorva::runner::CodegenDiff diff = zorva::runner::diffCodegen(
-        golden, zorva::host::readCodegenFile(zorva::runner::codegenFile(report)));
+// Takes what is written and tells whether it is, byte for byte, the text it was made with.
+class SameBytes : public std::streambuf {
+public:
+    explicit SameBytes(std::string_view expected) : expected_(expected) {}
+    bool same() const { return same_ && at_ == expected_.size(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const auto size = static_cast<std::size_t>(n);
+        if (same_) same_ = expected_.substr(at_, size) == std::string_view(s, size);
+        at_ += size;
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        xsputn(&ch, 1);
+        return c;
+    }
+
+private:
+    std::string_view expected_;
+    std::size_t at_ = 0;
+    bool same_ = true;
+};
+
+// --expect: this run's output compared with the saved file as both hold the records; 1 when they
+// differ. The output is laid out against the saved text first: the same bytes are the same records
+// (the saved file was read whole before the run), and nothing is kept. Otherwise the two texts
+// are compared as diff compares them.
+int compare(const RunOptions& req, const std::string& golden, const zorva::runner::RunReport& report) {
+    SameBytes sameBytes(golden);
+    std::ostream laidOut(&sameBytes);
+    zorva::runner::writeCodegenFile(laidOut, report);
+    std::optional<zorva::runner::CodegenDiff> diff;
+    if (sameBytes.same()) {
+        diff.emplace();
+    } else {
+        const std::string output = zorva::runner::codegenFile(report);
+        diff = zorva::runner::diffInOrder(golden, output);
+        if (!diff)
+            diff = zorva::runner::diffCodegen(parseCodegen(req.expect, golden), zorva::host::readCodegenFile(output));
+    }
     std::cout << std::flush;
-    if (diff.equal()) {
+    if (diff->equal()) {
         std::cerr << "zorva-host: the code-generation output matches " << req.expect << "\n";
         return 0;
     }
     std::cerr << "zorva-host: the code-generation output differs from " << req.expect << ":\n";
-    zorva::runner::writeDiffText(std::cerr, diff, req.expect, "this run");
+    zorva::runner::writeDiffText(std::cerr, *diff, req.expect, "this run");
     return 1;
 }
 
