@@ -49,9 +49,11 @@ struct ValidateCase {
 };
 
 const std::set<std::string> kAfterBaseline = {
-    "lifecycle.c-heap",    "sizes.repeat",    "instances.independent", "record.roundtrip", "fuzz.random-texts",
-    "fuzz.literals",       "fuzz.long-texts", "fuzz.empty-texts",      "fuzz.non-text",    "host.missing-services",
-    "host.failing-writer", "host.sim-modes",  "simulation.subsystems", "ports.proposals"};
+    "lifecycle.c-heap",        "sizes.repeat",           "instances.independent",   "record.roundtrip",
+    "fuzz.random-texts",       "fuzz.literals",          "fuzz.long-texts",         "fuzz.empty-texts",
+    "fuzz.non-text",           "host.missing-services",  "host.failing-writer",     "host.sim-modes",
+    "simulation.subsystems",   "ports.proposals",        "rule.zero-once",          "rule.default-types",
+    "rule.default-dimensions", "rule.sample-time-index", "rule.enable-before-call", "rule.get-string-room"};
 
 void expectOutcomes(const ValidateCase& c, const zorva::validate::ModuleResult& m) {
     ASSERT_EQ(m.results.size(), zorva::validate::catalogue().size()) << c.module << ": every check reports";
@@ -326,13 +328,30 @@ TEST(Validate, RefusesBadRequestsBeforeRunningAnything) {
     }
 }
 
+// Every deliverable passes; it warns only where its specified behaviour meets a documented host
+// rule: a sample time stated with a count of 0 declared, and default-type methods that set their
+// ports whatever was proposed to them.
 TEST(Validate, EveryDeliverableModulePasses) {
+    const std::map<std::string, std::set<std::string>> warned = {
+        {"Can_Events", {"rule.sample-time-index"}},    {"Hrtim_Halt", {"rule.sample-time-index"}},
+        {"Hrtim_Readout", {"rule.sample-time-index"}}, {"Hrtim_Run", {"rule.sample-time-index"}},
+        {"Hrtim_Trigger", {"rule.sample-time-index"}}, {"I2s_Fetch", {"rule.default-types"}},
+        {"I2s_Setup", {"rule.default-types"}},
+    };
     auto report = zorva::validate::validate(options(zorva::test::moduleDir(), {}));
     ASSERT_FALSE(report.modules.empty());
-    for (const auto& m : report.modules)
-        for (const auto& r : m.results)
-            EXPECT_TRUE(r.status == zorva::validate::Status::Pass || r.status == zorva::validate::Status::Skip)
-                << m.name << " " << r.id << ": " << zorva::validate::statusName(r.status) << ": " << r.message;
+    for (const auto& m : report.modules) {
+        auto w = warned.find(m.name);
+        for (const auto& r : m.results) {
+            std::string where = m.name + " " + r.id + ": " + zorva::validate::statusName(r.status) + ": " + r.message;
+            if (w != warned.end() && w->second.count(r.id)) {
+                EXPECT_EQ(r.status, zorva::validate::Status::Warn) << where;
+            } else {
+                EXPECT_TRUE(r.status == zorva::validate::Status::Pass || r.status == zorva::validate::Status::Skip)
+                    << where;
+            }
+        }
+    }
     EXPECT_TRUE(report.ok());
 }
 
@@ -382,6 +401,18 @@ const std::vector<CaughtBy>& faultyFixtures() {
         {"Fixture_BareEnableError", "simulation.subsystems",
          "every enable function refuses: unexplained error status in simulation: \"subsystem refused\""},
         {"Fixture_TypeElsewhere", "ports.proposals", "input 0 proposed double: module fault"},
+        // The platform's documented rules the stand-in notes: the check warns, and fails nothing.
+        {"Fixture_ZeroTwice", "rule.zero-once", "ssSetDataTypeZero: a second zero value for FIXTURE_WORD"},
+        {"Fixture_DefaultRetypes", "rule.default-types",
+         "met in input 0 proposed int16: mdlSetDefaultPortDataTypes: ssSetInputPortDataType: input 0: int16 changed "
+         "to double"},
+        {"Fixture_DefaultResizes", "rule.default-dimensions",
+         "met in input 0 proposed width 3: mdlSetDefaultPortDimensionInfo: ssSetInputPortWidth: width 3 changed to 1"},
+        {"Fixture_TimeUncounted", "rule.sample-time-index",
+         "mdlInitializeSampleTimes: ssSetSampleTime: sample time 0 with 0 declared"},
+        {"Fixture_CallsUnenabled", "rule.enable-before-call",
+         "mdlOutputs: ssCallSystemWithTid: element 0 called, never enabled"},
+        {"Fixture_NoRoomCopy", "rule.get-string-room", "mxGetString: a copy into a buffer of 0 bytes"},
         {"Fixture_Sound", nullptr, ""},  // the block the others differ from: nothing fails
     };
     return rows;
@@ -416,10 +447,14 @@ void PrintTo(const CaughtBy& r, std::ostream* os) {
 
 class EachFaultyFixture : public ::testing::TestWithParam<CaughtBy> {};
 
-// The whole catalogue on the fixture: exactly its check fails, with its message; the checks that
-// need it are skipped; every other check passes or is skipped with a reason.
+// A check of a documented host rule: it warns where the rule is met, and never fails.
+bool warns(const char* check) { return check && std::string_view(check).rfind("rule.", 0) == 0; }
+
+// The whole catalogue on the fixture: exactly its check fails (or, for a rule, warns), with its
+// message; the checks that need it are skipped; every other check passes or is skipped with a reason.
 TEST_P(EachFaultyFixture, FailsExactlyTheCheckMeantForIt) {
     const CaughtBy& row = GetParam();
+    const bool warning = warns(row.check);
     auto o = options(zorva::test::testModuleDir(), {row.module});
     o.rounds = 50;  // the validator's own default
     auto report = zorva::validate::validate(o);
@@ -434,7 +469,7 @@ TEST_P(EachFaultyFixture, FailsExactlyTheCheckMeantForIt) {
         if (r.status == zorva::validate::Status::Fail || r.status == zorva::validate::Status::Crash)
             failed.push_back(r.id);
         if (row.check && r.id == row.check) {
-            EXPECT_EQ(r.status, zorva::validate::Status::Fail) << where;
+            EXPECT_EQ(r.status, warning ? zorva::validate::Status::Warn : zorva::validate::Status::Fail) << where;
             EXPECT_NE(r.message.find(row.says), std::string::npos) << where << "\nexpected to say: " << row.says;
         } else if (after.count(r.id)) {
             EXPECT_EQ(r.status, zorva::validate::Status::Skip) << where;
@@ -447,8 +482,9 @@ TEST_P(EachFaultyFixture, FailsExactlyTheCheckMeantForIt) {
             }
         }
     }
-    EXPECT_EQ(failed, row.check ? std::vector<std::string>{row.check} : std::vector<std::string>{}) << row.module;
-    EXPECT_EQ(report.ok(), row.check == nullptr);
+    EXPECT_EQ(failed, row.check && !warning ? std::vector<std::string>{row.check} : std::vector<std::string>{})
+        << row.module;
+    EXPECT_EQ(report.ok(), row.check == nullptr || warning) << "a warning fails nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Validate, EachFaultyFixture, ::testing::ValuesIn(faultyFixtures()),
@@ -488,6 +524,28 @@ TEST(ValidateCli, ReportsForScriptsAndExitsOneOnAFailure) {
         EXPECT_TRUE(res["status"] == "pass" || res["status"] == "skip") << res;
     EXPECT_EQ(j["summary"]["fail"], 1);
     EXPECT_EQ(j["summary"]["crash"], 0);
+}
+
+// A deliverable whose specified behaviour meets a documented host rule: the rule's check warns with
+// the rule and where it was met, the summary counts it, and the exit status stays 0.
+TEST(ValidateCli, AWarningNamesTheRuleAndLeavesTheExitStatus) {
+    Result text = host("validate Hrtim_Run --check rule.sample-time-index --seed 3 --rounds 2");
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("  warn   rule.sample-time-index  ssSetSampleTime and ssSetOffsetTime take an index below "
+                            "the count declared with ssSetNumSampleTimes; met in a model of one block: "
+                            "mdlInitializeSampleTimes: ssSetSampleTime: sample time 0 with 0 declared"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(" pass, 1 warn, 0 fail, "), std::string::npos) << text.out;
+    Result json = host("validate Hrtim_Run --check rule.sample-time-index --seed 3 --rounds 2 --json");
+    EXPECT_EQ(json.status, 0) << json.err;
+    auto j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["summary"]["warn"], 1);
+    EXPECT_EQ(j["ok"], true);
+    bool found = false;
+    for (const auto& r : j["modules"][0]["results"])
+        if (r["id"] == "rule.sample-time-index") found = r["status"] == "warn";
+    EXPECT_TRUE(found) << json.out;
 }
 
 TEST(ValidateCli, ThePlainReportNamesEveryCheckAndPrintsTheSeed) {

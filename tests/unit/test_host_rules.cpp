@@ -75,7 +75,7 @@ TEST(HostRules, EachRuleIsNotedWhereABlockMeetsItAndOnlyThere) {
                  EXPECT_EQ(held[3], 0) << "the first zero value stays";
              });
          },
-         "data-type-zero-once", "ssSetDataTypeZero"},
+         "zero-once", "ssSetDataTypeZero"},
         {"one zero value, set while none is",
          [](SimStruct* S) {
              DTypeId id = typeWithSize(S);
@@ -96,7 +96,7 @@ TEST(HostRules, EachRuleIsNotedWhereABlockMeetsItAndOnlyThere) {
              });
              EXPECT_EQ(S->decl.inputs[0].type, SS_UINT16) << "taken as the stand-in takes it";
          },
-         "default-types-only-open", "ssSetInputPortDataType"},
+         "default-types", "ssSetInputPortDataType"},
         {"the default-type method sets only the open port (and the settled one to what it is)",
          [](SimStruct* S) {
              declarePorts(S);
@@ -126,7 +126,7 @@ TEST(HostRules, EachRuleIsNotedWhereABlockMeetsItAndOnlyThere) {
              });
              in(S, M::SetDefaultPortDimensionInfo, [&] { ssSetInputPortVectorDimension(S, 0, 1); });
          },
-         "default-dimensions-only-open", "ssSetInputPortVectorDimension"},
+         "default-dimensions", "ssSetInputPortVectorDimension"},
         {"the default-dimension method sets only the open port",
          [](SimStruct* S) {
              declarePorts(S);
@@ -143,13 +143,13 @@ TEST(HostRules, EachRuleIsNotedWhereABlockMeetsItAndOnlyThere) {
              in(S, M::InitializeSampleTimes, [&] { ssSetSampleTime(S, 0, INHERITED_SAMPLE_TIME); });
              ASSERT_EQ(S->decl.sampleTimes.size(), 1u) << "taken as the stand-in takes it";
          },
-         "sample-time-index-below-count", "ssSetSampleTime"},
+         "sample-time-index", "ssSetSampleTime"},
         {"an offset with none declared",
          [](SimStruct* S) {
              in(S, M::InitializeSizes, [&] { ssSetNumSampleTimes(S, 0); });
              in(S, M::InitializeSampleTimes, [&] { ssSetOffsetTime(S, 0, 1.0); });
          },
-         "sample-time-index-below-count", "ssSetOffsetTime"},
+         "sample-time-index", "ssSetOffsetTime"},
         {"a sample time within the count",
          [](SimStruct* S) {
              in(S, M::InitializeSizes, [&] { ssSetNumSampleTimes(S, 1); });
@@ -166,6 +166,7 @@ TEST(HostRules, EachRuleIsNotedWhereABlockMeetsItAndOnlyThere) {
              in(S, M::Outputs, [&] { ssCallSystemWithTid(S, 0, 0); });
          },
          "enable-before-call", "ssCallSystemWithTid"},
+        // Its enable was made (the platform ends the simulation there); no call without one.
         {"an element whose enable function refused, called later under explicit control",
          [](SimStruct* S) {
              declarePorts(S);
@@ -174,7 +175,7 @@ TEST(HostRules, EachRuleIsNotedWhereABlockMeetsItAndOnlyThere) {
              in(S, M::Outputs, [&] { EXPECT_EQ(ssEnableSystemWithTid(S, 0, 0), 0); });
              in(S, M::Outputs, [&] { ssCallSystemWithTid(S, 0, 0); });
          },
-         "enable-before-call", "ssCallSystemWithTid"},
+         nullptr, nullptr},
         {"an element enabled, then called at every step",
          [](SimStruct* S) {
              declarePorts(S);
@@ -201,7 +202,7 @@ TEST(HostRules, EachRuleIsNotedWhereABlockMeetsItAndOnlyThere) {
                  EXPECT_EQ(buf[0], '#') << "nothing written";
              });
          },
-         "get-string-into-no-room", "mxGetString"},
+         "get-string-room", "mxGetString"},
         {"mxGetString into room for the terminator only",
          [](SimStruct* S) {
              in(S, M::RTW, [&] {

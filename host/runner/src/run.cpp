@@ -94,7 +94,7 @@ bool Instance::sizeAgain() {
     // are declarations too (what is attached there stays).
     S_.decl = zorva::host::LiveDeclarations{&S_.arena};
     S_.decl.tunable.assign(S_.params.size(), std::nullopt);
-    for (auto& e : S_.elements) e.marked = e.enabled = false;
+    for (auto& e : S_.elements) e.marked = e.enableMade = false;
     return call(zorva::host::Method::InitializeSizes, [&] { fn(&S_); }) && checkParamCount();
 }
 

@@ -438,21 +438,19 @@ int ssEnableSystemWithTid(SimStruct* S, int el, int /*tid*/) {
         return 0;
     }
     zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
+    e.enableMade = true;
     switch (e.attached) {
         case zorva::host::SubsystemKind::None:
         case zorva::host::SubsystemKind::NoEnable:
-            e.enabled = true;
             return 1;
         case zorva::host::SubsystemKind::Ok:
             ++e.stats.enables;
-            e.enabled = true;
             return 1;
         case zorva::host::SubsystemKind::Fails:
             ++e.stats.enables;
             return 0;
         case zorva::host::SubsystemKind::Errors:
             ++e.stats.enables;
-            e.enabled = true;
             zorva::host::setHostError(
                 S, "the enable function of the subsystem at element " + std::to_string(el) + " reported an error");
             return 1;
@@ -467,7 +465,7 @@ int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
         return 0;
     }
     zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
-    if (!e.enabled && S->decl.explicitFcssCtrl.value_or(false))
+    if (!e.enableMade && S->decl.explicitFcssCtrl.value_or(false))
         zorva::host::note(S, zorva::host::HostRule::EnableBeforeCall, __func__,
                           "element " + std::to_string(el) + " called, never enabled");
     if (e.attached != zorva::host::SubsystemKind::None) ++e.stats.calls;

@@ -218,8 +218,14 @@ SarifLog validateSarif(const zorva::validate::Report& report,
             if (r.status != Status::Skip)
                 message += " (replay: zorva-host validate " + m.name + " --check " + r.id + " --seed " +
                            std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + ")";
-            log.results.push_back(
-                {r.id, r.status == Status::Skip ? "note" : "error", message, std::nullopt, {}, moduleFile(m.name)});
+            log.results.push_back({r.id,
+                                   r.status == Status::Skip   ? "note"
+                                   : r.status == Status::Warn ? "warning"
+                                                              : "error",
+                                   message,
+                                   std::nullopt,
+                                   {},
+                                   moduleFile(m.name)});
         }
     }
     return log;

@@ -47,6 +47,7 @@ struct Ctx {
 inline Outcome pass(std::string m) { return {Status::Pass, std::move(m), {}}; }
 inline Outcome fail(std::string m) { return {Status::Fail, std::move(m), {}}; }
 inline Outcome skip(std::string m) { return {Status::Skip, std::move(m), {}}; }
+inline Outcome warn(std::string m) { return {Status::Warn, std::move(m), {}}; }
 
 using CheckFn = Outcome (*)(Ctx&);
 
@@ -56,7 +57,7 @@ struct Check {
 };
 
 // The areas of checks, in the order they run; each has one source file under checks/.
-enum class Area { Module, Params, Lifecycle, Record, Fuzz, Host, Ports };
+enum class Area { Module, Params, Lifecycle, Record, Fuzz, Host, Ports, Rules };
 
 // Adds a check to the catalogue when the program starts. Define one at namespace scope beside the
 // check. An id registered twice, or a prerequisite not registered before the check, stops the

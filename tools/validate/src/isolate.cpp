@@ -23,6 +23,7 @@ Status statusOf(const std::string& name) {
     if (name == "pass") return Status::Pass;
     if (name == "fail") return Status::Fail;
     if (name == "skip") return Status::Skip;
+    if (name == "warn") return Status::Warn;
     return Status::Crash;
 }
 
@@ -38,6 +39,8 @@ const char* statusName(Status s) {
             return "skip";
         case Status::Crash:
             return "crash";
+        case Status::Warn:
+            return "warn";
     }
     return "crash";
 }

@@ -174,7 +174,7 @@ Report validate(const Options& options, const std::function<void(const std::stri
             std::string unmet;
             for (auto need : check->info.needs) {
                 auto it = done.find(need);
-                if (it == done.end() || it->second != Status::Pass) {
+                if (it == done.end() || (it->second != Status::Pass && it->second != Status::Warn)) {
                     unmet = "needs " + std::string(need) + ", which " +
                             (it == done.end()
                                  ? std::string("did not run")
@@ -263,8 +263,9 @@ std::string summaryLine(const Report& report) {
     for (const auto& m : report.modules) checksRun += m.results.size();
     return zorva::texts::plural(report.modules.size(), "module", "modules") + ", " + std::to_string(checksRun) +
            " checks: " + std::to_string(report.count(Status::Pass)) + " pass, " +
-           std::to_string(report.count(Status::Fail)) + " fail, " + std::to_string(report.count(Status::Skip)) +
-           " skip, " + std::to_string(report.count(Status::Crash)) + " crash; seed " + std::to_string(report.seed) +
+           std::to_string(report.count(Status::Warn)) + " warn, " + std::to_string(report.count(Status::Fail)) +
+           " fail, " + std::to_string(report.count(Status::Skip)) + " skip, " +
+           std::to_string(report.count(Status::Crash)) + " crash; seed " + std::to_string(report.seed) +
            " (replay with --seed " + std::to_string(report.seed) + ")\n";
 }
 
@@ -300,6 +301,7 @@ nlohmann::ordered_json toJson(const Report& report) {
             {"modules", modules},
             {"summary",
              {{"pass", report.count(Status::Pass)},
+              {"warn", report.count(Status::Warn)},
               {"fail", report.count(Status::Fail)},
               {"skip", report.count(Status::Skip)},
               {"crash", report.count(Status::Crash)}}},

@@ -135,8 +135,8 @@ struct ElementStats {
 
 // One element of a block's function-call output, as the host tracks it.
 struct Element {
-    bool marked = false;   // by ssSetCallSystemOutput
-    bool enabled = false;  // by an ssEnableSystemWithTid that succeeded
+    bool marked = false;      // by ssSetCallSystemOutput
+    bool enableMade = false;  // ssEnableSystemWithTid was called for it
     SubsystemKind attached = SubsystemKind::Ok;
     ElementStats stats;
 };

@@ -21,25 +21,25 @@ enum class HostRule {
 
 struct HostRuleInfo {
     HostRule rule;
-    std::string_view id;         // stable: reports and validate's checks name the rule by it
+    std::string_view id;         // stable: reports name the rule by it, validate's check is "rule.<id>"
     std::string_view statement;  // the rule, in one line
 };
 
 inline constexpr HostRuleInfo kHostRules[] = {
-    {HostRule::DataTypeZeroOnce, "data-type-zero-once",
+    {HostRule::DataTypeZeroOnce, "zero-once",
      "a data type's zero value is set once: the platform fails a second ssSetDataTypeZero for the same type id"},
-    {HostRule::DefaultTypesOnlyOpen, "default-types-only-open",
+    {HostRule::DefaultTypesOnlyOpen, "default-types",
      "mdlSetDefaultPortDataTypes sets only the ports whose data type is still open: the platform reports an error "
      "when it changes a type already set"},
-    {HostRule::DefaultDimensionsOnlyOpen, "default-dimensions-only-open",
+    {HostRule::DefaultDimensionsOnlyOpen, "default-dimensions",
      "mdlSetDefaultPortDimensionInfo sets only the ports whose dimensions are still open: the platform reports an "
      "error when it changes dimensions already set"},
-    {HostRule::SampleTimeIndexBelowCount, "sample-time-index-below-count",
+    {HostRule::SampleTimeIndexBelowCount, "sample-time-index",
      "ssSetSampleTime and ssSetOffsetTime take an index below the count declared with ssSetNumSampleTimes"},
     {HostRule::EnableBeforeCall, "enable-before-call",
      "under explicit function-call subsystem control (ssSetExplicitFCSSCtrl) an element is enabled with "
      "ssEnableSystemWithTid before ssCallSystemWithTid calls it"},
-    {HostRule::GetStringIntoNoRoom, "get-string-into-no-room",
+    {HostRule::GetStringIntoNoRoom, "get-string-room",
      "mxGetString into a buffer of 0 bytes copies nothing, and the platform answers 0 (success) for it"},
 };
 

@@ -12,9 +12,11 @@
 
 namespace zorva::validate {
 
-enum class Status { Pass, Fail, Skip, Crash };
+// Warn: passed, with a note for the module's author (a documented rule of the platform that the
+// block meets); like a pass it fails nothing and does not change the exit status.
+enum class Status { Pass, Fail, Skip, Crash, Warn };
 
-// "pass", "fail", "skip", "crash".
+// "pass", "fail", "skip", "crash", "warn".
 const char* statusName(Status s);
 
 struct Outcome {
