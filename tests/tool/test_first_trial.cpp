@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -120,6 +122,62 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
         for (const auto& s : t.says) EXPECT_NE(both.find(s), std::string::npos) << t.what << ": " << s << "\n" << both;
         for (const auto& s : t.notSays) EXPECT_EQ(both.find(s), std::string::npos) << t.what << ": " << s;
     }
+}
+
+// One version, the build's project version: --version, the JSON summary, the HTML page and the
+// package's name.
+TEST(FirstTrial, OneVersionEverywhere) {
+    const std::filesystem::path build = std::filesystem::path(ZORVA_HOST_EXE).parent_path().parent_path();
+    const std::string cpack = zorva::test::slurp((build / "CPackConfig.cmake").string());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(cpack, m, std::regex("set\\(CPACK_PACKAGE_VERSION \"([^\"]+)\"\\)")));
+    const std::string version = m[1];
+    EXPECT_EQ(zorva::test::runHost("--version").out, "zorva-host " + version + "\n");
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    zorva::test::HostRun js = zorva::test::runHost("run " + demo + " --json");
+    EXPECT_EQ(json::parse(js.out)["summary"]["version"], version);
+    const std::string page = zorva::test::tempPath("version.html");
+    EXPECT_EQ(zorva::test::runHost("run " + demo + " --html " + page).status, 0);
+    EXPECT_NE(zorva::test::slurp(page).find("<span id=\"version\">zorva-host " + version + "</span>"),
+              std::string::npos);
+    std::remove(page.c_str());
+}
+
+// The README and docs name only files the project has: each `NAME.md` and each path under one of
+// the project's folders, as written (a <placeholder> or a glob aside).
+TEST(FirstTrial, TheDocsNameOnlyFilesOfTheProject) {
+    namespace fs = std::filesystem;
+    const fs::path root(ZORVA_SOURCE_DIR);
+    std::set<std::string> names;  // every file name of the project
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string n = it->path().filename().string();
+        if (it->is_directory() && (n == ".git" || n == "node_modules" || n.rfind("build", 0) == 0)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        names.insert(n);
+    }
+    std::vector<fs::path> docs = {root / "README.md"};
+    for (const auto& e : fs::directory_iterator(root / "docs"))
+        if (e.path().extension() == ".md") docs.push_back(e.path());
+    const std::regex named("`([^`\\s]+)`|\\]\\(([^)\\s#]+)");
+    const std::regex folder("^(docs|scripts|examples|tests|tools|host|blocks|framework|bench|fuzz|cmake|modules)/");
+    std::size_t seen = 0;
+    for (const auto& doc : docs) {
+        const std::string text = zorva::test::slurp(doc.string());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
+            std::string n = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+            if (n.find_first_of("<>*{}") != std::string::npos) continue;
+            const bool md = n.size() > 3 && n.compare(n.size() - 3, 3, ".md") == 0;
+            if (!md && !std::regex_search(n, folder)) continue;
+            ++seen;
+            if (n.back() == '/') n.pop_back();
+            const bool there = fs::exists(root / n) || fs::exists(doc.parent_path() / n) ||
+                               (n.find('/') == std::string::npos && names.count(n));
+            EXPECT_TRUE(there) << doc.filename().string() << " names " << n << ", which the project does not have";
+        }
+    }
+    EXPECT_GT(seen, 10u);
 }
 
 }  // namespace

@@ -250,7 +250,8 @@ void writeHtml(std::ostream& os, const ReportView& view) {
     os << "<header><h1>ZORVA model report</h1><p>" << esc(page.title) << " &middot; "
        << plural(static_cast<std::size_t>(model.steps), "simulation step", "simulation steps") << " of "
        << esc(number(model.stepSize)) << " s &middot; phases:" << (model.runUpdate ? " update" : "")
-       << (model.runSimulation ? " simulation" : "") << (model.runCodegen ? " codegen" : "") << "</p></header>\n";
+       << (model.runSimulation ? " simulation" : "") << (model.runCodegen ? " codegen" : "")
+       << " &middot; <span id=\"version\">zorva-host " << esc(page.version) << "</span></p></header>\n";
 
     os << "<section id=\"summary\"><div class=\"cards\">"
        << "<div class=\"card\" id=\"sum-blocks\"><b>" << n << "</b>" << noun(n, "block", "blocks") << "</div>"

@@ -19,7 +19,7 @@ namespace zorva::report {
 // What the run as a whole shows: the model's settings, the findings, the instances and the counts.
 struct Summary {
     std::string title;    // what the report is on, e.g. the model file's name
-    std::string version;  // the program's, in the JSON report's summary
+    std::string version;  // the program's, in the JSON report's summary and the page's header
     bool strict = false;  // warnings count as failure (--strict)
     const zorva::runner::Model* model = nullptr;
     const zorva::runner::RunReport* run = nullptr;
