@@ -1,5 +1,5 @@
 // What the framework knows of the module it is linked into: the S-function name and the block's
-// table. Defined once per module by ZORVA_MODULE.
+// table. Defined once per module by ZORVA_S_FUNCTION.
 #pragma once
 
 #include <zorva/table.hpp>
