@@ -18,7 +18,8 @@
 //
 //   bench_scale [--runs R] [--only CMD,...] [--instructions] [--instruction-blocks N] [N...]
 //
-// Default: 3 runs of 1000 10000 100000. Sizes above 100 000 raise --max-blocks. --instructions
+// Default: 3 runs of 1000 10000 100000. Sizes above 100 000 raise --max-blocks, and a model file
+// above 256 MiB --max-model-bytes (a million blocks is 303 MiB). --instructions
 // also counts, with callgrind on N blocks (10 000), each command's instructions per block in the
 // parse, the run and each writer.
 #include "catalog/catalog.hpp"
@@ -369,6 +370,10 @@ int main(int argc, char** argv) {
         if (c.parses && n > 100000) {
             v.push_back("--max-blocks");
             v.push_back(std::to_string(n));
+        }
+        if (c.parses && fileSize(model) > (256LL << 20)) {
+            v.push_back("--max-model-bytes");
+            v.push_back(std::to_string(fileSize(model)));
         }
         return v;
     };
