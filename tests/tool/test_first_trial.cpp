@@ -124,6 +124,50 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
     }
 }
 
+// --expect that fails: the JSON summary's exit status is the process's, and the JSON and the page
+// carry the comparison.
+TEST(FirstTrial, AFailedExpectIsReportedInTheJsonAndThePage) {
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    const std::string golden = zorva::test::tempPath("golden.rtw"), page = zorva::test::tempPath("expect.html");
+    ASSERT_EQ(zorva::test::runHost("run " + demo + " --rtw " + golden).status, 0);
+    std::string saved = zorva::test::slurp(golden);
+    saved.replace(saved.find("TIM1"), 4, "TIM9");
+    std::ofstream(golden, std::ios::binary) << saved;
+    zorva::test::HostRun r = zorva::test::runHost("run " + demo + " --json --expect " + golden + " --html " + page);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const json summary = json::parse(r.out)["summary"];
+    EXPECT_EQ(summary["exit_status"], 1);
+    EXPECT_EQ(summary["expect"]["file"], golden);
+    EXPECT_EQ(summary["expect"]["equal"], false);
+    EXPECT_EQ(summary["expect"]["diff"]["equal"], false);
+    EXPECT_FALSE(summary["expect"]["diff"]["blocks"].empty());
+    const std::string html = zorva::test::slurp(page);
+    EXPECT_NE(html.find("id=\"sum-expect\"><b>differs</b>"), std::string::npos);
+    EXPECT_NE(html.find("<pre id=\"expect-diff\">"), std::string::npos);
+    // A run that matches says so too, with its exit status.
+    ASSERT_EQ(zorva::test::runHost("run " + demo + " --rtw " + golden).status, 0);
+    zorva::test::HostRun same = zorva::test::runHost("run " + demo + " --json --expect " + golden);
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(json::parse(same.out)["summary"]["expect"]["equal"], true);
+    EXPECT_EQ(json::parse(same.out)["summary"]["exit_status"], 0);
+    std::remove(golden.c_str());
+    std::remove(page.c_str());
+}
+
+// "-" is standard output for --html as for --rtw; the report then goes to standard error, and the
+// two cannot both take standard output.
+TEST(FirstTrial, HtmlToStandardOutput) {
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    zorva::test::HostRun r = zorva::test::runHost("run " + demo + " --html -", ZORVA_SOURCE_DIR);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(r.err.find("24 blocks"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(std::string(ZORVA_SOURCE_DIR) + "/-"));
+    zorva::test::HostRun both = zorva::test::runHost("run " + demo + " --html - --rtw -");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("--html - and --rtw - both ask for standard output"), std::string::npos) << both.err;
+}
+
 // One version, the build's project version: --version, the JSON summary, the HTML page and the
 // package's name.
 TEST(FirstTrial, OneVersionEverywhere) {

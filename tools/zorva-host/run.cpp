@@ -61,7 +61,9 @@ std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& mode
             refuse("--rtw " + rtwPath +
                    ": the model's phases leave out codegen, so there is no code-generation file to write");
     }
-    if (!req.html.empty()) {
+    if (req.html == "-" && rtwPath == "-")
+        refuse("--html - and --rtw - both ask for standard output; send one of them to a file");
+    if (!req.html.empty() && req.html != "-") {
         const char* clash = clashOf(req.html, modelPath);
         if (!clash && !rtwPath.empty() && zorva::runner::sameFile(req.html, rtwPath))
             clash = "the code-generation file";
@@ -122,13 +124,16 @@ void writeFiles(const RunOptions& req, const zorva::runner::RunReport& report, c
             writeWhole(rtwPath, [&](std::ostream& out) { zorva::runner::writeCodegenFile(out, report); });
         }
     }
-    if (!req.html.empty()) writeWhole(req.html, [&](std::ostream& out) { zorva::report::writeHtml(out, view); });
+    if (req.html == "-")
+        zorva::report::writeHtml(std::cout, view);
+    else if (!req.html.empty())
+        writeWhole(req.html, [&](std::ostream& out) { zorva::report::writeHtml(out, view); });
 }
 
 // Step 4: the report, on standard output (standard error when standard output carries the
-// code-generation file); the exit status is the view's.
+// code-generation file or the page); the exit status is the view's.
 int print(const RunOptions& req, const zorva::report::ReportView& view) {
-    std::ostream& out = req.rtw == "-" ? std::cerr : std::cout;
+    std::ostream& out = req.rtw == "-" || req.html == "-" ? std::cerr : std::cout;
     if (req.json)
         zorva::report::writeJson(out, view);
     else
@@ -162,11 +167,11 @@ private:
     bool same_ = true;
 };
 
-// --expect: this run's output compared with the saved file as both hold the records; 1 when they
-// differ. The output is laid out against the saved text first: the same bytes are the same records
+// --expect: this run's output compared with the saved file as both hold the records. The output is laid out against the saved text first: the same bytes are the same records
 // (the saved file was read whole before the run), and nothing is kept. Otherwise the two texts
 // are compared as diff compares them.
-int compare(const RunOptions& req, const std::string& golden, const zorva::runner::RunReport& report) {
+zorva::runner::CodegenDiff compare(const RunOptions& req, const std::string& golden,
+                                   const zorva::runner::RunReport& report) {
     SameBytes sameBytes(golden);
     std::ostream laidOut(&sameBytes);
     zorva::runner::writeCodegenFile(laidOut, report);
@@ -179,14 +184,18 @@ int compare(const RunOptions& req, const std::string& golden, const zorva::runne
         if (!diff)
             diff = zorva::runner::diffCodegen(parseCodegen(req.expect, golden), zorva::host::readCodegenFile(output));
     }
+    return std::move(*diff);
+}
+
+// The comparison on standard error, after the report.
+void tellComparison(const RunOptions& req, const zorva::runner::CodegenDiff& diff) {
     std::cout << std::flush;
-    if (diff->equal()) {
+    if (diff.equal()) {
         std::cerr << "zorva-host: the code-generation output matches " << req.expect << "\n";
-        return 0;
+        return;
     }
     std::cerr << "zorva-host: the code-generation output differs from " << req.expect << ":\n";
-    zorva::runner::writeDiffText(std::cerr, *diff, req.expect, "this run");
-    return 1;
+    zorva::runner::writeDiffText(std::cerr, diff, req.expect, "this run");
 }
 
 int run(const RunOptions& req) {
@@ -196,14 +205,17 @@ int run(const RunOptions& req) {
     const auto golden = checkOutputs(req, model);
     if (req.isolate) return runIsolated(req, text, model);
     const zorva::runner::RunReport report = execute(req, model);
-    // Everything the reports show, taken once.
+    std::optional<zorva::runner::CodegenDiff> diff;
+    if (!req.expect.empty()) diff = compare(req, golden, report);
+    // Everything the reports show, taken once; the exit status with them.
     const zorva::report::ReportView view = zorva::report::buildView(
         model, report,
         {req.model == "-" ? "standard input" : std::filesystem::path(req.model).filename().string(), kVersion,
-         req.strict, !req.html.empty()});
+         req.strict, !req.html.empty()},
+        diff ? &*diff : nullptr, req.expect);
     writeFiles(req, report, view);
-    int status = print(req, view);
-    if (!req.expect.empty() && compare(req, golden, report) != 0) status = 1;
+    const int status = print(req, view);
+    if (diff) tellComparison(req, *diff);
     return status;
 }
 
@@ -217,7 +229,7 @@ Command addRun(CLI::App& app) {
     run->add_option("--rtw", o->rtw, "write the code-generation file here (- for standard output)");
     run->add_option("--expect", o->expect,
                     "compare the code-generation output with this saved file; exit 1 when they differ");
-    run->add_option("--html", o->html, "write the report as one self-contained HTML page here");
+    run->add_option("--html", o->html, "write the report as one self-contained HTML page here (- for standard output)");
     run->add_option("--modules", o->moduleDir, "module folder (default: the build's)");
     run->add_flag("--strict", o->strict, "exit 1 when the model has any warning");
     run->add_flag("--isolate", o->isolate,

@@ -260,7 +260,19 @@ void writeHtml(std::ostream& os, const ReportView& view) {
        << "<div class=\"card" << (page.findings.empty() ? "" : " warn") << "\" id=\"sum-warnings\"><b>"
        << page.warnings() << "</b>" << noun(page.warnings(), "warning", "warnings") << "</div>"
        << "<div class=\"card\" id=\"sum-instances\"><b>" << page.resources.size() << "</b>peripheral "
-       << noun(page.resources.size(), "instance", "instances") << "</div></div>\n";
+       << noun(page.resources.size(), "instance", "instances") << "</div>";
+    if (page.expect) {
+        const bool equal = page.expect->equal();
+        os << "<div class=\"card" << (equal ? "" : " err") << "\" id=\"sum-expect\"><b>"
+           << (equal ? "matches" : "differs") << "</b>code generation against " << esc(page.expectFile) << "</div>";
+    }
+    os << "</div>\n";
+    if (page.expect && !page.expect->equal()) {
+        std::ostringstream changes;
+        zorva::runner::writeDiffText(changes, *page.expect, page.expectFile, "this run");
+        os << "<h2>Code generation differs from " << esc(page.expectFile) << "</h2><pre id=\"expect-diff\">"
+           << esc(changes.str()) << "</pre>\n";
+    }
     if (failing) {
         os << "<h2>Errors</h2><ul class=\"findings\">";
         for (std::size_t i = 0; i < n; ++i)

@@ -40,13 +40,18 @@ void writeJson(std::ostream& out, const ReportView& view) {
     json lint = json::array();
     for (const auto& f : s.lint()) lint.push_back(zorva::lint::toJson(f));
     member(out, "lint", lint);
-    member(out, "summary",
-           {{"blocks", s.blocks},
-            {"errors", s.failing},
-            {"warnings", s.warnings()},
-            {"exit_status", s.exitStatus},
-            {"strict", s.strict},
-            {"version", s.version}});
+    json summary = {{"blocks", s.blocks},
+                    {"errors", s.failing},
+                    {"warnings", s.warnings()},
+                    {"exit_status", s.exitStatus},
+                    {"strict", s.strict}};
+    // --expect: the saved file, whether this run's output equals it, and the changes as diff --json
+    // gives them.
+    if (s.expect)
+        summary["expect"] = {
+            {"file", s.expectFile}, {"equal", s.expect->equal()}, {"diff", zorva::runner::toJson(*s.expect)}};
+    summary["version"] = s.version;
+    member(out, "summary", summary);
     out << "\n}\n";
 }
 

@@ -36,8 +36,8 @@ BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, c
     return v;
 }
 
-ReportView buildView(const zorva::runner::Model& model, const zorva::runner::RunReport& run,
-                     const ViewOptions& options) {
+ReportView buildView(const zorva::runner::Model& model, const zorva::runner::RunReport& run, const ViewOptions& options,
+                     const zorva::runner::CodegenDiff* expect, const std::string& expectFile) {
     ReportView view;
     Summary& s = view.summary;
     s.title = options.title;
@@ -64,7 +64,10 @@ ReportView buildView(const zorva::runner::Model& model, const zorva::runner::Run
         for (const auto& name : s.findings[f].blocks)
             if (auto it = byName.find(name); it != byName.end())
                 for (std::size_t i : it->second) view.blocks[i].findings.push_back(f);
-    s.exitStatus = !run.ok() ? 1 : (s.strict && s.warnings() > 0) ? 1 : 0;
+    s.expectFile = expectFile;
+    s.expect = expect;
+    const bool differs = s.expect && !s.expect->equal();
+    s.exitStatus = !run.ok() || differs ? 1 : (s.strict && s.warnings() > 0) ? 1 : 0;
     return view;
 }
 

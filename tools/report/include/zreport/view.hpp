@@ -6,6 +6,7 @@
 #pragma once
 
 #include <zlint/lint.hpp>
+#include <zrun/diff.hpp>
 #include <zrun/model.hpp>
 #include <zrun/run.hpp>
 
@@ -29,7 +30,13 @@ struct Summary {
     std::vector<zorva::lint::Resource> resources;
     std::size_t blocks = 0;
     std::size_t failing = 0;  // blocks with an error, a module fault or a buffer left
-    int exitStatus = 0;       // 1 when a block failed, or with strict when there is a warning
+    // --expect: the saved code-generation file and how this run's output compares with it
+    // (null when there was no comparison).
+    std::string expectFile;
+    const zorva::runner::CodegenDiff* expect = nullptr;
+    // The process's exit status: 1 when a block failed, the output differs from the saved file, or
+    // with strict when there is a warning.
+    int exitStatus = 0;
 
     std::span<const zorva::lint::Finding> lint() const { return {findings.data(), lintCount}; }
     std::size_t warnings() const { return findings.size(); }
@@ -63,7 +70,9 @@ BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, c
 
 // The view of one run of model: labels taken once per block, lint run once, the instances taken
 // from lint's findings. model and run must outlive the view.
-ReportView buildView(const zorva::runner::Model& model, const zorva::runner::RunReport& run,
-                     const ViewOptions& options);
+// With expect, --expect's comparison of the run's code-generation output with the saved file
+// expectFile (it must outlive the view).
+ReportView buildView(const zorva::runner::Model& model, const zorva::runner::RunReport& run, const ViewOptions& options,
+                     const zorva::runner::CodegenDiff* expect = nullptr, const std::string& expectFile = {});
 
 }  // namespace zorva::report
