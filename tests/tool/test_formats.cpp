@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -263,3 +264,32 @@ TEST(Junit, TextsAreEscapedAndTheCountsSummed) {
 }
 
 }  // namespace
+
+// A warning of validate (a documented host rule the module meets) is a warning in SARIF and a
+// passed case in JUnit, beside a failure and a skip.
+TEST(ValidateFormats, AWarningIsAWarningAndFailsNoCase) {
+    using zorva::validate::Status;
+    zorva::validate::Report report;
+    report.seed = 3;
+    report.rounds = 2;
+    report.modules.push_back({"Mod_X",
+                              {{"run.faults", Status::Pass, "clean", 0.1},
+                               {"rule.sample-time-index", Status::Warn, "sample time 0 with 0 declared", 0.1},
+                               {"run.host-buffers", Status::Fail, "1 host buffer left", 0.1},
+                               {"ports.proposals", Status::Skip, "no open port", 0.1}}});
+    auto log = zorva::formats::validateSarif(report, [](const std::string& m) { return m + ".mexa64"; });
+    std::map<std::string, std::string> levels;
+    for (const auto& r : log.results) levels[r.rule] = r.level;
+    EXPECT_EQ(levels,
+              (std::map<std::string, std::string>{
+                  {"rule.sample-time-index", "warning"}, {"run.host-buffers", "error"}, {"ports.proposals", "note"}}));
+    auto suites = zorva::formats::validateSuites(report);
+    ASSERT_EQ(suites.size(), 1u);
+    std::map<std::string, zorva::formats::JunitCase::Outcome> outcomes;
+    for (const auto& c : suites[0].cases) outcomes[c.name] = c.outcome;
+    using O = zorva::formats::JunitCase::Outcome;
+    EXPECT_EQ(outcomes, (std::map<std::string, O>{{"run.faults", O::Pass},
+                                                  {"rule.sample-time-index", O::Pass},
+                                                  {"run.host-buffers", O::Failure},
+                                                  {"ports.proposals", O::Skipped}}));
+}
