@@ -2,6 +2,8 @@
 // and the refusal of bad models.
 #include "harness.hpp"
 
+#include "catalog/catalog.hpp"
+
 #include <zhost/settings.hpp>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +13,9 @@
 #include <sstream>
 
 namespace {
+
+// The demo holds one block of each kind of the catalogue, and runs clean.
+const std::string kDemoBlocks = std::to_string(zorva::catalog::blocks().size()) + " blocks, 0 with errors";
 
 using Result = zorva::test::HostRun;
 using zorva::test::slurp;
@@ -79,7 +84,7 @@ TEST(Cli, TheReportForPeopleShowsEveryBlockOfTheDemo) {
     EXPECT_EQ(r.out.find("MODULE FAULT"), std::string::npos);
     EXPECT_NE(r.out.find("|> out0 fcn_call[2]"), std::string::npos) << "the timer's ports drawn";
     EXPECT_NE(r.out.find("      TIM_Name TIM1\n"), std::string::npos) << "the record as the file holds it";
-    EXPECT_NE(r.out.find("24 blocks, 0 with errors"), std::string::npos);
+    EXPECT_NE(r.out.find(kDemoBlocks), std::string::npos);
 }
 
 TEST(Cli, TheReportForPeopleSaysWhatWentWrong) {
@@ -249,10 +254,10 @@ TEST(Cli, FitsItsEcosystem) {
         {"version", "--version", 0, "zorva-host ", ""},
         {"a misspelt command", "runn " + demo, 2, "", "unknown command \"runn\"; did you mean run?"},
         {"a misspelt command", "describ", 2, "", "unknown command \"describ\"; did you mean describe?"},
-        {"the model from standard input", "run - < " + demo, 0, "24 blocks, 0 with errors", ""},
+        {"the model from standard input", "run - < " + demo, 0, kDemoBlocks, ""},
         {"lint from standard input", "lint - < " + demo, 0, "standard input: 0 warnings", ""},
         {"the code-generation file to standard output", "run " + demo + " --rtw -", 0,
-         "Block {\n  Type \"S-Function\"\n  Name \"<Root>/Microcontroller\"", "24 blocks, 0 with errors"},
+         "Block {\n  Type \"S-Function\"\n  Name \"<Root>/Microcontroller\"", kDemoBlocks},
         {"describe ignores letter case", "describe tim_setup", 0, "Tim_Setup: General-purpose timer", ""},
         {"describe one block in Markdown", "describe spi --markdown", 0, "\n## SPI\n", ""},
         {"describe an unknown block", "describe Tim_Stup", 2, "", "closest: Tim_Setup"},

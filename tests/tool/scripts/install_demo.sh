@@ -26,8 +26,10 @@ for root in "$work/prefix" "$work"/unpacked/zorva-*; do
     [ -d "$root/$d" ] || { echo "no $d/ in $root"; exit 1; }
   done
   cmp "$src/docs/model.schema.json" "$root/share/zorva/model.schema.json"
+  # One module per block of the catalogue (describe lists each on a line of its own).
+  blocks=$("$@" "$root/bin/$exe" describe | tr -d '\r' | grep -c .)
   count=$(ls "$root/modules" | grep -c '\.mex[aw]64$')
-  [ "$count" -eq 24 ] || { echo "$count modules in $root/modules, not 24"; exit 1; }
+  [ "$count" -eq "$blocks" ] || { echo "$count modules in $root/modules, not $blocks"; exit 1; }
   "$@" "$root/bin/$exe" run "$root/examples/demo.json" --rtw "$work/installed.rtw" >/dev/null
   cmp "$work/built.rtw" "$work/installed.rtw"
   # The modules it loads are the installed ones, beside it.

@@ -12,6 +12,10 @@
 
 namespace zorva::report {
 
+// The page's style sheet and script (assets/report.css, assets/report.js), built in.
+std::string_view pageStyle();
+std::string_view pageScript();
+
 using namespace zorva::runner;
 
 namespace {
@@ -29,80 +33,6 @@ std::string seconds(const std::optional<double>& v, bool period) {
     if (period && *v == INHERITED_SAMPLE_TIME) return "inherited (-1)";
     return number(*v);
 }
-
-const char* kStyle = R"(
-:root{--fg:#1b1f24;--muted:#5c6370;--line:#d8dee9;--bg:#ffffff;--panel:#f6f8fb;--err:#b3261e;--warn:#b26a00;--ok:#1f7a3a}
-*{box-sizing:border-box}
-[hidden]{display:none!important}
-body{margin:0;font:14px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;color:var(--fg);background:var(--bg)}
-header,#summary,.toolbar,main,footer{max-width:1200px;margin:0 auto;padding:0 20px}
-header h1{font-size:22px;margin:18px 0 2px}
-header p{margin:0 0 10px;color:var(--muted)}
-.cards{display:flex;flex-wrap:wrap;gap:10px;margin:10px 0}
-.card{border:1px solid var(--line);border-radius:6px;padding:8px 14px;min-width:130px;background:var(--panel)}
-.card b{display:block;font-size:22px}
-.card.err b{color:var(--err)}.card.warn b{color:var(--warn)}
-h2{font-size:16px;margin:16px 0 6px}
-ul.findings{margin:4px 0 10px;padding-left:20px}
-ul.findings li.error{color:var(--err)}ul.findings li.warning{color:var(--warn)}
-table{border-collapse:collapse;margin:4px 0 8px}
-.parts{display:flex;flex-wrap:wrap;gap:0 16px;align-items:flex-start}
-th,td{border:1px solid var(--line);padding:2px 8px;text-align:left;vertical-align:top}
-th{background:var(--panel);font-weight:600}
-td.v,td.mono,pre{font-family:ui-monospace,SFMono-Regular,Menlo,Consolas,monospace;font-size:12.5px;white-space:pre-wrap;word-break:break-all}
-.toolbar{position:sticky;top:0;background:var(--bg);padding-top:8px;padding-bottom:8px;border-bottom:1px solid var(--line);z-index:1;display:flex;gap:10px;align-items:center}
-.toolbar input{flex:1;font:inherit;padding:6px 10px;border:1px solid #aab2bf;border-radius:5px}
-.toolbar button{font:inherit;padding:5px 10px;border:1px solid #aab2bf;border-radius:5px;background:var(--panel);cursor:pointer}
-#count{color:var(--muted);white-space:nowrap}
-section.block{border:1px solid var(--line);border-radius:6px;margin:12px 0;padding:6px 14px 8px;content-visibility:auto;contain-intrinsic-size:auto 260px}
-section.block.error{border-color:var(--err)}section.block.warning{border-color:var(--warn)}
-section.block h2{margin:6px 0}
-section.block h2 a{color:inherit;text-decoration:none}
-.kind{color:var(--muted);font-weight:normal;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}
-.status{font-size:12px;border-radius:10px;padding:1px 8px;margin-left:6px;color:#fff;background:var(--ok);font-weight:600}
-.status.error{background:var(--err)}
-.drawing{overflow-x:auto}
-ul.messages{margin:2px 0 6px;padding-left:20px}
-ul.messages li.error{color:var(--err)}ul.messages li.warning{color:var(--warn)}
-details{margin:2px 0}
-summary{cursor:pointer;color:#2d4f8a}
-.empty{color:var(--muted);font-style:italic}
-tr.conflict td{color:var(--err)}
-.role{color:var(--muted);font-size:12px}
-footer{color:var(--muted);padding-top:10px;padding-bottom:30px;border-top:1px solid var(--line);margin-top:20px}
-)";
-
-// Narrows the page to the blocks whose text holds the filter's (case ignored); the texts are taken
-// once, on the first use.
-const char* kScript = R"(
-(function () {
-  var blocks = Array.prototype.slice.call(document.querySelectorAll("section.block"));
-  var input = document.getElementById("filter");
-  var count = document.getElementById("count");
-  var texts = null;
-  function apply() {
-    var q = input.value.trim().toLowerCase();
-    if (!texts) texts = blocks.map(function (b) { return b.textContent.toLowerCase(); });
-    var shown = 0;
-    for (var i = 0; i < blocks.length; i++) {
-      var show = !q || texts[i].indexOf(q) >= 0;
-      blocks[i].hidden = !show;
-      if (show) shown++;
-    }
-    count.textContent = shown + " of " + blocks.length + (blocks.length === 1 ? " block" : " blocks");
-  }
-  function openAll(open) {
-    blocks.forEach(function (b) {
-      if (b.hidden) return;
-      b.querySelectorAll("details").forEach(function (d) { d.open = open; });
-    });
-  }
-  input.addEventListener("input", apply);
-  document.getElementById("expand").addEventListener("click", function () { openAll(true); });
-  document.getElementById("collapse").addEventListener("click", function () { openAll(false); });
-  apply();
-})();
-)";
 
 // A long table (the timer's 64 parameters and entries) stands in side-by-side parts of at most
 // kRowsPerPart rows, each with its header, so it reads without scrolling far.
@@ -246,7 +176,8 @@ void writeHtml(std::ostream& os, const ReportView& view) {
        << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
           "script-src 'unsafe-inline'; img-src data:\">"
        << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-       << "<title>ZORVA model report: " << esc(page.title) << "</title><style>" << kStyle << "</style></head><body>\n";
+       << "<title>ZORVA model report: " << esc(page.title) << "</title><style>" << pageStyle()
+       << "</style></head><body>\n";
     os << "<header><h1>ZORVA model report</h1><p>" << esc(page.title) << " &middot; "
        << plural(static_cast<std::size_t>(model.steps), "simulation step", "simulation steps") << " of "
        << esc(number(model.stepSize)) << " s &middot; phases:" << (model.runUpdate ? " update" : "")
@@ -344,7 +275,7 @@ void writeHtml(std::ostream& os, const ReportView& view) {
     os << "</main>\n<footer>In the drawings: inputs on the left, outputs on the right, each with its type and width "
           "(<i>any</i>: sized by its connection); a dot marks an input with direct feedthrough; the function-call "
           "output fans out to its elements and the subsystems attached there. Written by zorva-host.</footer>\n";
-    os << "<script>" << kScript << "</script>\n</body></html>\n";
+    os << "<script>" << pageScript() << "</script>\n</body></html>\n";
 }
 
 }  // namespace zorva::report
