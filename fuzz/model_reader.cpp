@@ -1,6 +1,7 @@
 // Fuzzing the model-file reader: any bytes are either a model or a ModelError with a message;
 // nothing else escapes, nothing crashes, and a model names only valid S-function names.
 #include <zrun/model.hpp>
+#include <zrun/names.hpp>
 
 #include <cstddef>
 #include <cstdint>

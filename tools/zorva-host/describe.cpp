@@ -6,6 +6,7 @@
 
 #include <zfmt/schema.hpp>
 #include <zrun/modules.hpp>
+#include <zrun/names.hpp>
 #include <ztexts/texts.hpp>
 
 #include <nlohmann/json.hpp>

@@ -5,6 +5,7 @@
 #include "catalog/catalog.hpp"
 
 #include <zrun/modules.hpp>
+#include <zrun/names.hpp>
 
 #include <algorithm>
 #include <cerrno>

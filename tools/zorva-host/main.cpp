@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <zplat/platform.hpp>
 #include <zrun/model.hpp>
+#include <zrun/names.hpp>
 #include <zrun/output.hpp>
 #include <zval/validate.hpp>
 

@@ -1,5 +1,6 @@
 // The checks of a model file that need only its text: one pass over the bytes, no tree, so that
 // no input (however deep, long or repetitive) can make the reader run out of stack or memory.
+#include <zrun/line_column.hpp>
 #include <zrun/model.hpp>
 
 #include <nlohmann/json.hpp>
@@ -30,19 +31,6 @@ std::string decodedKey(std::string_view raw) {
 }
 
 }  // namespace
-
-std::string textPosition(std::string_view text, std::size_t byte) {
-    int line = 1, col = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
 
 void checkModelText(std::string_view text, const ModelLimits& limits) {
     if (text.size() > limits.bytes)

@@ -1,5 +1,6 @@
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
+#include <zrun/names.hpp>
 #include <ztexts/texts.hpp>
 
 #include <algorithm>

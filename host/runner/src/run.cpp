@@ -1,3 +1,4 @@
+#include <zrun/names.hpp>
 #include <zrun/run.hpp>
 #include <ztexts/texts.hpp>
 

@@ -3,6 +3,7 @@
 
 #include <zplat/platform.hpp>
 #include <zrun/model.hpp>
+#include <zrun/names.hpp>
 #include <ztexts/texts.hpp>
 
 #include <chrono>

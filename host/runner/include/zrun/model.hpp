@@ -91,22 +91,6 @@ Model parseModel(std::string_view text, const ParamNameLookup& names = {}, const
 // The checks of parseModel that need no tree, over the text alone; throws ModelError.
 void checkModelText(std::string_view text, const ModelLimits& limits);
 
-// "line L, column C" of a byte offset of a model text (both counted from 1), for its messages.
-std::string textPosition(std::string_view text, std::size_t byte);
-
-// Up to `most` of known, closest to name first (edit distance, letter case ignored).
-std::vector<std::string> closestNames(std::string_view name, const std::vector<std::string>& known,
-                                      std::size_t most = 3);
-
-// "unknown block kind "pin_output"; closest: Pin_Output", saying so when only the letter case
-// differs (a kind is its S-function name, exactly), then "; " and detail when given: why sfunction
-// is none of kinds.
-std::string unknownKind(std::string_view sfunction, const std::vector<std::string>& kinds,
-                        std::string_view detail = {});
-
-// A valid S-function name: a letter, then letters, digits or underscores, at most 63 characters.
-bool isValidSFunctionName(std::string_view name);
-
 // The model-file name of a simulation mode.
 const char* simModeName(SS_SimMode mode);
 

@@ -2,6 +2,8 @@
 // not read as written, and parameters the named form left out.
 #include "../rule.hpp"
 
+#include <zrun/names.hpp>
+
 #include <cctype>
 #include <cstdio>
 
