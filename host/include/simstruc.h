@@ -138,7 +138,7 @@ SIMHOST_API int_T ssGetSFcnParamsCount(SimStruct* S);
  * it). */
 SIMHOST_API const mxArray* ssGetSFcnParam(SimStruct* S, int_T index);
 /* Marks parameter index tunable or not (SS_PRM_NOT_TUNABLE, SS_PRM_TUNABLE). In:
- * mdlInitializeSizes. */
+ * mdlInitializeSizes. (The type of the flag is not settled by the reference pages: int_T here.) */
 SIMHOST_API void ssSetSFcnParamTunable(SimStruct* S, int_T index, int_T isTunable);
 
 /* ---- Ports ---------------------------------------------------------------------------------- */
@@ -178,7 +178,8 @@ SIMHOST_API DTypeId ssSetOutputPortDataType(SimStruct* S, int_T port, DTypeId id
 SIMHOST_API DTypeId ssGetInputPortDataType(SimStruct* S, int_T port);
 SIMHOST_API DTypeId ssGetOutputPortDataType(SimStruct* S, int_T port);
 
-/* Further input-port properties. In: port methods. */
+/* Further input-port properties. In: port methods. (The reference pages settle the type of the
+ * frame setting only for the getter and the frame method, Frame_T: the setter takes the same.) */
 SIMHOST_API void ssSetInputPortDirectFeedThrough(SimStruct* S, int_T port, int_T dirFeed);
 SIMHOST_API void ssSetInputPortFrameData(SimStruct* S, int_T port, Frame_T frameData);
 SIMHOST_API void ssSetInputPortOverWritable(SimStruct* S, int_T port, int_T isOverwritable);
@@ -196,14 +197,15 @@ SIMHOST_API void ssSetNumDiscStates(SimStruct* S, int_T nDiscStates);
 SIMHOST_API void ssSetNumSampleTimes(SimStruct* S, int_T nSampleTimes);
 SIMHOST_API void ssSetNumModes(SimStruct* S, int_T nModes);
 SIMHOST_API void ssSetNumNonsampledZCs(SimStruct* S, int_T nNonsampledZCs);
-/* Work vectors the block needs (n >= 0); each returns the count given. In: mdlInitializeSizes,
- * mdlSetWorkWidths. */
+/* Work vectors the block needs (n >= 0); each returns the count given (stated for ssSetNumRWork,
+ * taken alike for the other two). In: mdlInitializeSizes, mdlSetWorkWidths. */
 SIMHOST_API int_T ssSetNumRWork(SimStruct* S, int_T nRWork);
 SIMHOST_API int_T ssSetNumIWork(SimStruct* S, int_T nIWork);
 SIMHOST_API int_T ssSetNumPWork(SimStruct* S, int_T nPWork);
 /* The block's 32-bit option word. In: mdlInitializeSizes. */
 SIMHOST_API void ssSetOptions(SimStruct* S, uint_T options);
-/* USE_DEFAULT_SIM_STATE or HAS_NO_SIM_STATE. In: mdlInitializeSizes. */
+/* USE_DEFAULT_SIM_STATE or HAS_NO_SIM_STATE. In: mdlInitializeSizes. (The argument's type is not
+ * settled by the reference pages: int_T here; the framework passes the constants themselves.) */
 SIMHOST_API void ssSetSimStateCompliance(SimStruct* S, int_T compliance);
 
 /* Sample time st_index (below the declared count; index 0 is always accepted). In:

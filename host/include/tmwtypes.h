@@ -24,7 +24,7 @@ typedef unsigned long ulong_T;
 typedef char char_T;
 typedef unsigned char uchar_T;
 typedef char_T byte_T;
-/* A truth value of one byte: 0 false, 1 true. */
+/* A truth value of one byte: 0 false, 1 true (its representation is the stand-in's choice). */
 typedef unsigned char boolean_T;
 
 /* Array sizes and indices (the 64-bit array interface). */
