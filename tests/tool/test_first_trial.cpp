@@ -58,6 +58,9 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
                                         R"({"name": "C", "sfunction": "Watchdog_Indep", "params": {"Reloadd": "1"}})",
                                         R"({"name": "D", "sfunction": "Tim_Setp", "params": ["x"]})"});
     const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    const std::string wired = model(
+        {kMcu,
+         R"({"name": "Console", "sfunction": "Usart_Input", "params": ["USART2", "8", "", "", "", "", "", "", ""], "input_types": {"1": "int8"}})"});
     const std::vector<Trial> trials = {
         // A check box of the mask left out of the named form is "off", the toggle of a pin too:
         // the pin is written and gets its input.
@@ -99,6 +102,27 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
          2,
          {"unknown block kind \"pin_output\"; closest: Pin_Output (letter case counts"},
          {"named parameters need"}},
+        // One list of findings, lint's and the wiring's, ends the report; --strict names what it
+        // counted; lint finds the wiring too, so the two agree.
+        {"the text report ends with every warning, the wiring's included",
+         "run MODEL",
+         wired,
+         0,
+         {"\nwarnings: 1\nwarning [wiring]: block \"Console\" (Usart_Input): input_types.1: the block has no input 1"},
+         {}},
+        {"--strict names what it counted",
+         "run MODEL --strict",
+         wired,
+         1,
+         {"--strict: 1 warning, exit status 1: [wiring] \"Console\""},
+         {}},
+        {"lint finds the wiring run warns of",
+         "lint MODEL",
+         wired,
+         1,
+         {"warning [wiring]: block \"Console\" (Usart_Input): input_types.1: the block has no input 1",
+          ": 1 warning\n"},
+         {}},
         // Every instance a block's instance parameter names, with its part in it: CAN has no
         // configuration block among these.
         {"resources lists the instances of the timer readout and register blocks",

@@ -175,7 +175,10 @@ TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
     ASSERT_EQ(wiring.status, 0) << wiring.err;
     std::string wd = section(wiring.html, 1);
     EXPECT_NE(wd.find("data-warnings=\"1\""), std::string::npos);
-    EXPECT_NE(wd.find("<li class=\"warning\">input_types.3: the block has no input 3"), std::string::npos) << wd;
+    EXPECT_NE(
+        wd.find("<li class=\"warning\">block &quot;WD&quot; (Watchdog_Indep): input_types.3: the block has no input 3"),
+        std::string::npos)
+        << wd;
     EXPECT_NE(section(wiring.html, 0).find("data-warnings=\"0\""), std::string::npos);
 }
 

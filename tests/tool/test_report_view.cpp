@@ -93,7 +93,7 @@ TEST(ReportView, EveryWriterShowsTheViewsFindings) {
     zorva::report::writeText(text, view);
     zorva::report::writeJson(json, view);
     zorva::report::writeHtml(html, view);
-    EXPECT_NE(text.str().find("\nlint: " + std::to_string(view.summary.lintCount) + " warnings\n"), std::string::npos)
+    EXPECT_NE(text.str().find("\nwarnings: " + std::to_string(view.summary.warnings()) + "\n"), std::string::npos)
         << text.str();
     EXPECT_NE(text.str().find("--strict: " + std::to_string(view.summary.warnings()) + " warnings, exit status 1"),
               std::string::npos);

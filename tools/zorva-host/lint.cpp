@@ -2,7 +2,9 @@
 #include "commands.hpp"
 
 #include <zlint/lint.hpp>
+#include <zrun/modules.hpp>
 #include <zrun/report.hpp>
+#include <zrun/run.hpp>
 #include <ztexts/texts.hpp>
 
 #include <iostream>
@@ -19,6 +21,25 @@ struct LintOptions {
     bool list = false;  // list the rules instead
 };
 
+// The wiring warnings run gives the model (entries of its wiring a block did not declare): its
+// update phase alone, on the build's modules, when the model has any wiring.
+std::vector<zorva::lint::Finding> wiringOf(const zorva::runner::Model& model) {
+    bool any = false;
+    for (const auto& b : model.blocks)
+        any = any || !b.inputTypes.empty() || !b.outputTypes.empty() || !b.inputWidths.empty() ||
+              !b.outputWidths.empty() || !b.subsystems.empty();
+    if (!any) return {};
+    zorva::runner::Model update = model;
+    update.runSimulation = false;
+    update.runCodegen = false;
+    zorva::runner::ModuleLibrary modules(zorva::runner::defaultModuleDir());
+    try {
+        return zorva::lint::wiringFindings(zorva::runner::runModel(update, modules));
+    } catch (const zorva::runner::LoadError&) {
+        return {};  // a kind without a module: lint's unknown-block says so
+    }
+}
+
 int lint(const LintOptions& o) {
     if (o.list) {
         std::size_t w = 0;
@@ -30,6 +51,7 @@ int lint(const LintOptions& o) {
     if (o.model.empty()) refuseIn("lint", "MODEL is required (or --list)");
     const zorva::runner::Model model = loadModel(o.model, o.limits);
     auto findings = zorva::lint::lintModel(model);
+    for (auto& f : wiringOf(model)) findings.push_back(std::move(f));
     if (o.json) {
         std::cout << nlohmann::ordered_json{{"warnings", zorva::lint::toJson(findings)}}.dump(2) << "\n";
     } else {

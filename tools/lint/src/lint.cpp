@@ -144,6 +144,14 @@ std::vector<Finding> lintModel(const zorva::runner::Model& model) {
     return std::move(out).ordered();
 }
 
+std::vector<Finding> wiringFindings(const zorva::runner::RunReport& run) {
+    std::vector<Finding> out;
+    for (const auto& b : run.blocks)
+        for (const auto& w : b.warnings)
+            out.push_back({"wiring", "block " + quote(b.name) + " (" + b.sfunction + "): " + w, {b.name}, {}, {}});
+    return out;
+}
+
 std::string nameList(const std::vector<std::string>& names, std::size_t most) {
     return zorva::texts::quotedList(names, most);
 }

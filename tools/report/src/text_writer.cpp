@@ -221,13 +221,20 @@ void summary(std::ostream& os, const ReportView& view) {
         for (const auto& v : view.blocks)
             if (!v.run->ok()) os << "  " << printable(v.run->name) << " (" << v.run->sfunction << ")\n";
     }
-    const auto lint = s.lint();
-    if (!lint.empty()) {
-        os << "\nlint: " << zorva::texts::plural(lint.size(), "warning", "warnings") << "\n";
-        for (const auto& f : lint) os << "warning [" << f.rule << "]: " << printable(f.message) << "\n";
+    // One list of every finding, lint's and the wiring's, each naming its block.
+    if (!s.findings.empty()) {
+        os << "\nwarnings: " << s.findings.size() << "\n";
+        for (const auto& f : s.findings) os << "warning [" << f.rule << "]: " << printable(f.message) << "\n";
     }
-    if (s.strict && s.warnings() > 0 && s.run->ok())
-        os << "--strict: " << zorva::texts::plural(s.warnings(), "warning", "warnings") << ", exit status 1\n";
+    if (s.strict && s.warnings() > 0 && s.run->ok()) {
+        os << "--strict: " << zorva::texts::plural(s.warnings(), "warning", "warnings") << ", exit status 1:";
+        for (std::size_t i = 0; i < s.findings.size(); ++i) {
+            const auto& f = s.findings[i];
+            os << (i ? ", [" : " [") << f.rule << "]";
+            for (const auto& b : f.blocks) os << " " << printable(zorva::texts::quoted(b));
+        }
+        os << "\n";
+    }
 }
 
 }  // namespace

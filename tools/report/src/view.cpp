@@ -54,9 +54,9 @@ ReportView buildView(const zorva::runner::Model& model, const zorva::runner::Run
     for (std::size_t i = 0; i < n; ++i) {
         const auto& b = run.blocks[i];
         view.blocks.push_back(blockView(i, model.blocks[i], b));
-        for (const auto& w : b.warnings) s.findings.push_back({"wiring", w, {b.name}, {}, {}});
         s.failing += b.ok() ? 0 : 1;
     }
+    for (auto& f : zorva::lint::wiringFindings(run)) s.findings.push_back(std::move(f));
     // Each finding stands on every block it names (a name the model gives twice, on both).
     std::map<std::string_view, std::vector<std::size_t>> byName;
     for (std::size_t i = 0; i < n; ++i) byName[run.blocks[i].name].push_back(i);

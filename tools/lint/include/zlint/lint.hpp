@@ -5,6 +5,7 @@
 
 #include <zorva/table.hpp>
 #include <zrun/model.hpp>
+#include <zrun/run.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,10 @@ struct Finding {
 // Every finding of every rule: those about one block with it, in model order and by parameter;
 // then those about the model as a whole, in the order of the rules.
 std::vector<Finding> lintModel(const zorva::runner::Model& model);
+
+// The wiring warnings of a run (entries of the model's wiring a block did not declare), each as a
+// finding of rule "wiring" naming its block, in block order.
+std::vector<Finding> wiringFindings(const zorva::runner::RunReport& run);
 
 // A block's part in a peripheral instance.
 struct ResourceUser {
