@@ -1,7 +1,7 @@
 // The cost of a block's life and of its simulation steps, each beside the bare cost of the same
 // work without the host's bookkeeping. Block configurations come from the example model, one per
 // block kind. Prints the ratio of each pair at the end.
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zhost/call.hpp>
 #include <zrun/model.hpp>

@@ -22,7 +22,7 @@
 // above 256 MiB --max-model-bytes (a million blocks is 303 MiB). --instructions
 // also counts, with callgrind on N blocks (10 000), each command's instructions per block in the
 // parse, the run and each writer.
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>

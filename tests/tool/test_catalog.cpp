@@ -2,7 +2,7 @@
 // is what its module declares and writes.
 #include "harness.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <fstream>
 #include <set>

@@ -2,7 +2,7 @@
 // and the refusal of bad models.
 #include "harness.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zhost/settings.hpp>
 

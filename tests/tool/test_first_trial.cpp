@@ -3,7 +3,7 @@
 // not appear).
 #include "harness.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <nlohmann/json.hpp>
 

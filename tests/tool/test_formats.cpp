@@ -4,7 +4,7 @@
 // the SARIF validator and a JUnit parser, run in tests/formats/.)
 #include "harness.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zfmt/junit.hpp>
 #include <zfmt/positions.hpp>

@@ -2,7 +2,7 @@
 // name, each with a model that trips it and one that does not.
 #include "harness.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zlint/lint.hpp>
 

@@ -4,7 +4,7 @@
 // file afterwards, byte for byte. No row leaves a temporary file behind.
 #include "harness.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zrun/output.hpp>
 

@@ -3,7 +3,7 @@
 // the run's counts and exit status.
 #include "harness.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zlint/lint.hpp>
 #include <zreport/view.hpp>

@@ -2,7 +2,7 @@
 // reference, a model-file template.
 #include "commands.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zfmt/schema.hpp>
 #include <zrun/modules.hpp>

@@ -2,7 +2,7 @@
 // it, and the refusal every command throws.
 #include "commands.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zrun/modules.hpp>
 #include <zrun/names.hpp>

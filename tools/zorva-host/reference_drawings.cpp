@@ -4,7 +4,7 @@
 // alike are drawn once.
 #include "commands.hpp"
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zrun/drawing.hpp>
 #include <zrun/modules.hpp>

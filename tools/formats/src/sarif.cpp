@@ -1,6 +1,6 @@
 #include <zfmt/sarif.hpp>
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <cctype>
 #include <map>

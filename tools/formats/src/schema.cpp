@@ -1,7 +1,7 @@
 #include <zfmt/schema.hpp>
 
 #include "blocks/can/transmit.hpp"
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zhost/host.hpp>
 

@@ -14,7 +14,7 @@
 // kinds) follow all of those, in the catalogue's order.
 #pragma once
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zlint/lint.hpp>
 #include <ztexts/texts.hpp>

@@ -1,7 +1,7 @@
 // The one view of a run that every report writer takes (see zreport/view.hpp).
 #include <zreport/view.hpp>
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <map>
 

@@ -3,7 +3,7 @@
 // texts) and the interface it is built against (its facts). The fixed refusals are the framework's.
 #include <zval/hints.hpp>
 
-#include "catalog/catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include <zorva/params.hpp>
 

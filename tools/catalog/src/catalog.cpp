@@ -1,4 +1,4 @@
-#include "catalog.hpp"
+#include <zcatalog/catalog.hpp>
 
 #include "blocks/can/can.hpp"
 #include "blocks/can/events.hpp"
