@@ -1,3 +1,4 @@
+// Reading a model file: its fields, its blocks and their parameters, every mistake with where it is.
 #include <zrun/line_column.hpp>
 #include <zrun/model.hpp>
 #include <zrun/names.hpp>

@@ -1,3 +1,4 @@
+// Loading block modules by valid name from the module folder only (see zrun/modules.hpp).
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/names.hpp>

@@ -1,3 +1,4 @@
+// Outputs written whole or not at all, and standard output checked (see zrun/output.hpp).
 #include <zrun/output.hpp>
 
 #include <zplat/fileio.hpp>

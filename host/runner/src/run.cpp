@@ -1,3 +1,4 @@
+// Driving block instances through the method protocol, and a whole model's phases (see zrun/run.hpp).
 #include <zrun/names.hpp>
 #include <zrun/run.hpp>
 #include <ztexts/texts.hpp>

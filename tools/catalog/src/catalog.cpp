@@ -1,3 +1,5 @@
+// The catalogue: every block definition's table and facts, by S-function name, and what the tools
+// look up in them (parameter slots, decoding names, port labels).
 #include <zcatalog/catalog.hpp>
 
 #include "blocks/can/can.hpp"

@@ -1,3 +1,4 @@
+// JUnit XML reports of validate's checks and of a run held against its golden file (see zfmt/junit.hpp).
 #include <zfmt/junit.hpp>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Where the parts of a model file stand in its text (see zfmt/positions.hpp).
 #include <zfmt/positions.hpp>
 
 #include <nlohmann/json.hpp>

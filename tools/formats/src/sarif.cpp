@@ -1,3 +1,4 @@
+// SARIF 2.1.0 logs of lint's and validate's findings (see zfmt/sarif.hpp).
 #include <zfmt/sarif.hpp>
 
 #include <zcatalog/catalog.hpp>

@@ -1,3 +1,4 @@
+// The JSON Schema of model files, made from the block catalogue (see zfmt/schema.hpp).
 #include <zfmt/schema.hpp>
 
 #include "blocks/can/transmit.hpp"

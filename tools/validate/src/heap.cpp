@@ -1,3 +1,4 @@
+// What the C allocator holds, to find memory a module keeps (see heap.hpp).
 #include "heap.hpp"
 
 #include <cstddef>

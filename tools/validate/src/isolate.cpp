@@ -1,3 +1,4 @@
+// One piece of work run in a child process, its crash or hang reported (see zval/isolate.hpp).
 #include <zval/isolate.hpp>
 
 #include <zplat/platform.hpp>

@@ -1,3 +1,4 @@
+// Running a module as zorva-host run does and judging what the run did (see judge.hpp).
 #include "judge.hpp"
 
 #include "heap.hpp"

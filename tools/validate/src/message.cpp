@@ -1,3 +1,4 @@
+// Texts and parameters as the validator's messages show them (see message.hpp).
 #include "message.hpp"
 
 #include <zhost/settings.hpp>

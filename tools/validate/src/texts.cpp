@@ -1,3 +1,4 @@
+// The texts the validator tries as dialog parameters (see texts.hpp).
 #include "texts.hpp"
 
 #include <algorithm>
