@@ -3,10 +3,16 @@
 // exit status are those of the run without --isolate, byte for byte.
 #include "harness.hpp"
 
+#include <zplat/platform.hpp>
+
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -100,6 +106,80 @@ TEST(Isolate, ACrashLeavesThePreviousCodeGenerationFile) {
     EXPECT_EQ(slurp(rtw), "previous\n");
     std::remove(path.c_str());
     std::remove(rtw.c_str());
+}
+
+// What a module does to its isolated run: none of it may pass for the report, hold the run open,
+// outlive it, or make the parent keep what the module wrote.
+struct HostileRow {
+    const char* label;  // Fixture_Hostile's attack
+    bool posixOnly;     // a process started by fork
+    int status;         // the run's exit status
+    std::string says;   // on standard error ("" for nothing in particular)
+};
+
+TEST(Isolate, NothingAModuleDoesPassesForTheReportOrHoldsTheRunOpen) {
+    const std::vector<HostileRow> rows = {
+        {"spoof", false, 1, "the isolated run was ended by a module (exit status 0) in simulation step 0"},
+        {"fork-hold", true, 0, ""},
+        {"fork-crash", true, 1, std::string("the isolated run ") + kCrashed},
+        {"flood", false, 0, "the isolated run (the child's output was cut: 1048576 of 67108864 bytes kept)"},
+    };
+    const bool windows = std::string(zorva::platform::kPlatformName) == "Windows";
+    // The run's working folder, where the module writes the id of the process it starts.
+    const std::string dir = zorva::test::tempPath("hostile");
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/hostile.json", pidFile = dir + "/hostile.pid";
+    for (const auto& r : rows) {
+        if (r.posixOnly && windows) continue;
+        SCOPED_TRACE(r.label);
+        std::remove(pidFile.c_str());
+        std::ofstream(path, std::ios::binary)
+            << R"({"steps": 2, "blocks": [{"sfunction": "Fixture_Calls", "params": ["F", "2"]},)"
+            << R"({"name": "Hostile", "sfunction": "Fixture_Hostile", "params": [")" << r.label << R"("]}]})";
+        zorva::test::HostRun run = zorva::test::runHost(
+            "run " + path + " --isolate --timeout 30 --modules " + zorva::test::testModuleDir(), dir);
+        EXPECT_FALSE(run.signalled);
+        EXPECT_EQ(run.status, r.status) << run.err.substr(0, 2000);
+        EXPECT_EQ(run.err.find("did not end within"), std::string::npos) << run.err.substr(0, 2000);
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err.substr(0, 2000);
+        EXPECT_EQ(run.out.find("fake report"), std::string::npos) << run.out;
+        EXPECT_LT(run.err.size(), std::size_t{2} << 20) << "what the child wrote is kept within a bound";
+        if (r.status == 0) {
+            EXPECT_NE(run.out.find("Hostile"), std::string::npos) << "the run's own report";
+        }
+        if (r.posixOnly) {
+            // The process the module started ends with the run.
+            long pid = std::atol(slurp(pidFile).c_str());
+            ASSERT_GT(pid, 0);
+            bool gone = false;
+            for (int i = 0; i < 100 && !gone; ++i) {
+                std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+                std::size_t close = stat.rfind(')');
+                gone = stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+                if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            EXPECT_TRUE(gone) << "process " << pid << " outlived the run";
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The isolated run is the same run: what it refuses, and what it names the model.
+TEST(Isolate, TheChildRefusesAndNamesAsTheRunWithoutIt) {
+    const std::string path = zorva::test::tempPath("isolate_same.json"), page = zorva::test::tempPath("same.html");
+    std::ofstream(path, std::ios::binary) << R"({"blocks": [{"sfunction": "No_Such_Module", "params": []}]})";
+    zorva::test::HostRun plain = zorva::test::runHost("run " + path);
+    zorva::test::HostRun isolated = zorva::test::runHost("run " + path + " --isolate");
+    EXPECT_EQ(plain.status, 2) << plain.err;
+    EXPECT_EQ(isolated.status, 2) << isolated.err;
+    EXPECT_EQ(isolated.err, plain.err);
+    EXPECT_NE(isolated.err.find(path), std::string::npos) << isolated.err;
+
+    zorva::test::HostRun html = zorva::test::runHost("run " + kSource + "/examples/demo.json --isolate --html " + page);
+    EXPECT_EQ(html.status, 0) << html.err;
+    EXPECT_NE(slurp(page).find("model report: demo.json</title>"), std::string::npos) << slurp(page).substr(0, 400);
+    std::remove(path.c_str());
+    std::remove(page.c_str());
 }
 
 TEST(Isolate, RefusesATimeoutThatIsNotABound) {

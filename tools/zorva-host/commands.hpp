@@ -27,6 +27,8 @@ struct Refusal : std::runtime_error {
     std::vector<std::string> lines;
     std::string command;  // "" for the plain "zorva-host:" prefix
 };
+// Prints each line of r on standard error, as "zorva-host[ COMMAND]: LINE".
+void tell(const Refusal& r);
 // "zorva-host: line".
 [[noreturn]] void refuse(std::string line);
 // "zorva-host COMMAND: line".
@@ -70,6 +72,9 @@ void addModelLimits(CLI::App* command, zorva::runner::ModelLimits& limits);
 // a block with named parameters whose kind the catalogue lacks (the others are lint's).
 zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits,
                                std::string* text = nullptr, const std::string* moduleDir = nullptr);
+// The parse of loadModel, for a model's text already read from path (named so in messages).
+zorva::runner::Model parseModelText(const std::string& path, const std::string& text,
+                                    const zorva::runner::ModelLimits& limits, const std::string* moduleDir = nullptr);
 // Reads and parses a code-generation file; refuses with the reader's line and column.
 std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path);
 // The two steps of readCodegen: the file's text, and its parse (each refusing as readCodegen does).

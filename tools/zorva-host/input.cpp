@@ -19,6 +19,11 @@ namespace zorva::cli {
 Refusal::Refusal(std::vector<std::string> l, std::string c)
     : std::runtime_error(l.empty() ? std::string() : l.front()), lines(std::move(l)), command(std::move(c)) {}
 
+void tell(const Refusal& r) {
+    const std::string prefix = r.command.empty() ? "zorva-host: " : "zorva-host " + r.command + ": ";
+    for (const auto& line : r.lines) std::cerr << prefix << line << "\n";
+}
+
 void refuse(std::string line) { throw Refusal({std::move(line)}, ""); }
 void refuseIn(std::string command, std::string line) { throw Refusal({std::move(line)}, std::move(command)); }
 
@@ -87,6 +92,13 @@ void addModelLimits(CLI::App* cmd, zorva::runner::ModelLimits& limits) {
 zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, std::string* kept,
                                const std::string* moduleDir) {
     std::string text = readInput(path, {"model file", limits.bytes, "--max-model-bytes", true});
+    zorva::runner::Model model = parseModelText(path, text, limits, moduleDir);
+    if (kept) *kept = std::move(text);
+    return model;
+}
+
+zorva::runner::Model parseModelText(const std::string& path, const std::string& text,
+                                    const zorva::runner::ModelLimits& limits, const std::string* moduleDir) {
     zorva::runner::Model model;
     zorva::runner::KindCheck kinds;
     std::vector<std::string> known;
@@ -117,7 +129,6 @@ zorva::runner::Model loadModel(const std::string& path, const zorva::runner::Mod
             lines.push_back(shown + ": " + std::to_string(e.problems().size()) + " mistakes; nothing ran");
         throw Refusal(std::move(lines), "");
     }
-    if (kept) *kept = std::move(text);
     return model;
 }
 

@@ -3,6 +3,7 @@
 // an action's status, 2 for a refusal (printed here, once), and a report lost on standard output
 // counted as a failure.
 #include "commands.hpp"
+#include "run.hpp"
 
 #include <CLI/CLI.hpp>
 #include <zplat/platform.hpp>
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     // The child process of one validate check (started by validate itself; its standard output
     // carries the check's outcome).
     if (zorva::validate::isChildInvocation(argc, argv)) return zorva::validate::runCheckChild();
+    // The child process of run --isolate (its results travel on a channel of its own).
+    if (zorva::cli::isIsolatedRunChild(argc, argv)) return zorva::cli::runIsolatedChild();
     zorva::platform::useBinaryStandardStreams();
     // Everything printed is checked at the end: a report lost on a full device is a failure.
     zorva::runner::CheckedStdout out;
@@ -78,8 +81,7 @@ int main(int argc, char** argv) {
     try {
         status = dispatch(argc, argv);
     } catch (const zorva::cli::Refusal& r) {
-        const std::string prefix = r.command.empty() ? "zorva-host: " : "zorva-host " + r.command + ": ";
-        for (const auto& line : r.lines) std::cerr << prefix << line << "\n";
+        zorva::cli::tell(r);
         status = zorva::cli::kRefused;
     } catch (const std::bad_alloc&) {
         std::cerr << "zorva-host: ran out of memory (the model is too large for this machine's memory; "

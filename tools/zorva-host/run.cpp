@@ -73,24 +73,15 @@ std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& mode
     return golden;
 }
 
-// Step 2, in this process: the model run on the modules. The isolated run's child says where it
-// is before each entry into a block, on standard output and at once, so that its parent knows it
-// if the child dies.
+// Step 2, in this process: the model run on the modules (telling options.progress where it is).
 zorva::runner::RunReport execute(const RunOptions& req, const zorva::runner::Model& model) {
     zorva::runner::ModuleLibrary modules(req.moduleDir.empty() ? zorva::runner::defaultModuleDir() : req.moduleDir);
-    zorva::runner::Progress progress;
-    if (req.isolatedChild)
-        progress = [](const char* phase, int step, std::size_t block) {
-            std::cout << "P " << phase << " " << step << " "
-                      << (block == zorva::runner::kNoBlock ? -1 : static_cast<long long>(block)) << std::endl;
-        };
     zorva::runner::RunReport report;
     try {
-        report = zorva::runner::runModel(model, modules, progress);
+        report = zorva::runner::runModel(model, modules, req.progress);
     } catch (const zorva::runner::LoadError& e) {
         refuse(shownPath(req.model) + ": " + e.what());
     }
-    if (req.isolatedChild) std::cout << "R" << std::endl;  // what follows is the run's own output
     return report;
 }
 
@@ -198,10 +189,14 @@ void tellComparison(const RunOptions& req, const zorva::runner::CodegenDiff& dif
     zorva::runner::writeDiffText(std::cerr, diff, req.expect, "this run");
 }
 
+}  // namespace
+
 int run(const RunOptions& req) {
     std::string text;
     const std::string moduleDir = req.moduleDir.empty() ? zorva::runner::defaultModuleDir() : req.moduleDir;
-    const zorva::runner::Model model = loadModel(req.model, req.limits, req.isolate ? &text : nullptr, &moduleDir);
+    const zorva::runner::Model model =
+        req.modelText ? parseModelText(req.model, *req.modelText, req.limits, &moduleDir)
+                      : loadModel(req.model, req.limits, req.isolate ? &text : nullptr, &moduleDir);
     const auto golden = checkOutputs(req, model);
     if (req.isolate) return runIsolated(req, text, model);
     const zorva::runner::RunReport report = execute(req, model);
@@ -219,8 +214,6 @@ int run(const RunOptions& req) {
     return status;
 }
 
-}  // namespace
-
 Command addRun(CLI::App& app) {
     auto o = std::make_shared<RunOptions>();
     auto* run = app.add_subcommand("run", "run a model: update, simulation, code generation");
@@ -236,7 +229,6 @@ Command addRun(CLI::App& app) {
                   "run the model in a child process: a module that crashes, hangs or ends the process is reported with "
                   "where the run was");
     run->add_option("--timeout", o->timeoutSeconds, "with --isolate: seconds the run may take")->capture_default_str();
-    run->add_flag("--isolated-child", o->isolatedChild)->group("");  // the child of --isolate
     addModelLimits(run, o->limits);
     return {run, [o] { return zorva::cli::run(*o); }};
 }

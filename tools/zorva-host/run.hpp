@@ -2,6 +2,9 @@
 #pragma once
 
 #include <zrun/model.hpp>
+#include <zrun/run.hpp>
+
+#include <optional>
 
 #include <string>
 
@@ -18,13 +21,21 @@ struct RunOptions {
     bool strict = false;          // exit 1 on any warning
     bool isolate = false;         // run the model in a child process (see runIsolated)
     double timeoutSeconds = 600;  // with isolate: how long the child may take
-    bool isolatedChild = false;   // this process is that child: says where it is as it goes
+    // The model file's text when it was read already (model then only names it); none: read model.
+    std::optional<std::string> modelText;
+    zorva::runner::Progress progress;  // told before each entry into a block
 };
+
+// The run itself, in steps: the exit status, or a Refusal.
+int run(const RunOptions& options);
 
 // run --isolate: the model (text, already read and checked) runs in a child process of this
 // program, so a module that crashes, hangs past the timeout or ends the process is reported as
 // such, with where the run was and the blocks it reached; what the child wrote is kept.
 int runIsolated(const RunOptions& options, const std::string& text, const zorva::runner::Model& model);
+// Whether this process is that child (its arguments say so), and its whole work: the exit status.
+bool isIsolatedRunChild(int argc, char** argv);
+int runIsolatedChild();
 // The largest --timeout of run --isolate, in seconds.
 inline constexpr double kMaxIsolateSeconds = 86400;
 

@@ -9,7 +9,11 @@
 #include <io.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <thread>
 
 namespace zorva::platform {
@@ -131,19 +135,40 @@ void appendQuoted(std::wstring& line, const std::wstring& arg) {
     line += L'"';
 }
 
-// Every child is in this job; closing its last handle (this process ending, however it ends)
-// kills them.
-HANDLE childJob() {
-    static HANDLE job = [] {
-        HANDLE j = CreateJobObjectW(nullptr, nullptr);
-        if (j) {
-            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-            SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+// A job of its own for one child: whatever the child starts is in it too, and is ended with it.
+// Closing the job's last handle (this process ending, however it ends) kills them all.
+HANDLE newChildJob() {
+    HANDLE j = CreateJobObjectW(nullptr, nullptr);
+    if (j) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+    return j;
+}
+
+// The environment variable that tells a child the handle of its channel.
+const wchar_t* const kChannelVariable = L"ZORVA_ISOLATE_CHANNEL";
+
+// This process's environment with name=value added (replacing a variable of that name), as a
+// block for CreateProcessW.
+std::wstring environmentWith(const std::wstring& name, const std::wstring& value) {
+    std::wstring block;
+    if (wchar_t* env = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
+            std::wstring entry(p);
+            if (entry.size() > name.size() && entry[name.size()] == L'=' &&
+                _wcsnicmp(entry.c_str(), name.c_str(), name.size()) == 0)
+                continue;
+            block += entry;
+            block += L'\0';
         }
-        return j;
-    }();
-    return job;
+        FreeEnvironmentStringsW(env);
+    }
+    block += name + L"=" + value;
+    block += L'\0';
+    block += L'\0';
+    return block;
 }
 
 std::string exceptionName(DWORD code) {
@@ -172,6 +197,7 @@ std::string exceptionName(DWORD code) {
 ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds,
                   const ChildOptions& options) {
     const bool collectError = options.errors == ChildOptions::Errors::Collect;
+    const bool channel = static_cast<bool>(options.onChannel);
     ChildEnd end;
     if (command.empty()) {
         end.what = "no program to start";
@@ -179,11 +205,12 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr, errRead = nullptr,
-           errWrite = nullptr;
+           errWrite = nullptr, chanRead = nullptr, chanWrite = nullptr;
     if (!CreatePipe(&inRead, &inWrite, &inherit, 0) || !CreatePipe(&outRead, &outWrite, &inherit, 0) ||
-        (collectError && !CreatePipe(&errRead, &errWrite, &inherit, 0))) {
+        (collectError && !CreatePipe(&errRead, &errWrite, &inherit, 0)) ||
+        (channel && !CreatePipe(&chanRead, &chanWrite, &inherit, 0))) {
         end.what = "cannot create a pipe: " + systemError();
-        for (HANDLE h : {inRead, inWrite, outRead, outWrite, errRead, errWrite})
+        for (HANDLE h : {inRead, inWrite, outRead, outWrite, errRead, errWrite, chanRead, chanWrite})
             if (h) CloseHandle(h);
         return end;
     }
@@ -191,6 +218,7 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     if (errRead) SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    if (chanRead) SetHandleInformation(chanRead, HANDLE_FLAG_INHERIT, 0);
 
     std::wstring line;
     for (const auto& a : command) appendQuoted(line, wide(a));
@@ -203,6 +231,11 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
                    : options.errors == ChildOptions::Errors::WithOutput ? outWrite
                                                                         : GetStdHandle(STD_ERROR_HANDLE);
     const std::wstring dir = wide(options.workingDir);
+    std::wstring environment;
+    if (channel)
+        environment = environmentWith(
+            kChannelVariable,
+            std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(chanWrite))));
     PROCESS_INFORMATION pi{};
     std::fflush(nullptr);
     // A start the system fails for a passing reason (Wine's server under load says "internal
@@ -211,8 +244,9 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     DWORD startError = 0;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (attempt > 0) Sleep(50u << attempt);
-        started = CreateProcessW(wide(command[0]).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                                 nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi);
+        started = CreateProcessW(wide(command[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_SUSPENDED | (channel ? CREATE_UNICODE_ENVIRONMENT : 0),
+                                 channel ? environment.data() : nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi);
         startError = GetLastError();
         if (startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND ||
             startError == ERROR_ACCESS_DENIED || startError == ERROR_BAD_EXE_FORMAT)
@@ -221,19 +255,23 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
     CloseHandle(inRead);
     CloseHandle(outWrite);
     if (errWrite) CloseHandle(errWrite);
+    if (chanWrite) CloseHandle(chanWrite);
     if (!started) {
         CloseHandle(inWrite);
         CloseHandle(outRead);
         if (errRead) CloseHandle(errRead);
+        if (chanRead) CloseHandle(chanRead);
         end.what = "cannot start " + command[0] + ": " + systemError(startError);
         return end;
     }
-    if (HANDLE job = childJob()) AssignProcessToJobObject(job, pi.hProcess);
+    HANDLE job = newChildJob();
+    if (job) AssignProcessToJobObject(job, pi.hProcess);
     ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
 
-    // The pipes block: the input is written and the output read by threads of their own while
+    // The pipes block: the input is written and the outputs read by threads of their own while
     // this one keeps the time.
+    HANDLE broke = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // set when the child broke the protocol
     std::thread writer([&] {
         const char* p = input.data();
         std::size_t left = input.size();
@@ -246,30 +284,55 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
         }
         CloseHandle(inWrite);
     });
-    auto drain = [](HANDLE from, std::string& into) {
+    auto drain = [&options](HANDLE from, std::string& into, std::uint64_t& count) {
         char chunk[65536];
         for (;;) {
             DWORD n = 0;
-            if (!ReadFile(from, chunk, sizeof chunk, &n, nullptr) || n == 0) break;  // the child ended
-            into.append(chunk, n);
+            if (!ReadFile(from, chunk, sizeof chunk, &n, nullptr) || n == 0) break;  // every writer has ended
+            std::size_t room = into.size() < options.keepOutput ? options.keepOutput - into.size() : 0;
+            into.append(chunk, std::min<std::size_t>(room, n));
+            count += n;
         }
     };
-    std::thread reader([&] { drain(outRead, end.output); });
+    std::thread reader([&] { drain(outRead, end.output, end.outputBytes); });
     std::thread errorReader;
-    if (errRead) errorReader = std::thread([&] { drain(errRead, end.error); });
+    if (errRead) errorReader = std::thread([&] { drain(errRead, end.error, end.errorBytes); });
+    std::thread channelReader;
+    if (chanRead)
+        channelReader = std::thread([&] {
+            char chunk[65536];
+            bool ok = true;
+            for (;;) {
+                DWORD n = 0;
+                if (!ReadFile(chanRead, chunk, sizeof chunk, &n, nullptr) || n == 0) break;
+                if (ok && !options.onChannel(std::string_view(chunk, n))) {
+                    ok = false;
+                    SetEvent(broke);
+                }
+            }
+        });
     double ms = timeoutSeconds * 1000.0;
-    DWORD wait = WaitForSingleObject(pi.hProcess, ms >= 4294967294.0 ? INFINITE - 1 : static_cast<DWORD>(ms));
-    if (wait == WAIT_TIMEOUT) {
+    HANDLE waitFor[2] = {pi.hProcess, broke};
+    DWORD wait = WaitForMultipleObjects(broke ? 2 : 1, waitFor, FALSE,
+                                        ms >= 4294967294.0 ? INFINITE - 1 : static_cast<DWORD>(ms));
+    const bool brokeProtocol = wait == WAIT_OBJECT_0 + 1;
+    if (wait == WAIT_TIMEOUT || brokeProtocol) {
         TerminateProcess(pi.hProcess, 1);
         WaitForSingleObject(pi.hProcess, INFINITE);
-        end.how = ChildEnd::How::TimedOut;
+        end.how = wait == WAIT_TIMEOUT ? ChildEnd::How::TimedOut : ChildEnd::How::Crashed;
+        if (brokeProtocol) end.what = "ended: it broke the channel's protocol";
     }
+    // The child has ended: so does everything it started, and with them their ends of the pipes.
+    if (job) TerminateJobObject(job, 1);
     writer.join();
     reader.join();
     if (errorReader.joinable()) errorReader.join();
+    if (channelReader.joinable()) channelReader.join();
     CloseHandle(outRead);
     if (errRead) CloseHandle(errRead);
-    if (end.how != ChildEnd::How::TimedOut) {
+    if (chanRead) CloseHandle(chanRead);
+    if (broke) CloseHandle(broke);
+    if (end.how != ChildEnd::How::TimedOut && !brokeProtocol) {
         DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
         ChildEnd how = endOfSystem(static_cast<int>(code));
@@ -278,7 +341,43 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
         end.what = how.what;
     }
     CloseHandle(pi.hProcess);
+    if (job) CloseHandle(job);
     return end;
+}
+
+bool writeFully(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        int chunk = static_cast<int>(std::min<std::size_t>(n, 1u << 30));
+        int w = _write(fd, data, static_cast<unsigned>(chunk));
+        if (w <= 0) return false;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+[[noreturn]] void endBySignal(int sig) {
+    std::fflush(nullptr);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);
+}
+
+int takeChannel() {
+    static bool taken = false;
+    if (taken) return -1;
+    taken = true;
+    const DWORD n = GetEnvironmentVariableW(kChannelVariable, nullptr, 0);
+    if (n == 0) return -1;
+    std::wstring value(n, L'\0');
+    GetEnvironmentVariableW(kChannelVariable, value.data(), n);
+    SetEnvironmentVariableW(kChannelVariable, nullptr);  // not the business of what this process starts
+    unsigned long long h = std::wcstoull(value.c_str(), nullptr, 10);
+    if (h == 0) return -1;
+    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(h));
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    return fd;
 }
 
 ChildEnd endOfSystem(int status) {
@@ -294,19 +393,6 @@ ChildEnd endOfSystem(int status) {
         end.exitCode = status;
     }
     return end;
-}
-
-std::FILE* takeStandardOutput() {
-    std::fflush(stdout);
-    int fd = _dup(_fileno(stdout));
-    if (fd < 0) return nullptr;
-    int nul = _open("NUL", _O_WRONLY);
-    if (nul >= 0) {
-        _dup2(nul, _fileno(stdout));
-        _close(nul);
-    }
-    _setmode(fd, _O_BINARY);
-    return _fdopen(fd, "wb");
 }
 
 std::string readStandardInput() {

@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
+void (*announce)(const std::string&, bool) = nullptr;
+
 [[noreturn]] void fail(const std::string& path, int error) {
     throw OutputError("cannot write " + path + ": " + std::strerror(error));
 }
@@ -96,6 +98,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target), resolved_(t
     fileio::reportSizeLimitAsError();
     fd_ = fileio::createTemp(folder, p.filename().string(), temp_);
     if (fd_ < 0) fail(target, errno);
+    if (announce) announce(temp_, true);
     slot_ = fileio::watchTemp(temp_);
     buf_ = std::make_unique<CheckedBuf>(fd_);
     stream_.rdbuf(buf_.get());
@@ -106,7 +109,10 @@ OutputFile::~OutputFile() { discard(); }
 void OutputFile::discard() {
     if (fd_ >= 0) fileio::closeFile(fd_);
     fd_ = -1;
-    if (!temp_.empty()) fileio::removeFile(temp_);
+    if (!temp_.empty()) {
+        fileio::removeFile(temp_);
+        if (announce) announce(temp_, false);
+    }
     temp_.clear();
     fileio::unwatchTemp(slot_);
     slot_ = -1;
@@ -127,12 +133,15 @@ void OutputFile::commit() {
         discard();
         fail(target_, error);
     }
+    if (announce) announce(temp_, false);
     temp_.clear();  // it is the target now
     fileio::unwatchTemp(slot_);
     slot_ = -1;
     std::filesystem::path p(resolved_);
     fileio::syncFolder(p.has_parent_path() ? p.parent_path().string() : std::string("."));
 }
+
+void announceTemporaryFiles(void (*fn)(const std::string& path, bool live)) { announce = fn; }
 
 // ---- Identity ------------------------------------------------------------------------------------
 

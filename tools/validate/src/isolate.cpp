@@ -1,124 +1,77 @@
-// One piece of work run in a child process, its crash or hang reported (see zval/isolate.hpp).
+// A check in a child process: the validator's side of the isolation unit.
 #include <zval/isolate.hpp>
 
-#include <zplat/platform.hpp>
+#include <ziso/isolate.hpp>
 #include <ztexts/texts.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
+#include <iostream>
 
 namespace zorva::validate {
 
-namespace {
-
-std::FILE* results = nullptr;  // what was the standard output, in a child within serveIsolated
-
-void send(const std::string& line) {
-    if (!results) return;
-    std::fwrite(line.data(), 1, line.size(), results);
-    std::fflush(results);
-}
-
-Status statusOf(const std::string& name) {
-    if (name == "pass") return Status::Pass;
-    if (name == "fail") return Status::Fail;
-    if (name == "skip") return Status::Skip;
-    if (name == "warn") return Status::Warn;
-    return Status::Crash;
-}
-
-}  // namespace
-
 const char* statusName(Status s) {
-    switch (s) {
-        case Status::Pass:
-            return "pass";
-        case Status::Fail:
-            return "fail";
-        case Status::Skip:
-            return "skip";
-        case Status::Crash:
-            return "crash";
-        case Status::Warn:
-            return "warn";
-    }
-    return "crash";
+    // The names of the conversion declared with the type.
+    static const std::string names[] = {
+        nlohmann::json(Status::Pass).get<std::string>(), nlohmann::json(Status::Fail).get<std::string>(),
+        nlohmann::json(Status::Skip).get<std::string>(), nlohmann::json(Status::Crash).get<std::string>(),
+        nlohmann::json(Status::Warn).get<std::string>()};
+    return names[static_cast<int>(s)].c_str();
 }
 
-void progress(const std::string& what) {
-    if (!results) return;
-    std::string line = "P ";
-    for (char c : what) line += (c == '\n' || c == '\r') ? ' ' : c;
-    send(line + "\n");
+std::string encode(const nlohmann::json& value) {
+    std::vector<std::uint8_t> bytes = nlohmann::json::to_cbor(value);
+    return std::string(bytes.begin(), bytes.end());
 }
+
+nlohmann::json decode(const std::string& bytes) { return nlohmann::json::from_cbor(bytes); }
+
+void progress(const std::string& what) { zorva::isolate::progress(what); }
 
 int serveIsolated(const std::function<Outcome()>& fn) {
-    results = zorva::platform::takeStandardOutput();
-    if (!results) {
-        std::fprintf(stderr, "cannot keep the standard output for the results\n");
+    if (!zorva::isolate::accept()) {
+        std::fprintf(stderr, "no channel for the results: this is the child of a check, started by validate\n");
         return 125;
     }
     nlohmann::json r;
     try {
-        Outcome o = fn();
-        r = {{"status", statusName(o.status)}, {"message", o.message}, {"data", o.data}};
+        r = fn();
     } catch (const std::exception& e) {
-        r = {{"status", "crash"}, {"message", std::string("an exception escaped: ") + e.what()}};
+        r = Outcome{Status::Crash, std::string("an exception escaped: ") + e.what(), {}};
     } catch (...) {
-        r = {{"status", "crash"}, {"message", "an exception of unknown type escaped"}};
+        r = Outcome{Status::Crash, "an exception of unknown type escaped", {}};
     }
-    send("R " + r.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + "\n");
-    std::fclose(results);
-    results = nullptr;
-    std::fflush(stderr);
-    // Ended at once, as a forked child would be: what the module kept is the checks' finding, not
-    // a leak report of the sanitizer at exit.
-    std::_Exit(0);
+    return zorva::isolate::finish(encode(r));
 }
 
 Outcome runIsolated(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds) {
-    std::fflush(nullptr);
-    zorva::platform::ChildEnd end = zorva::platform::runChild(command, input, timeoutSeconds);
-    if (end.how == zorva::platform::ChildEnd::How::NotStarted)
+    std::cout.flush();
+    zorva::isolate::End end = zorva::isolate::run(command, input, timeoutSeconds);
+    if (end.how == zorva::isolate::End::How::NotStarted)
         return {Status::Crash, "cannot start the check's child process: " + end.what, {}};
-
-    std::string lastProgress;
-    std::optional<nlohmann::json> result;
-    const std::string& buffer = end.output;
-    std::size_t start = 0;
-    while (start < buffer.size()) {
-        std::size_t stop = buffer.find('\n', start);
-        if (stop == std::string::npos) break;  // a partial line: the child died while writing
-        std::string line = buffer.substr(start, stop - start);
-        start = stop + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("P ", 0) == 0) lastProgress = line.substr(2);
-        if (line.rfind("R ", 0) == 0) {
-            auto j = nlohmann::json::parse(line.substr(2), nullptr, false);
-            if (!j.is_discarded()) result = std::move(j);
-        }
+    // What the check's module printed, or a sanitizer's report: shown as it was before, on
+    // standard error.
+    if (!end.output.empty()) {
+        std::cerr << end.output;
+        if (end.cut()) std::cerr << "\n" << zorva::isolate::cutNote(end) << "\n";
+        std::cerr.flush();
     }
-    std::string during = lastProgress.empty() ? "" : " (during: " + lastProgress + ")";
-
+    std::string during = end.progress.empty() ? "" : " (during: " + end.progress + ")";
     switch (end.how) {
-        case zorva::platform::ChildEnd::How::TimedOut: {
+        case zorva::isolate::End::How::TimedOut:
             return {Status::Crash,
                     "hung: no result within the time limit of " + zorva::texts::number(timeoutSeconds) + " s, killed" +
                         during,
                     {}};
-        }
-        case zorva::platform::ChildEnd::How::Crashed:
+        case zorva::isolate::End::How::Crashed:
             return {Status::Crash, "crashed: " + end.what + during, {}};
+        case zorva::isolate::End::How::Finished:
+            try {
+                return decode(end.result).get<Outcome>();
+            } catch (const nlohmann::json::exception& e) {
+                return {Status::Crash, std::string("crashed: its result cannot be read: ") + e.what() + during, {}};
+            }
         default:
             break;
-    }
-    if (result && end.exitCode == 0) {
-        Outcome o;
-        o.status = statusOf(result->value("status", "crash"));
-        o.message = result->value("message", "");
-        if (result->contains("data")) o.data = (*result)["data"];
-        return o;
     }
     return {Status::Crash,
             "crashed: exited with status " + std::to_string(end.exitCode) +

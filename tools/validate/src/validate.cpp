@@ -91,39 +91,10 @@ std::vector<std::string> moduleNames(const Options& o) {
     return o.modules;
 }
 
-const char* kindName(ParamKind k) {
-    switch (k) {
-        case ParamKind::Text:
-            return "text";
-        case ParamKind::CheckBox:
-            return "check-box";
-        case ParamKind::Choice:
-            return "choice";
-        case ParamKind::Number:
-            return "number";
-        case ParamKind::Unknown:
-            break;
-    }
-    return "unknown";
-}
-
-ParamKind kindOf(const std::string& name) {
-    for (ParamKind k : {ParamKind::Text, ParamKind::CheckBox, ParamKind::Choice, ParamKind::Number})
-        if (name == kindName(k)) return k;
-    return ParamKind::Unknown;
-}
-
-// One check of one module, as its child receives it: everything the parent knows that the check
-// may use.
-nlohmann::json jobOf(const Ctx& ctx, std::string_view check) {
-    nlohmann::json params = nlohmann::json::array();
-    for (const auto& p : ctx.hints.params)
-        params.push_back({{"name", p.name}, {"kind", kindName(p.kind)}, {"literals", p.literals}});
-    return {
-        {"check", std::string(check)},           {"module", ctx.module},
-        {"modules_dir", ctx.options->moduleDir}, {"seed", ctx.options->seed},
-        {"rounds", ctx.options->rounds},         {"hints", {{"api_version", ctx.hints.apiVersion}, {"params", params}}},
-        {"param_count", ctx.paramCount},         {"baseline", ctx.baseline}};
+// One check of one module, as its child receives it.
+Job jobOf(const Ctx& ctx, std::string_view check) {
+    return {std::string(check),  ctx.module, ctx.options->moduleDir, ctx.options->seed,
+            ctx.options->rounds, ctx.hints,  ctx.paramCount,         ctx.baseline};
 }
 
 // Runs check on ctx's module in this process: seeds the generator, loads the module.
@@ -196,9 +167,7 @@ Report validate(const Options& options, const std::function<void(const std::stri
                 ctx.mod = nullptr;
                 ctx.lib.reset();
             } else {
-                o = runIsolated(
-                    child, jobOf(ctx, check->info.id).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace),
-                    options.timeoutSeconds);
+                o = runIsolated(child, encode(jobOf(ctx, check->info.id)), options.timeoutSeconds);
             }
             r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             r.status = o.status;
@@ -231,24 +200,21 @@ bool isChildInvocation(int argc, char** argv) {
 
 int runCheckChild() {
     return serveIsolated([]() -> Outcome {
-        auto job = nlohmann::json::parse(zorva::platform::readStandardInput());
+        const Job job = decode(zorva::platform::readStandardInput()).get<Job>();
         const Check* check = nullptr;
         for (const auto& c : checks())
-            if (c.info.id == job.at("check").get<std::string>()) check = &c;
-        if (!check) return {Status::Crash, "no check " + job.at("check").dump(), {}};
+            if (c.info.id == job.check) check = &c;
+        if (!check) return {Status::Crash, "no check \"" + job.check + "\"", {}};
         Options options;
-        options.moduleDir = job.at("modules_dir").get<std::string>();
-        options.seed = job.at("seed").get<std::uint64_t>();
-        options.rounds = job.at("rounds").get<int>();
+        options.moduleDir = job.modules_dir;
+        options.seed = job.seed;
+        options.rounds = job.rounds;
         Ctx ctx;
         ctx.options = &options;
-        ctx.module = job.at("module").get<std::string>();
-        ctx.hints.apiVersion = job.at("hints").at("api_version").get<bool>();
-        for (const auto& p : job.at("hints").at("params"))
-            ctx.hints.params.push_back({p.at("name").get<std::string>(), kindOf(p.at("kind").get<std::string>()),
-                                        p.at("literals").get<std::vector<std::string>>()});
-        ctx.paramCount = job.at("param_count").get<int>();
-        ctx.baseline = job.at("baseline").get<std::vector<std::string>>();
+        ctx.module = job.module;
+        ctx.hints = job.hints;
+        ctx.paramCount = job.param_count;
+        ctx.baseline = job.baseline;
         return runHere(ctx, *check);
     });
 }
@@ -291,8 +257,7 @@ nlohmann::ordered_json toJson(const Report& report) {
     for (const auto& m : report.modules) {
         json results = json::array();
         for (const auto& r : m.results)
-            results.push_back(
-                {{"id", r.id}, {"status", statusName(r.status)}, {"message", r.message}, {"seconds", r.seconds}});
+            results.push_back({{"id", r.id}, {"status", r.status}, {"message", r.message}, {"seconds", r.seconds}});
         modules.push_back({{"name", m.name}, {"results", results}});
     }
     return {{"seed", report.seed},

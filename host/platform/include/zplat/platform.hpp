@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorva::platform {
@@ -65,16 +67,20 @@ void useBinaryStandardStreams();
 
 struct ChildEnd {
     enum class How {
-        Exited,      // exited by itself with exitCode
-        Crashed,     // ended by a signal or an exception of the system; `what` says which
-        TimedOut,    // still running at the time limit, then killed
-        NotStarted,  // could not be started; `what` says why
+        Exited,       // exited by itself with exitCode
+        Crashed,      // ended by a signal or an exception of the system; `what` says which
+        TimedOut,     // still running at the time limit, then killed
+        NotStarted,   // could not be started; `what` says why
+        Interrupted,  // this process was asked to end (`signal`): the child was told, then ended
     };
     How how = How::NotStarted;
     int exitCode = -1;
+    int signal = 0;  // with Interrupted: the signal this process received
     std::string what;
-    std::string output;  // everything the child wrote to its standard output
+    std::string output;  // what the child wrote to its standard output (at most keepOutput bytes)
     std::string error;   // and to its standard error, when runChild was asked to collect it
+    // How many bytes the child wrote to each, kept or not (more than the size kept when cut).
+    std::uint64_t outputBytes = 0, errorBytes = 0;
 };
 
 struct ChildOptions {
@@ -85,22 +91,41 @@ struct ChildOptions {
     };
     Errors errors = Errors::Inherit;
     std::string workingDir;  // the child's working folder; "": this process's
+    // The most bytes of the child's standard output (and of its standard error) kept; the rest is
+    // read and counted, so the child never waits for us.
+    std::size_t keepOutput = SIZE_MAX;
+    // When set, the child gets a channel of its own for its results (see takeChannel), and each
+    // piece of what it sends there is given to onChannel as it arrives. onChannel returns false
+    // when the child broke the protocol: the child is then ended at once.
+    std::function<bool(std::string_view)> onChannel;
+    // When this process is asked to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT, where not ignored)
+    // while the child runs, the signal is passed on to the child, which gets this long to end by
+    // itself before it is killed.
+    double graceSeconds = 3.0;
 };
 
-// Starts command[0] with the arguments command[1..], writes input to its standard input (then
-// closes it), collects its standard output and waits for it to end, at most timeoutSeconds
-// (finite, > 0). A child still running when this process is ended (a signal on POSIX; on Windows
-// any end, through a job object) is killed with it.
+// Starts command[0] with the arguments command[1..] in a process group of its own (on Windows a
+// job object), writes input to its standard input (then closes it), collects its standard output
+// and waits for it to end, at most timeoutSeconds (finite, > 0). The child is judged by its own
+// end, not by its pipes: once it has ended, whatever it started (the rest of its group, its job)
+// is killed too, and what they still hold open is not waited for. A child still running when
+// this process is ended is killed with it.
 ChildEnd runChild(const std::vector<std::string>& command, const std::string& input, double timeoutSeconds,
                   const ChildOptions& options = {});
 
 // How a command run by std::system ended, from what std::system returned.
 ChildEnd endOfSystem(int status);
 
-// In a child of runChild: a stream on what was the standard output, for the results sent back,
-// while the standard output itself (fd 1, std::cout, printf) now goes to the null device, so that
-// nothing a module prints mixes with them. Binary mode. nullptr when the system refuses.
-std::FILE* takeStandardOutput();
+// In a child started with a channel (ChildOptions::onChannel): its end of the channel, to be
+// taken once, before anything else may (a module); -1 when this process has none. The channel is
+// no standard stream and is not passed on to processes this one starts.
+int takeChannel();
+// Writes all n bytes to a descriptor (retrying short writes and interruptions); false on failure.
+bool writeFully(int fd, const char* data, std::size_t n);
+
+// Ends this process by sig as if it had not been caught (the signal's default action); where the
+// signal does not end a process, exits with 128 + sig.
+[[noreturn]] void endBySignal(int sig);
 
 // Standard input read to its end, in binary mode.
 std::string readStandardInput();

@@ -72,6 +72,11 @@ private:
     std::ostream stream_{nullptr};
 };
 
+// Tells fn of every temporary file an OutputFile starts (live true) and of its end, renamed into
+// place or removed (live false): for a parent process that removes what its child left behind.
+// nullptr stops telling. Not for use while an OutputFile is open.
+void announceTemporaryFiles(void (*fn)(const std::string& path, bool live));
+
 // Whether two paths name one existing file (same device and inode).
 bool sameFile(const std::string& a, const std::string& b);
 // Whether path names the existing file that the open descriptor fd writes to or reads from.
