@@ -216,7 +216,8 @@ TEST(Cli, ARefusalIsOneLineOnStandardErrorAndStatusTwo) {
         {"validate --seed -3 --list", "zorva-host validate: --seed must be a whole number 0 or more, not \"-3\"\n"},
         {"diff /no/such/a.rtw /no/such/b.rtw",
          "zorva-host: cannot read code-generation file /no/such/a.rtw: no such file\n"},
-        {"diff / /", "zorva-host: cannot read code-generation file /: not a regular file\n"},
+        {"diff / /",
+         "zorva-host: cannot read code-generation file /: not a regular file (give \"-\" to read standard input)\n"},
         {"run /no/such/model.json", "zorva-host: cannot read model file /no/such/model.json: no such file\n"},
         {"frobnicate", "zorva-host: unknown command \"frobnicate\"; did you mean"},
     };

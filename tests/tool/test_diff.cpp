@@ -2,11 +2,14 @@
 // exit statuses a CI job relies on.
 #include "harness.hpp"
 
+#include <zplat/platform.hpp>
 #include <zrun/diff.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -247,6 +250,81 @@ TEST(Diff, ABlockThatFailsShowsAsMissingFromTheRun) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Block \"<Root>/WD\" only in " + golden), std::string::npos) << r.err;
     for (const auto& p : {good, bad, golden}) std::remove(p.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+struct ReadRow {
+    const char* what;
+    std::string args;  // after "zorva-host "
+    int status;
+    std::string says;  // on standard error
+    bool posixOnly;    // a device or a pipe of POSIX systems
+};
+
+// What diff and run --expect read is a regular file (or standard input for one side of diff),
+// within a bound: anything else is refused at once, with exit status 2 and the reason.
+TEST(Diff, AnInputThatIsNoBoundedFileIsRefusedAtOnce) {
+    const bool windows = std::string(zorva::platform::kPlatformName) == "Windows";
+    const std::string base = file("read_base.rtw", kBase), folder = tempPath("read_folder"),
+                      fifo = tempPath("read_fifo"), model = ZORVA_SOURCE_DIR "/examples/demo.json";
+    std::filesystem::create_directories(folder);
+    if (!windows) {
+        ASSERT_EQ(std::system(("mkfifo " + fifo).c_str()), 0);
+    }
+    const std::string limit =
+        "the code-generation file is larger than the limit of 100 bytes "
+        "(--max-codegen-bytes raises it)";
+    const std::vector<ReadRow> rows = {
+        {"a device without end", "diff " + base + " /dev/zero", 2, "/dev/zero: not a regular file", true},
+        {"the same for --expect", "run " + model + " --expect /dev/zero", 2, "/dev/zero: not a regular file", true},
+        {"a pipe nobody writes", "diff " + fifo + " " + base, 2, fifo + ": not a regular file", true},
+        {"a folder", "diff " + base + " " + folder, 2, folder + ": not a regular file", false},
+        {"a missing file", "diff " + base + " " + folder + "/none.rtw", 2, "none.rtw: no such file", false},
+        {"past the bound", "diff " + base + " " + base + " --max-codegen-bytes 100", 2, base + ": " + limit, false},
+        {"past the bound for --expect", "run " + model + " --expect " + base + " --max-codegen-bytes 100", 2,
+         base + ": " + limit, false},
+        {"standard input past the bound", "diff - " + base + " --max-codegen-bytes 100 < " + base, 2,
+         "standard input: " + limit, false},
+        {"standard input on both sides", "diff - - < " + base, 2, "only one of the two files may be standard input",
+         false},
+        {"standard input on one side", "diff " + base + " - < " + base, 0, "", false},
+    };
+    for (const auto& r : rows) {
+        if (r.posixOnly && windows) continue;
+        SCOPED_TRACE(r.what);
+        auto run = zorva::test::runHost(r.args);
+        EXPECT_FALSE(run.signalled);
+        EXPECT_EQ(run.status, r.status) << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+        if (r.status == 2) {
+            EXPECT_EQ(run.out, "") << "nothing runs";
+        }
+    }
+    std::filesystem::remove_all(folder);
+    std::remove(fifo.c_str());
+    std::remove(base.c_str());
+}
+
+// Bytes that begin no valid UTF-8 sequence are shown as the reports show them, \xNN, in the text
+// and in the JSON: two names that differ only in such bytes stay apart.
+TEST(Diff, InvalidUtf8IsShownAsItsBytes) {
+    const std::string a = file("utf8_a.rtw", replaced(kBase, "<Root>/WD", "<Root>/W\x80")),
+                      b = file("utf8_b.rtw", replaced(kBase, "<Root>/WD", "<Root>/W\x81"));
+    auto text = zorva::test::runHost("diff " + a + " " + b);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.out.find("Block \"<Root>/W\\x80\" only in"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Block \"<Root>/W\\x81\" only in"), std::string::npos) << text.out;
+    auto json = zorva::test::runHost("diff --json " + a + " " + b);
+    EXPECT_EQ(json.status, 1);
+    auto j = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << json.out;
+    EXPECT_EQ(j["only_before"], nlohmann::json::array({"<Root>/W\\x80"})) << j;
+    EXPECT_EQ(j["only_after"], nlohmann::json::array({"<Root>/W\\x81"})) << j;
+    std::remove(a.c_str());
+    std::remove(b.c_str());
 }
 
 }  // namespace

@@ -75,10 +75,17 @@ zorva::runner::Model loadModel(const std::string& path, const zorva::runner::Mod
 // The parse of loadModel, for a model's text already read from path (named so in messages).
 zorva::runner::Model parseModelText(const std::string& path, const std::string& text,
                                     const zorva::runner::ModelLimits& limits, const std::string* moduleDir = nullptr);
-// Reads and parses a code-generation file; refuses with the reader's line and column.
-std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path);
-// The two steps of readCodegen: the file's text, and its parse (each refusing as readCodegen does).
-std::string readCodegenText(const std::string& path);
+// The largest code-generation file read unless --max-codegen-bytes says otherwise: as large as
+// the largest model file by default.
+inline constexpr std::size_t kMaxCodegenBytes = zorva::runner::ModelLimits{}.bytes;
+// Adds --max-codegen-bytes, the bound on a code-generation file read, to a command.
+void addCodegenLimit(CLI::App* command, std::size_t& limit);
+// Reads and parses a code-generation file of at most limit bytes; refuses with the reader's line
+// and column.
+std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path, std::size_t limit);
+// The two steps of readCodegen: the file's text (standard input for "-" when standardInput), and
+// its parse (each refusing as readCodegen does).
+std::string readCodegenText(const std::string& path, std::size_t limit, bool standardInput = false);
 std::vector<zorva::host::ReadBlock> parseCodegen(const std::string& path, std::string_view text);
 // Refuses as parseCodegen does when the text is not a code-generation file, without building it.
 void checkCodegen(const std::string& path, std::string_view text);

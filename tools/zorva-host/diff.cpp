@@ -14,13 +14,16 @@ namespace {
 struct DiffOptions {
     std::string before, after;
     bool json = false;
+    std::size_t limit = kMaxCodegenBytes;
 };
 
 int diff(const DiffOptions& o) {
-    const std::string a = readCodegenText(o.before);
+    // Standard input ("-") for one of the two.
+    if (o.before == "-" && o.after == "-") refuse("diff: only one of the two files may be standard input (\"-\")");
+    const std::string a = readCodegenText(o.before, o.limit, true);
     std::string b;
     try {
-        b = readCodegenText(o.after);
+        b = readCodegenText(o.after, o.limit, true);
     } catch (const Refusal&) {
         parseCodegen(o.before, a);  // the first file's own fault is told first
         throw;
@@ -45,9 +48,10 @@ int diff(const DiffOptions& o) {
 Command addDiff(CLI::App& app) {
     auto o = std::make_shared<DiffOptions>();
     auto* diff = app.add_subcommand("diff", "compare two code-generation files record by record");
-    diff->add_option("A", o->before, "the first code-generation file")->required();
-    diff->add_option("B", o->after, "the second code-generation file")->required();
+    diff->add_option("A", o->before, "the first code-generation file (- for standard input)")->required();
+    diff->add_option("B", o->after, "the second code-generation file (- for standard input)")->required();
     diff->add_flag("--json", o->json, "print the differences as JSON");
+    addCodegenLimit(diff, o->limit);
     return {diff, [o] { return zorva::cli::diff(*o); }};
 }
 

@@ -4,8 +4,10 @@
 
 #include <zcatalog/catalog.hpp>
 
+#include <zplat/platform.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/names.hpp>
+#include <zrun/report.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +29,9 @@ void tell(const Refusal& r) {
 void refuse(std::string line) { throw Refusal({std::move(line)}, ""); }
 void refuseIn(std::string command, std::string line) { throw Refusal({std::move(line)}, std::move(command)); }
 
-std::string shownPath(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string shownPath(const std::string& path) {
+    return path == "-" ? "standard input" : zorva::runner::printable(path);
+}
 
 namespace {
 
@@ -37,40 +41,45 @@ std::string reason(int e) { return e ? ": " + std::generic_category().message(e)
 }  // namespace
 
 std::string readInput(const std::string& path, const Input& input) {
-    std::istream* in = &std::cin;
-    std::ifstream file;
     std::string text;
     const bool fromStdin = input.standardInput && path == "-";
-    if (!fromStdin) {
-        const std::string cannot = "cannot read " + input.what + " " + path;
-        std::error_code ec;
-        auto st = std::filesystem::status(path, ec);
-        if (!std::filesystem::exists(st)) {
-            const bool missing = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
-            refuse(cannot + ": " + (missing ? std::string("no such file") : ec.message()));
-        }
-        if (!std::filesystem::is_regular_file(st))  // a folder, a device, a pipe that never ends
-            refuse(cannot + ": not a regular file" +
-                   (input.standardInput ? " (give \"-\" to read standard input)" : ""));
-        errno = 0;
-        file.open(path, std::ios::binary);
-        if (!file) refuse(cannot + reason(errno));
-        in = &file;
-        // Read straight into the text (no second copy of a large file).
-        if (auto size = std::filesystem::file_size(path, ec); !ec && size <= input.limit)
-            text.reserve(static_cast<std::size_t>(size));
+    const std::string shown = fromStdin ? std::string("standard input") : shownPath(path);
+    auto tooLarge = [&] {
+        refuse(shown + ": the " + input.what + " is larger than the limit of " + std::to_string(input.limit) +
+               " bytes" + (input.raiseHint.empty() ? "" : " (" + input.raiseHint + " raises it)"));
+    };
+    if (fromStdin) {
+        std::string why;
+        if (!zorva::platform::readStandardInput(text, input.limit, why))
+            refuse("cannot read " + input.what + " from standard input: " + why);
+        if (text.size() > input.limit) tooLarge();
+        return text;
     }
+    const std::string cannot = "cannot read " + input.what + " " + shown;
+    std::error_code ec;
+    auto st = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(st)) {
+        const bool missing = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+        refuse(cannot + ": " + (missing ? std::string("no such file") : ec.message()));
+    }
+    if (!std::filesystem::is_regular_file(st))  // a folder, a device, a pipe that never ends
+        refuse(cannot + ": not a regular file" + (input.standardInput ? " (give \"-\" to read standard input)" : ""));
+    // A file already larger than the limit is refused before any of it is read.
+    auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > input.limit) tooLarge();
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) refuse(cannot + reason(errno));
+    // Read straight into the text (no second copy of a large file).
+    if (!ec) text.reserve(static_cast<std::size_t>(size));
     char chunk[64 * 1024];
-    while (*in) {
-        in->read(chunk, sizeof chunk);
-        std::size_t got = static_cast<std::size_t>(in->gcount());
-        if (text.size() + got > input.limit)
-            refuse((fromStdin ? std::string("standard input") : path) + ": the " + input.what +
-                   " is larger than the limit of " + std::to_string(input.limit) + " bytes" +
-                   (input.raiseHint.empty() ? "" : " (" + input.raiseHint + " raises it)"));
+    while (file) {
+        file.read(chunk, sizeof chunk);
+        std::size_t got = static_cast<std::size_t>(file.gcount());
+        if (text.size() + got > input.limit) tooLarge();  // it grew while read
         text.append(chunk, got);
     }
-    if (in->bad()) refuse("cannot read " + input.what + " " + (fromStdin ? std::string("standard input") : path));
+    if (file.bad()) refuse(cannot);
     return text;
 }
 
@@ -85,6 +94,12 @@ void addModelLimits(CLI::App* cmd, zorva::runner::ModelLimits& limits) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     cmd->add_option("--max-block-steps", limits.blockSteps, "most simulation steps times blocks")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+}
+
+void addCodegenLimit(CLI::App* cmd, std::size_t& limit) {
+    cmd->add_option("--max-codegen-bytes", limit, "largest code-generation file read, in bytes")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
 }
@@ -132,20 +147,15 @@ zorva::runner::Model parseModelText(const std::string& path, const std::string& 
     return model;
 }
 
-namespace {
-// The largest code-generation file read: as large as the largest model file by default.
-constexpr std::size_t kMaxCodegenBytes = zorva::runner::ModelLimits{}.bytes;
-}  // namespace
-
-std::string readCodegenText(const std::string& path) {
-    return readInput(path, {"code-generation file", kMaxCodegenBytes, "", false});
+std::string readCodegenText(const std::string& path, std::size_t limit, bool standardInput) {
+    return readInput(path, {"code-generation file", limit, "--max-codegen-bytes", standardInput});
 }
 
 std::vector<zorva::host::ReadBlock> parseCodegen(const std::string& path, std::string_view text) {
     try {
         return zorva::host::readCodegenFile(text);
     } catch (const zorva::host::ReadError& e) {
-        refuse(path + ":" + e.what());
+        refuse(shownPath(path) + ":" + e.what());
     }
 }
 
@@ -154,12 +164,12 @@ void checkCodegen(const std::string& path, std::string_view text) {
         zorva::host::CodegenScanner scan(text);
         while (scan.next() != zorva::host::CodegenScanner::Item::End) {}
     } catch (const zorva::host::ReadError& e) {
-        refuse(path + ":" + e.what());
+        refuse(shownPath(path) + ":" + e.what());
     }
 }
 
-std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path) {
-    return parseCodegen(path, readCodegenText(path));
+std::vector<zorva::host::ReadBlock> readCodegen(const std::string& path, std::size_t limit) {
+    return parseCodegen(path, readCodegenText(path, limit));
 }
 
 }  // namespace zorva::cli

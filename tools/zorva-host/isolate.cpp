@@ -34,12 +34,12 @@ struct RunJob {
     bool json = false;
     std::string rtw, expect, html, modules;
     bool strict = false;
-    std::size_t max_bytes = 0, max_blocks = 0;
+    std::size_t max_bytes = 0, max_blocks = 0, max_codegen_bytes = 0;
     int max_depth = 0;
     long long max_block_steps = 0;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunJob, model, text, json, rtw, expect, html, modules, strict,
-                                                max_bytes, max_blocks, max_depth, max_block_steps)
+                                                max_bytes, max_blocks, max_depth, max_block_steps, max_codegen_bytes)
 
 // What the run printed and its exit status.
 struct RunResult {
@@ -107,6 +107,7 @@ int runIsolatedChild() {
     req.limits.blocks = job.max_blocks;
     req.limits.depth = job.max_depth;
     req.limits.blockSteps = job.max_block_steps;
+    req.maxCodegenBytes = job.max_codegen_bytes;
     Reached reached;
     req.progress = [&reached](const char* phase, int step, std::size_t block) {
         reached.phase = phase;
@@ -145,9 +146,20 @@ int runIsolated(const RunOptions& req, const std::string& text, const zorva::run
     if (self.empty()) refuse("--isolate: cannot find this program's own executable");
     std::vector<std::string> command = {self};
     command.insert(command.end(), childArguments().begin(), childArguments().end());
-    RunJob job{req.model,        bytesOf(text),     req.json,         req.rtw,
-               req.expect,       req.html,          req.moduleDir,    req.strict,
-               req.limits.bytes, req.limits.blocks, req.limits.depth, req.limits.blockSteps};
+    RunJob job;
+    job.model = req.model;
+    job.text = bytesOf(text);
+    job.json = req.json;
+    job.rtw = req.rtw;
+    job.expect = req.expect;
+    job.html = req.html;
+    job.modules = req.moduleDir;
+    job.strict = req.strict;
+    job.max_bytes = req.limits.bytes;
+    job.max_blocks = req.limits.blocks;
+    job.max_codegen_bytes = req.maxCodegenBytes;
+    job.max_depth = req.limits.depth;
+    job.max_block_steps = req.limits.blockSteps;
     std::cout.flush();
     zorva::isolate::End end = zorva::isolate::run(command, encode(job), req.timeoutSeconds);
     if (end.how == zorva::isolate::End::How::NotStarted) refuse("--isolate: cannot start the run's child: " + end.what);

@@ -47,7 +47,7 @@ std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& mode
     const std::string& rtwPath = req.rtw;
     std::string golden;
     if (!req.expect.empty()) {
-        golden = readCodegenText(req.expect);
+        golden = readCodegenText(req.expect, req.maxCodegenBytes);
         checkCodegen(req.expect, golden);
     }
     if (!req.expect.empty() && !model.runCodegen)
@@ -230,6 +230,7 @@ Command addRun(CLI::App& app) {
                   "where the run was");
     run->add_option("--timeout", o->timeoutSeconds, "with --isolate: seconds the run may take")->capture_default_str();
     addModelLimits(run, o->limits);
+    addCodegenLimit(run, o->maxCodegenBytes);
     return {run, [o] { return zorva::cli::run(*o); }};
 }
 

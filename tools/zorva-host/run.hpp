@@ -13,10 +13,11 @@ namespace zorva::cli {
 struct RunOptions {
     std::string model;
     bool json = false;
-    std::string rtw;        // write the code-generation file here ("" none, "-" standard output)
-    std::string expect;     // compare the code-generation output with this saved file ("" none)
-    std::string html;       // write the report as an HTML page here ("" none)
-    std::string moduleDir;  // "" for the build's
+    std::string rtw;     // write the code-generation file here ("" none, "-" standard output)
+    std::string expect;  // compare the code-generation output with this saved file ("" none)
+    std::string html;    // write the report as an HTML page here ("" none)
+    std::size_t maxCodegenBytes = zorva::runner::ModelLimits{}.bytes;  // the largest saved file --expect reads
+    std::string moduleDir;                                             // "" for the build's
     zorva::runner::ModelLimits limits;
     bool strict = false;          // exit 1 on any warning
     bool isolate = false;         // run the model in a child process (see runIsolated)

@@ -104,6 +104,7 @@ char watched[kSlots][kPathMax];
 volatile sig_atomic_t inUse[kSlots];
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
+bool taken[sizeof kSignals / sizeof kSignals[0]];  // the handler installed (a signal ignored at start stays so)
 int watching = 0;
 
 void say(const char* s) {
@@ -151,8 +152,10 @@ int watchTemp(const std::string& path) {
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
         for (int s : kSignals) sigaddset(&sa.sa_mask, s);
-        for (std::size_t k = 0; k < sizeof kSignals / sizeof kSignals[0]; ++k)
-            ::sigaction(kSignals[k], &sa, &previous[k]);
+        for (std::size_t k = 0; k < sizeof kSignals / sizeof kSignals[0]; ++k) {
+            taken[k] = ::sigaction(kSignals[k], nullptr, &previous[k]) == 0 && previous[k].sa_handler != SIG_IGN;
+            if (taken[k]) ::sigaction(kSignals[k], &sa, nullptr);
+        }
     }
     return slot;
 }
@@ -163,7 +166,7 @@ void unwatchTemp(int slot) {
     inUse[slot] = 0;
     if (--watching == 0)
         for (std::size_t k = 0; k < sizeof kSignals / sizeof kSignals[0]; ++k)
-            ::sigaction(kSignals[k], &previous[k], nullptr);
+            if (taken[k]) ::sigaction(kSignals[k], &previous[k], nullptr);
 }
 
 }  // namespace zorva::platform::fileio

@@ -443,6 +443,21 @@ std::string readStandardInput() {
     return s;
 }
 
+bool readStandardInput(std::string& text, std::size_t limit, std::string& error) {
+    char chunk[65536];
+    while (text.size() <= limit) {
+        ssize_t n = ::read(STDIN_FILENO, chunk, std::min(sizeof chunk, limit + 1 - text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno == EBADF ? "standard input is closed" : systemError();
+            return false;
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 // ---- The C heap --------------------------------------------------------------------------------------
 
 const double kHeapGrowthThreshold = 16.0;

@@ -407,6 +407,25 @@ std::string readStandardInput() {
     return s;
 }
 
+bool readStandardInput(std::string& text, std::size_t limit, std::string& error) {
+    if (_setmode(_fileno(stdin), _O_BINARY) == -1 && errno == EBADF) {
+        error = "standard input is closed";
+        return false;
+    }
+    char chunk[65536];
+    while (text.size() <= limit) {
+        int n = _read(_fileno(stdin), chunk,
+                      static_cast<unsigned>(std::min<std::size_t>(sizeof chunk, limit + 1 - text.size())));
+        if (n < 0) {
+            error = errno == EBADF ? "standard input is closed" : std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 // ---- The C heap --------------------------------------------------------------------------------------
 
 const double kHeapGrowthThreshold = 1.0;

@@ -1,5 +1,6 @@
 // Record-level comparison of two code-generation files.
 #include <zrun/diff.hpp>
+#include <zrun/report.hpp>
 #include <ztexts/texts.hpp>
 
 #include <map>
@@ -77,12 +78,24 @@ std::string blockName(const zorva::host::ReadBlock& b, std::size_t position) {
     return "#" + std::to_string(position + 1);  // a Block without a Name: by its position
 }
 
+// Texts of the files as the reports show them: in JSON each byte that begins no valid UTF-8
+// sequence as \xNN, for people every control character escaped too. So two names that differ only
+// in such bytes never look alike.
+std::vector<std::string> validUtf8(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    out.reserve(names.size());
+    for (const auto& n : names) out.push_back(zorva::runner::validUtf8(n));
+    return out;
+}
+
+std::string forPeople(const std::string& name) { return printable(zorva::host::quote(name)); }
+
 json changesJson(const std::vector<EntryChange>& changes) {
     json out = json::array();
     for (const auto& c : changes) {
-        json j = {{"name", c.name}};
-        j["before"] = c.before ? json(*c.before) : json(nullptr);
-        j["after"] = c.after ? json(*c.after) : json(nullptr);
+        json j = {{"name", zorva::runner::validUtf8(c.name)}};
+        j["before"] = c.before ? json(zorva::runner::validUtf8(*c.before)) : json(nullptr);
+        j["after"] = c.after ? json(zorva::runner::validUtf8(*c.after)) : json(nullptr);
         out.push_back(j);
     }
     return out;
@@ -91,12 +104,21 @@ json changesJson(const std::vector<EntryChange>& changes) {
 void changesText(std::ostream& out, const std::vector<EntryChange>& changes) {
     for (const auto& c : changes) {
         if (!c.before)
-            out << "  added    " << c.name << " " << *c.after << "\n";
+            out << "  added    " << printable(c.name) << " " << printable(*c.after) << "\n";
         else if (!c.after)
-            out << "  removed  " << c.name << " " << *c.before << "\n";
+            out << "  removed  " << printable(c.name) << " " << printable(*c.before) << "\n";
         else
-            out << "  changed  " << c.name << " " << *c.before << " -> " << *c.after << "\n";
+            out << "  changed  " << printable(c.name) << " " << printable(*c.before) << " -> " << printable(*c.after)
+                << "\n";
     }
+}
+
+// Names for people, one after the other.
+std::string joined(const std::vector<std::string>& names) {
+    std::vector<std::string> shown;
+    shown.reserve(names.size());
+    for (const auto& n : names) shown.push_back(printable(n));
+    return zorva::texts::joined(shown, " ");
 }
 
 }  // namespace
@@ -202,10 +224,11 @@ std::optional<CodegenDiff> diffInOrder(std::string_view before, std::string_view
     }
 }
 
-void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string& beforeLabel,
-                   const std::string& afterLabel) {
+void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string& beforeLabelAsGiven,
+                   const std::string& afterLabelAsGiven) {
+    const std::string beforeLabel = printable(beforeLabelAsGiven), afterLabel = printable(afterLabelAsGiven);
     for (const auto& b : diff.blocks) {
-        out << "Block " << zorva::host::quote(b.name) << "\n";
+        out << "Block " << forPeople(b.name) << "\n";
         changesText(out, b.fields);
         if (b.recordBefore)
             out << "  "
@@ -214,19 +237,18 @@ void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string
         changesText(out, b.entries);
         if (!b.orderBefore.empty()) {
             out << "  entries in another order\n";
-            out << "    " << beforeLabel << ": " << zorva::texts::joined(b.orderBefore, " ") << "\n";
-            out << "    " << afterLabel << ": " << zorva::texts::joined(b.orderAfter, " ") << "\n";
+            out << "    " << beforeLabel << ": " << joined(b.orderBefore) << "\n";
+            out << "    " << afterLabel << ": " << joined(b.orderAfter) << "\n";
         }
     }
-    for (const auto& n : diff.onlyBefore)
-        out << "Block " << zorva::host::quote(n) << " only in " << beforeLabel << "\n";
-    for (const auto& n : diff.onlyAfter) out << "Block " << zorva::host::quote(n) << " only in " << afterLabel << "\n";
+    for (const auto& n : diff.onlyBefore) out << "Block " << forPeople(n) << " only in " << beforeLabel << "\n";
+    for (const auto& n : diff.onlyAfter) out << "Block " << forPeople(n) << " only in " << afterLabel << "\n";
     if (!diff.orderBefore.empty()) {
         out << "Blocks in another order\n";
         out << "  " << beforeLabel << ":";
-        for (const auto& n : diff.orderBefore) out << " " << zorva::host::quote(n);
+        for (const auto& n : diff.orderBefore) out << " " << forPeople(n);
         out << "\n  " << afterLabel << ":";
-        for (const auto& n : diff.orderAfter) out << " " << zorva::host::quote(n);
+        for (const auto& n : diff.orderAfter) out << " " << forPeople(n);
         out << "\n";
     }
     if (diff.equal()) out << "the two files hold the same records\n";
@@ -235,15 +257,22 @@ void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string
 json toJson(const CodegenDiff& diff) {
     json blocks = json::array();
     for (const auto& b : diff.blocks) {
-        json j = {{"name", b.name}, {"fields", changesJson(b.fields)}, {"entries", changesJson(b.entries)}};
+        json j = {{"name", zorva::runner::validUtf8(b.name)},
+                  {"fields", changesJson(b.fields)},
+                  {"entries", changesJson(b.entries)}};
         j["record"] = b.recordBefore ? json(*b.recordBefore ? "removed" : "added") : json(nullptr);
-        j["order"] = b.orderBefore.empty() ? json(nullptr) : json{{"before", b.orderBefore}, {"after", b.orderAfter}};
+        j["order"] = b.orderBefore.empty()
+                         ? json(nullptr)
+                         : json{{"before", validUtf8(b.orderBefore)}, {"after", validUtf8(b.orderAfter)}};
         blocks.push_back(j);
     }
-    json j = {
-        {"equal", diff.equal()}, {"blocks", blocks}, {"only_before", diff.onlyBefore}, {"only_after", diff.onlyAfter}};
-    j["order"] = diff.orderBefore.empty() ? json(nullptr)
-                                          : json{{"before", diff.orderBefore}, {"after", diff.orderAfter}};
+    json j = {{"equal", diff.equal()},
+              {"blocks", blocks},
+              {"only_before", validUtf8(diff.onlyBefore)},
+              {"only_after", validUtf8(diff.onlyAfter)}};
+    j["order"] = diff.orderBefore.empty()
+                     ? json(nullptr)
+                     : json{{"before", validUtf8(diff.orderBefore)}, {"after", validUtf8(diff.orderAfter)}};
     return j;
 }
 

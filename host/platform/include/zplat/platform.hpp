@@ -129,6 +129,9 @@ bool writeFully(int fd, const char* data, std::size_t n);
 
 // Standard input read to its end, in binary mode.
 std::string readStandardInput();
+// The same, stopping after limit + 1 bytes (so a larger input is told by its size); false, with the
+// system's reason in error, when standard input cannot be read (closed, say).
+bool readStandardInput(std::string& text, std::size_t limit, std::string& error);
 
 // ---- The C heap --------------------------------------------------------------------------------------
 
