@@ -183,6 +183,51 @@ TEST(Isolate, TheChildRefusesAndNamesAsTheRunWithoutIt) {
     std::remove(page.c_str());
 }
 
+// A signal while the page is written (by the isolated run's child, or by the run itself), or the
+// page's folder renamed meanwhile: no temporary file stays beside the page; a signal the caller
+// ignored stays ignored. Each row: tests/tool/scripts/signal_while_writing.sh.
+TEST(Isolate, ASignalWhileThePageIsWrittenLeavesNoTemporaryFile) {
+    if (std::string(zorva::platform::kPlatformName) == "Windows")
+        GTEST_SKIP() << "POSIX signals (on Windows a job object ends the children with their parent)";
+    struct SignalRow {
+        const char* signal;  // or "rename": the folder renamed
+        bool isolate, ignored;
+    };
+    const std::vector<SignalRow> rows = {
+        {"TERM", true, false}, {"INT", true, false},    {"HUP", true, false},
+        {"QUIT", true, false}, {"rename", true, false}, {"rename", false, false},
+        {"INT", false, true},  {"TERM", false, true},   {"INT", true, true},
+    };
+    // A model whose page takes a while to write: the example's blocks many times over.
+    auto demo = nlohmann::json::parse(slurp(kSource + "/examples/demo.json"));
+    nlohmann::json blocks = nlohmann::json::array();
+    for (int i = 0; i < 200; ++i)
+        for (auto b : demo["blocks"]) {
+            b["name"] = b.value("name", b["sfunction"].get<std::string>()) + "_" + std::to_string(i);
+            blocks.push_back(b);
+        }
+    demo["blocks"] = blocks;
+    demo["steps"] = 1;
+    const std::string dir = zorva::test::tempPath("signal_page"), model = zorva::test::tempPath("signal_page.json");
+    std::filesystem::create_directories(dir);
+    std::ofstream(model, std::ios::binary) << demo.dump();
+    const char* codes[] = {"",
+                           "a temporary file was left",
+                           "the page is not as it should be",
+                           "the page's writing was never seen",
+                           "the run did not end",
+                           "the run ended otherwise"};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.signal) + (r.isolate ? " --isolate" : "") + (r.ignored ? " ignored" : ""));
+        std::string cmd = "sh " + kSource + "/tests/tool/scripts/signal_while_writing.sh " ZORVA_HOST_EXE " " + model +
+                          " " + dir + " " + r.signal + (r.isolate ? " yes" : " no") + (r.ignored ? " yes" : " no");
+        int rc = zorva::test::exitOf(std::system(cmd.c_str())).status;
+        EXPECT_EQ(rc, 0) << (rc > 0 && rc <= 5 ? codes[rc] : "the script failed");
+    }
+    std::filesystem::remove_all(dir);
+    std::remove(model.c_str());
+}
+
 TEST(Isolate, RefusesATimeoutThatIsNotABound) {
     for (const char* t : {"0", "-1", "inf", "nan", "1e9"}) {
         zorva::test::HostRun run = zorva::test::runHost("run " + kSource + "/examples/demo.json --isolate --timeout " +

@@ -13,13 +13,41 @@
 
 namespace zorva::platform::fileio {
 
-int createTemp(const std::string& folder, const std::string& stem, std::string& path) {
+int createTemp(const std::string& folder, const std::string& stem, std::string& path, int* folderHandle) {
     std::string pattern = folder + "/." + stem + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
+    int dir = -1;
+    if (folderHandle) {
+        dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        *folderHandle = dir;
+    }
     int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd >= 0) path.assign(buf.data());
+    if (fd >= 0) {
+        path.assign(buf.data());
+    } else if (dir >= 0) {
+        int saved = errno;
+        ::close(dir);
+        *folderHandle = -1;
+        errno = saved;
+    }
     return fd;
+}
+
+namespace {
+const char* baseName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+}  // namespace
+
+bool removeTemp(int folderHandle, const std::string& path) {
+    if (folderHandle >= 0) return ::unlinkat(folderHandle, baseName(path.c_str()), 0) == 0;
+    return ::unlink(path.c_str()) == 0;
+}
+
+void closeFolder(int folderHandle) {
+    if (folderHandle >= 0) ::close(folderHandle);
 }
 
 bool writeAll(int fd, const char* data, std::size_t n) {
@@ -101,6 +129,7 @@ namespace {
 constexpr int kSlots = 8;
 constexpr std::size_t kPathMax = 4096;
 char watched[kSlots][kPathMax];
+int watchedFolder[kSlots];  // the folder's handle, or -1: removed by its path
 volatile sig_atomic_t inUse[kSlots];
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
@@ -115,7 +144,10 @@ void say(const char* s) {
 void onSignal(int sig) {
     for (int i = 0; i < kSlots; ++i) {
         if (!inUse[i]) continue;
-        ::unlink(watched[i]);
+        if (watchedFolder[i] >= 0)
+            ::unlinkat(watchedFolder[i], baseName(watched[i]), 0);
+        else
+            ::unlink(watched[i]);
         inUse[i] = 0;
     }
     say("zorva-host: ended by a signal before its output was complete; the previous file is left as it was\n");
@@ -138,7 +170,7 @@ struct Blocked {
 
 }  // namespace
 
-int watchTemp(const std::string& path) {
+int watchTemp(const std::string& path, int folderHandle) {
     if (path.size() >= kPathMax) return -1;
     Blocked blocked;
     int slot = -1;
@@ -146,6 +178,7 @@ int watchTemp(const std::string& path) {
         if (!inUse[i]) slot = i;
     if (slot < 0) return -1;
     std::memcpy(watched[slot], path.c_str(), path.size() + 1);
+    watchedFolder[slot] = folderHandle;
     inUse[slot] = 1;
     if (watching++ == 0) {
         struct sigaction sa {};

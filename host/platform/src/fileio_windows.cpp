@@ -50,7 +50,8 @@ void setErrnoFromLastError() {
 
 }  // namespace
 
-int createTemp(const std::string& folder, const std::string& stem, std::string& path) {
+int createTemp(const std::string& folder, const std::string& stem, std::string& path, int* folderHandle) {
+    if (folderHandle) *folderHandle = -1;  // a folder with a file open in it cannot be renamed here
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
@@ -154,7 +155,7 @@ BOOL WINAPI onConsoleEnd(DWORD) {
 
 }  // namespace
 
-int watchTemp(const std::string& path) {
+int watchTemp(const std::string& path, int /*folderHandle*/) {
     std::lock_guard<std::mutex> lock(watchedLock);
     static const bool installed = SetConsoleCtrlHandler(onConsoleEnd, TRUE) != 0;
     (void)installed;
@@ -166,6 +167,10 @@ int watchTemp(const std::string& path) {
     watched.push_back(wide(path));
     return static_cast<int>(watched.size() - 1);
 }
+
+bool removeTemp(int /*folderHandle*/, const std::string& path) { return removeFile(path); }
+
+void closeFolder(int /*folderHandle*/) {}
 
 void unwatchTemp(int slot) {
     std::lock_guard<std::mutex> lock(watchedLock);

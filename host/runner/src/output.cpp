@@ -96,10 +96,10 @@ OutputFile::OutputFile(const std::string& target) : target_(target), resolved_(t
     if (p.filename().empty()) fail(target, "names a folder");
     std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
     fileio::reportSizeLimitAsError();
-    fd_ = fileio::createTemp(folder, p.filename().string(), temp_);
+    fd_ = fileio::createTemp(folder, p.filename().string(), temp_, &folder_);
     if (fd_ < 0) fail(target, errno);
     if (announce) announce(temp_, true);
-    slot_ = fileio::watchTemp(temp_);
+    slot_ = fileio::watchTemp(temp_, folder_);
     buf_ = std::make_unique<CheckedBuf>(fd_);
     stream_.rdbuf(buf_.get());
 }
@@ -110,12 +110,15 @@ void OutputFile::discard() {
     if (fd_ >= 0) fileio::closeFile(fd_);
     fd_ = -1;
     if (!temp_.empty()) {
-        fileio::removeFile(temp_);
+        // In the folder it was made in, even when that folder was renamed meanwhile.
+        fileio::removeTemp(folder_, temp_);
         if (announce) announce(temp_, false);
     }
     temp_.clear();
     fileio::unwatchTemp(slot_);
     slot_ = -1;
+    fileio::closeFolder(folder_);
+    folder_ = -1;
 }
 
 void OutputFile::commit() {
@@ -139,6 +142,8 @@ void OutputFile::commit() {
     slot_ = -1;
     std::filesystem::path p(resolved_);
     fileio::syncFolder(p.has_parent_path() ? p.parent_path().string() : std::string("."));
+    fileio::closeFolder(folder_);
+    folder_ = -1;
 }
 
 void announceTemporaryFiles(void (*fn)(const std::string& path, bool live)) { announce = fn; }

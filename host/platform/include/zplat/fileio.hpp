@@ -9,8 +9,13 @@
 namespace zorva::platform::fileio {
 
 // Creates a new, empty temporary file in folder for the file named stem (mode 0600), opened for
-// writing; its path in path. -1 on failure.
-int createTemp(const std::string& folder, const std::string& stem, std::string& path);
+// writing; its path in path. -1 on failure. With folderHandle, also opens the folder itself (-1
+// where the platform has no such handle), so that the file can be removed there even when the
+// folder is renamed meanwhile (removeTemp); closeFolder closes it.
+int createTemp(const std::string& folder, const std::string& stem, std::string& path, int* folderHandle = nullptr);
+// Removes the temporary file at path, created in the folder folderHandle holds (-1: by its path).
+bool removeTemp(int folderHandle, const std::string& path);
+void closeFolder(int folderHandle);
 // Writes all n bytes (retrying short writes and interruptions).
 bool writeAll(int fd, const char* data, std::size_t n);
 // Flushes the file's data to the disk (fsync; Windows: FlushFileBuffers).
@@ -38,7 +43,7 @@ void reportSizeLimitAsError();
 
 // While a temporary file is being written, the signals that end the process remove it first.
 // Returns a slot, or -1 when every slot is taken (the file is then only removed on the way out).
-int watchTemp(const std::string& path);
+int watchTemp(const std::string& path, int folderHandle = -1);
 void unwatchTemp(int slot);
 
 }  // namespace zorva::platform::fileio

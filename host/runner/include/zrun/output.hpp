@@ -67,7 +67,8 @@ private:
     std::string resolved_;  // the file replaced
     std::string temp_;
     int fd_ = -1;
-    int slot_ = -1;  // in the table the signal handler cleans up
+    int slot_ = -1;    // in the table the signal handler cleans up
+    int folder_ = -1;  // the temporary file's folder, held open (see fileio::createTemp)
     std::unique_ptr<CheckedBuf> buf_;
     std::ostream stream_{nullptr};
 };
