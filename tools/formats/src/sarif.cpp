@@ -233,3 +233,87 @@ SarifLog validateSarif(const zorva::validate::Report& report,
 }
 
 }  // namespace zorva::formats
+
+namespace zorva::formats {
+
+SarifLog lintLog(const std::string& path, std::string_view text, const zorva::runner::Model* model,
+                 const zorva::runner::ModelError* error, const std::string& unreadable, const std::string& version) {
+    SarifLog log;
+    log.version = version;
+    log.artifact = path;
+    log.rules = lintRules();
+    if (model) log.results = lintResults(text, *model, zorva::lint::lintModel(*model));
+    if (error) log.results = modelErrorResults(text, *error);
+    if (!unreadable.empty()) log.results.push_back({kModelFileRule, "error", unreadable, std::nullopt, {}, {}});
+    return log;
+}
+
+}  // namespace zorva::formats
+
+namespace zorva::formats {
+
+SarifLog runLog(const std::string& path, std::string_view text, const zorva::runner::Model& model,
+                const zorva::runner::RunReport& report, const std::vector<zorva::lint::Finding>& findings,
+                const std::string& version) {
+    SarifLog log;
+    log.version = version;
+    log.artifact = path;
+    log.rules = runRules();
+    log.results = lintResults(text, model, findings);
+    // Each wiring warning begins with the entry it is about ("input_types.1: ..."): its place, else
+    // the block's.
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < report.blocks.size(); ++i) {
+        const std::string at = "blocks[" + std::to_string(i) + "]";
+        paths.push_back(at + ".sfunction");
+        paths.push_back(at);
+        for (const auto& w : report.blocks[i].warnings) paths.push_back(at + "." + w.substr(0, w.find(':')));
+    }
+    const auto offsets = locate(text, paths);
+    std::size_t k = 0;
+    auto next = [&]() -> std::optional<TextPlace> {
+        const auto& o = offsets[k++];
+        return o ? std::optional<TextPlace>(placeOf(text, *o)) : std::nullopt;
+    };
+    for (const auto& b : report.blocks) {
+        const auto kind = next(), block = next();
+        const auto where = kind ? kind : block;
+        const std::string who = "block \"" + b.name + "\" (" + b.sfunction + ")";
+        for (const auto& w : b.warnings) {
+            const auto entry = next();
+            log.results.push_back({kWiringRule, "warning", who + ": " + w, entry ? entry : block, {}, {}});
+        }
+        // An error text once, with every phase it was met in.
+        std::vector<std::pair<std::string, std::string>> errors;  // text, phases
+        auto note = [&](const std::optional<std::string>& e, const char* phase) {
+            if (!e) return;
+            for (auto& [t, phases] : errors)
+                if (t == *e) {
+                    phases += std::string(" and ") + phase;
+                    return;
+                }
+            errors.emplace_back(*e, phase);
+        };
+        note(b.update.error, "updating the model");
+        note(b.simulation.error, "simulating");
+        note(b.codegen.error, "generating code");
+        for (const auto& [t, phases] : errors)
+            log.results.push_back({kBlockErrorRule, "error", who + ": while " + phases + ": " + t, where, {}, {}});
+        if (b.account) {
+            for (const auto& f : b.account->faults)
+                log.results.push_back({kBlockErrorRule, "error", who + ": module fault: " + f, where, {}, {}});
+            if (b.account->leaks() > 0)
+                log.results.push_back({kBlockErrorRule,
+                                       "error",
+                                       who + ": " + std::to_string(b.account->leaks()) +
+                                           (b.account->leaks() == 1 ? " host buffer" : " host buffers") +
+                                           " left unreleased",
+                                       where,
+                                       {},
+                                       {}});
+        }
+    }
+    return log;
+}
+
+}  // namespace zorva::formats

@@ -5,6 +5,7 @@
 #include <zfmt/positions.hpp>
 #include <zlint/lint.hpp>
 #include <zrun/model.hpp>
+#include <zrun/run.hpp>
 #include <zval/validate.hpp>
 
 #include <nlohmann/json.hpp>
@@ -71,5 +72,21 @@ SarifLog validateSarif(const zorva::validate::Report& report,
 
 // The text of path as a URI reference (forward slashes, reserved and non-ASCII bytes percent-encoded).
 std::string fileUri(const std::string& path);
+
+}  // namespace zorva::formats
+
+namespace zorva::formats {
+
+// lint's log of one model file (path as given): its findings, or, for a model that cannot be
+// read, the reader's problems (error set) or why the file could not be read at all (unreadable).
+SarifLog lintLog(const std::string& path, std::string_view text, const zorva::runner::Model* model,
+                 const zorva::runner::ModelError* error, const std::string& unreadable, const std::string& version);
+
+// run's log of a model it ran (text as read): lint's findings, each block's wiring warnings (at the
+// wiring entry), and an error result for each error text a block reported (with the phases it was
+// met in), each module fault and each block's unreleased host buffers (at the block's kind).
+SarifLog runLog(const std::string& path, std::string_view text, const zorva::runner::Model& model,
+                const zorva::runner::RunReport& report, const std::vector<zorva::lint::Finding>& findings,
+                const std::string& version);
 
 }  // namespace zorva::formats
