@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -223,7 +225,7 @@ TEST(Sarif, LintFindingsStandAtTheParameterOrTheBlock) {
     const json sarif = zorva::formats::toSarif(log);
     EXPECT_EQ(sarif["version"], "2.1.0");
     const json& run = sarif["runs"][0];
-    EXPECT_EQ(run["tool"]["driver"]["rules"].size(), zorva::lint::rules().size() + 1);
+    EXPECT_EQ(run["tool"]["driver"]["rules"].size(), zorva::lint::rules().size() + 2);  // and model-file, wiring
     for (const auto& r : run["results"]) {
         const json& rule = run["tool"]["driver"]["rules"][r["ruleIndex"].get<std::size_t>()];
         EXPECT_EQ(rule["id"], r["ruleId"]);
@@ -293,3 +295,64 @@ TEST(ValidateFormats, AWarningIsAWarningAndFailsNoCase) {
                                                   {"run.host-buffers", O::Failure},
                                                   {"ports.proposals", O::Skipped}}));
 }
+namespace {
+
+// The new outputs on the command line: refused clashes, "-" for standard output, written also for a
+// model the reader refuses.
+TEST(FormatOutputs, RefusedClashesAndStandardOutput) {
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    const std::string out = zorva::test::tempPath("out.sarif");
+    const std::string golden = zorva::test::tempPath("golden.rtw");
+    ASSERT_EQ(zorva::test::runHost("run " + demo + " --rtw " + golden).status, 0);
+    struct Row {
+        std::string args;
+        std::string says;  // on standard error
+    };
+    const std::vector<Row> refused = {
+        {"run " + demo + " --junit " + out, "give --expect GOLDEN too"},
+        {"run " + demo + " --sarif " + demo, "--sarif " + demo + " names the model file"},
+        {"run " + demo + " --sarif - --rtw -", "would both write to standard output"},
+        {"run " + demo + " --expect " + golden + " --junit - --html -", "would both write to standard output"},
+        {"run " + demo + " --sarif " + out + " --html " + out, "names the HTML page"},
+        {"run " + demo + " --expect " + golden + " --junit " + golden, "names the saved code-generation file"},
+        {"run " + demo + " --expect " + golden + " --sarif " + out + " --junit " + out, "names the JUnit report"},
+        {"lint " + demo + " --sarif --json", "excludes"},
+        {"validate Watchdog_Indep --junit - --json", "would both write to standard output"},
+        {"validate Watchdog_Indep --junit - --sarif", "would both write to standard output"},
+    };
+    for (const auto& r : refused) {
+        auto h = zorva::test::runHost(r.args);
+        EXPECT_EQ(h.status, 2) << r.args << "\n" << h.err;
+        EXPECT_NE(h.err.find(r.says), std::string::npos) << r.args << "\n" << h.err;
+    }
+    EXPECT_NE(zorva::test::slurp(demo).find("\"blocks\""), std::string::npos);
+
+    // "-": the log on standard output, the report on standard error.
+    auto h = zorva::test::runHost("run " + demo + " --sarif -");
+    ASSERT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(nlohmann::json::parse(h.out)["version"], "2.1.0");
+    EXPECT_NE(h.err.find("blocks, 0 with errors"), std::string::npos) << h.err;
+    h = zorva::test::runHost("run " + demo + " --expect " + golden + " --junit -");
+    ASSERT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(h.out.rfind("<?xml", 0), 0u) << h.out;
+
+    // A model the reader refuses: the log holds its mistakes, the exit status is 2.
+    const std::string bad = zorva::test::tempPath("bad.json");
+    std::ofstream(bad) << "{\"blocks\": [{\"sfunction\": \"Watchdog_Indep\", \"params\": {\"Relaod\": \"1\"}}]}";
+    h = zorva::test::runHost("run " + bad + " --sarif " + out);
+    EXPECT_EQ(h.status, 2);
+    const auto log = nlohmann::json::parse(zorva::test::slurp(out));
+    ASSERT_EQ(log["runs"][0]["results"].size(), 1u) << log.dump(1);
+    EXPECT_EQ(log["runs"][0]["results"][0]["ruleId"], "model-file");
+    EXPECT_EQ(log["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["region"]["startColumn"], 56);
+
+    // A file that cannot be written: refused, the previous one left as it was.
+    const std::string before = zorva::test::slurp(out);
+    h = zorva::test::runHost("run " + demo + " --sarif " + zorva::test::tempPath("none") + "/x.sarif");
+    EXPECT_EQ(h.status, 2) << h.err;
+    EXPECT_NE(h.err.find("cannot write"), std::string::npos) << h.err;
+    EXPECT_EQ(zorva::test::slurp(out), before);
+    for (const auto& f : {out, golden, bad}) std::remove(f.c_str());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,6 +73,19 @@ void addModelLimits(CLI::App* command, zorva::runner::ModelLimits& limits);
 // a block with named parameters whose kind the catalogue lacks (the others are lint's).
 zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits,
                                std::string* text = nullptr, const std::string* moduleDir = nullptr);
+// A model file read for an output that reports a refusal itself (SARIF): its text, and the model,
+// or what refused it (the reader's problems, or why the file could not be read), with the refusal
+// loadModel would throw.
+struct ModelRead {
+    std::string text;
+    std::optional<zorva::runner::Model> model;
+    std::optional<zorva::runner::ModelError> error;  // the reader's problems
+    std::string unreadable;                          // why the file could not be read at all
+    std::optional<Refusal> refusal;
+};
+// text: the model's text when it was read already.
+ModelRead readModel(const std::string& path, const zorva::runner::ModelLimits& limits,
+                    const std::string* moduleDir = nullptr, const std::optional<std::string>& text = std::nullopt);
 // The parse of loadModel, for a model's text already read from path (named so in messages).
 zorva::runner::Model parseModelText(const std::string& path, const std::string& text,
                                     const zorva::runner::ModelLimits& limits, const std::string* moduleDir = nullptr);

@@ -112,6 +112,34 @@ zorva::runner::Model loadModel(const std::string& path, const zorva::runner::Mod
     return model;
 }
 
+ModelRead readModel(const std::string& path, const zorva::runner::ModelLimits& limits, const std::string* moduleDir,
+                    const std::optional<std::string>& text) {
+    ModelRead out;
+    try {
+        out.text = text ? *text : readInput(path, {"model file", limits.bytes, "--max-model-bytes", true});
+    } catch (const Refusal& r) {
+        for (const auto& l : r.lines) out.unreadable += (out.unreadable.empty() ? "" : "\n") + l;
+        out.refusal = r;
+        return out;
+    }
+    try {
+        out.model = parseModelText(path, out.text, limits, moduleDir);
+    } catch (const Refusal& r) {
+        // The reader's problems, as parseModelText words them after the file's name.
+        const std::string prefix = shownPath(path) + ": ";
+        std::vector<std::string> problems;
+        for (const auto& l : r.lines) {
+            std::string p = l.rfind(prefix, 0) == 0 ? l.substr(prefix.size()) : l;
+            if (p.size() > 22 && p.compare(p.size() - 22, 22, "mistakes; nothing ran") == 0) continue;
+            if (p.find(" mistakes; nothing ran") != std::string::npos) continue;
+            problems.push_back(std::move(p));
+        }
+        out.error = zorva::runner::ModelError(std::move(problems));
+        out.refusal = r;
+    }
+    return out;
+}
+
 zorva::runner::Model parseModelText(const std::string& path, const std::string& text,
                                     const zorva::runner::ModelLimits& limits, const std::string* moduleDir) {
     zorva::runner::Model model;

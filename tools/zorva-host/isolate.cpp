@@ -32,14 +32,15 @@ struct RunJob {
     std::string model;  // the model file as given (its name in messages and in the page's title)
     Bytes text;         // the model file's text
     bool json = false;
-    std::string rtw, expect, html, modules;
+    std::string rtw, expect, html, sarif, junit, modules;
     bool strict = false;
     std::size_t max_bytes = 0, max_blocks = 0, max_codegen_bytes = 0;
     int max_depth = 0;
     long long max_block_steps = 0;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunJob, model, text, json, rtw, expect, html, modules, strict,
-                                                max_bytes, max_blocks, max_depth, max_block_steps, max_codegen_bytes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunJob, model, text, json, rtw, expect, html, sarif, junit, modules,
+                                                strict, max_bytes, max_blocks, max_depth, max_block_steps,
+                                                max_codegen_bytes)
 
 // What the run printed and its exit status.
 struct RunResult {
@@ -101,6 +102,8 @@ int runIsolatedChild() {
     req.rtw = job.rtw;
     req.expect = job.expect;
     req.html = job.html;
+    req.sarif = job.sarif;
+    req.junit = job.junit;
     req.moduleDir = job.modules;
     req.strict = job.strict;
     req.limits.bytes = job.max_bytes;
@@ -153,6 +156,8 @@ int runIsolated(const RunOptions& req, const std::string& text, const zorva::run
     job.rtw = req.rtw;
     job.expect = req.expect;
     job.html = req.html;
+    job.sarif = req.sarif;
+    job.junit = req.junit;
     job.modules = req.moduleDir;
     job.strict = req.strict;
     job.max_bytes = req.limits.bytes;

@@ -1,6 +1,7 @@
 // zorva-host lint: the warnings of lint's rules about a model, or the rules themselves.
 #include "commands.hpp"
 
+#include <zfmt/sarif.hpp>
 #include <zlint/lint.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/report.hpp>
@@ -18,7 +19,8 @@ struct LintOptions {
     std::string model;
     zorva::runner::ModelLimits limits;
     bool json = false;
-    bool list = false;  // list the rules instead
+    bool sarif = false;  // print a SARIF log instead
+    bool list = false;   // list the rules instead
 };
 
 // The wiring warnings run gives the model (entries of its wiring a block did not declare): its
@@ -40,6 +42,18 @@ std::vector<zorva::lint::Finding> wiringOf(const zorva::runner::Model& model) {
     }
 }
 
+// The SARIF log of the model on standard output; for a model that cannot be read, the reader's
+// problems (or why the file could not be read) as its results, then the same refusal as without it.
+int lintSarif(const LintOptions& o) {
+    ModelRead read = readModel(o.model, o.limits);
+    const auto log = zorva::formats::lintLog(o.model, read.text, read.model ? &*read.model : nullptr,
+                                             read.error ? &*read.error : nullptr, read.unreadable, kVersion,
+                                             read.model ? wiringOf(*read.model) : std::vector<zorva::lint::Finding>{});
+    std::cout << zorva::formats::toSarif(log).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    if (read.refusal) throw *read.refusal;
+    return log.results.empty() ? 0 : 1;
+}
+
 int lint(const LintOptions& o) {
     if (o.list) {
         std::size_t w = 0;
@@ -49,6 +63,7 @@ int lint(const LintOptions& o) {
         return 0;
     }
     if (o.model.empty()) refuseIn("lint", "MODEL is required (or --list)");
+    if (o.sarif) return lintSarif(o);
     const zorva::runner::Model model = loadModel(o.model, o.limits);
     auto findings = zorva::lint::lintModel(model);
     for (auto& f : wiringOf(model)) findings.push_back(std::move(f));
@@ -68,7 +83,10 @@ Command addLint(CLI::App& app) {
     auto o = std::make_shared<LintOptions>();
     auto* lint = app.add_subcommand("lint", "warn about model mistakes before code generation");
     lint->add_option("MODEL", o->model, "model file (JSON; - for standard input)");
-    lint->add_flag("--json", o->json, "print the warnings as JSON");
+    auto* json = lint->add_flag("--json", o->json, "print the warnings as JSON");
+    lint->add_flag("--sarif", o->sarif,
+                   "print the warnings as a SARIF 2.1.0 log (a model that cannot be read: the reader's errors)")
+        ->excludes(json);
     addModelLimits(lint, o->limits);
     lint->add_flag("--list", o->list, "list the rules and exit");
     return {lint, [o] { return zorva::cli::lint(*o); }};

@@ -3,6 +3,8 @@
 #include "commands.hpp"
 #include "run.hpp"
 
+#include <zfmt/junit.hpp>
+#include <zfmt/sarif.hpp>
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
 #include <zrun/diff.hpp>
@@ -40,6 +42,39 @@ const char* clashOf(const std::string& output, const std::string& modelPath) {
     return nullptr;
 }
 
+// The SARIF log and the JUnit report: no clash with the model, the other outputs or each other;
+// "-" for standard output, which then no other output takes.
+void checkReportFiles(const RunOptions& req) {
+    struct Output {
+        const char* option;
+        const char* what;
+        const std::string& path;
+    };
+    const std::vector<Output> outputs = {{"--rtw", "the code-generation file", req.rtw},
+                                         {"--html", "the HTML page", req.html},
+                                         {"--expect", "the saved code-generation file", req.expect},
+                                         {"--sarif", "the SARIF log", req.sarif},
+                                         {"--junit", "the JUnit report", req.junit}};
+    const Output* toStdout = nullptr;
+    for (const auto& o : outputs) {
+        if (o.path != "-" || std::string(o.option) == "--expect") continue;
+        if (toStdout)
+            refuse(std::string(toStdout->option) + " - and " + o.option +
+                   " - would both write to standard output; give one of them a file");
+        toStdout = &o;
+    }
+    for (std::size_t i = 3; i < outputs.size(); ++i) {
+        const Output& o = outputs[i];
+        if (o.path.empty() || o.path == "-") continue;
+        const char* clash = clashOf(o.path, req.model);
+        for (std::size_t k = 0; !clash && k < outputs.size(); ++k) {
+            if (k == i || outputs[k].path.empty() || outputs[k].path == "-") continue;
+            if (o.path == outputs[k].path || zorva::runner::sameFile(o.path, outputs[k].path)) clash = outputs[k].what;
+        }
+        if (clash) refuse(std::string(o.option) + " " + o.path + " names " + clash + "; choose another file");
+    }
+}
+
 // Step 1: the outputs asked for, checked before anything runs; the saved file of --expect read
 // first, so a golden file that cannot be read refuses the run at once.
 std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& model) {
@@ -70,6 +105,9 @@ std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& mode
         if (!clash && req.html == rtwPath) clash = "the code-generation file";
         if (clash) refuse("--html " + req.html + " names " + clash + "; choose another file");
     }
+    if (!req.junit.empty() && req.expect.empty())
+        refuse("--junit " + req.junit + ": the JUnit report is the comparison of --expect; give --expect GOLDEN too");
+    checkReportFiles(req);
     return golden;
 }
 
@@ -97,10 +135,26 @@ void writeWhole(const std::string& path, Write&& write) {
     }
 }
 
+// A report file (SARIF, JUnit): replaced whole, or written to standard output for "-".
+template <class Write>
+void writeReport(const std::string& path, Write&& write) {
+    if (path == "-")
+        write(std::cout);
+    else
+        writeWhole(path, write);
+}
+
+void writeSarif(const std::string& path, const zorva::formats::SarifLog& log) {
+    writeReport(path, [&](std::ostream& out) {
+        out << zorva::formats::toSarif(log).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    });
+}
+
 // Step 3: the code-generation file (to its file or standard output) and the HTML page. A partial
 // code-generation file would read as the whole model's: none is written then. The page shows a
 // failing run too: that is when it is most looked at.
-void writeFiles(const RunOptions& req, const zorva::runner::RunReport& report, const zorva::report::ReportView& view) {
+void writeFiles(const RunOptions& req, const std::string& text, const zorva::runner::Model& model,
+                const zorva::runner::RunReport& report, const zorva::report::ReportView& view) {
     const std::string& rtwPath = req.rtw;
     if (rtwPath == "-") {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
@@ -119,12 +173,16 @@ void writeFiles(const RunOptions& req, const zorva::runner::RunReport& report, c
         zorva::report::writeHtml(std::cout, view);
     else if (!req.html.empty())
         writeWhole(req.html, [&](std::ostream& out) { zorva::report::writeHtml(out, view); });
+    // The SARIF log shows a failing run too.
+    if (!req.sarif.empty())
+        writeSarif(req.sarif, zorva::formats::runLog(req.model, text, model, report, view.summary.findings, kVersion));
 }
 
 // Step 4: the report, on standard output (standard error when standard output carries the
 // code-generation file or the page); the exit status is the view's.
 int print(const RunOptions& req, const zorva::report::ReportView& view) {
-    std::ostream& out = req.rtw == "-" || req.html == "-" ? std::cerr : std::cout;
+    const bool stdoutTaken = req.rtw == "-" || req.html == "-" || req.sarif == "-" || req.junit == "-";
+    std::ostream& out = stdoutTaken ? std::cerr : std::cout;
     if (req.json)
         zorva::report::writeJson(out, view);
     else
@@ -194,21 +252,41 @@ void tellComparison(const RunOptions& req, const zorva::runner::CodegenDiff& dif
 int run(const RunOptions& req) {
     std::string text;
     const std::string moduleDir = req.moduleDir.empty() ? zorva::runner::defaultModuleDir() : req.moduleDir;
-    const zorva::runner::Model model =
-        req.modelText ? parseModelText(req.model, *req.modelText, req.limits, &moduleDir)
-                      : loadModel(req.model, req.limits, req.isolate ? &text : nullptr, &moduleDir);
+    zorva::runner::Model model;
+    if (req.sarif.empty()) {
+        model = req.modelText ? parseModelText(req.model, *req.modelText, req.limits, &moduleDir)
+                              : loadModel(req.model, req.limits, req.isolate ? &text : nullptr, &moduleDir);
+    } else {
+        // A model that cannot be read still gets its SARIF log: the reader's errors.
+        ModelRead read = readModel(req.model, req.limits, &moduleDir, req.modelText);
+        if (read.refusal) {
+            checkReportFiles(req);
+            writeSarif(req.sarif,
+                       zorva::formats::lintLog(req.model, read.text, nullptr, read.error ? &*read.error : nullptr,
+                                               read.unreadable, kVersion));
+            throw *read.refusal;
+        }
+        text = std::move(read.text);
+        model = std::move(*read.model);
+    }
     const auto golden = checkOutputs(req, model);
     if (req.isolate) return runIsolated(req, text, model);
     const zorva::runner::RunReport report = execute(req, model);
     std::optional<zorva::runner::CodegenDiff> diff;
     if (!req.expect.empty()) diff = compare(req, golden, report);
+    if (diff && !req.junit.empty())
+        writeReport(req.junit, [&](std::ostream& out) {
+            const auto produced = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
+            zorva::formats::writeJunit(out, "zorva-host run --expect",
+                                       {zorva::formats::expectSuite(req.model, req.expect, produced, *diff)});
+        });
     // Everything the reports show, taken once; the exit status with them.
     const zorva::report::ReportView view = zorva::report::buildView(
         model, report,
         {req.model == "-" ? "standard input" : std::filesystem::path(req.model).filename().string(), kVersion,
          req.strict, !req.html.empty()},
         diff ? &*diff : nullptr, req.expect);
-    writeFiles(req, report, view);
+    writeFiles(req, text, model, report, view);
     const int status = print(req, view);
     if (diff) tellComparison(req, *diff);
     return status;
@@ -222,6 +300,13 @@ Command addRun(CLI::App& app) {
     run->add_option("--rtw", o->rtw, "write the code-generation file here (- for standard output)");
     run->add_option("--expect", o->expect,
                     "compare the code-generation output with this saved file; exit 1 when they differ");
+    run->add_option(
+        "--sarif", o->sarif,
+        "write lint's findings, the wiring warnings and the blocks' errors as a SARIF 2.1.0 log here (- for "
+        "standard output)");
+    run->add_option("--junit", o->junit,
+                    "with --expect: write the comparison as JUnit XML here, a test case per block (- for standard "
+                    "output)");
     run->add_option("--html", o->html, "write the report as one self-contained HTML page here (- for standard output)");
     run->add_option("--modules", o->moduleDir, "module folder (default: the build's)");
     run->add_flag("--strict", o->strict, "exit 1 when the model has any warning");

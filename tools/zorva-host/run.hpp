@@ -16,6 +16,8 @@ struct RunOptions {
     std::string rtw;     // write the code-generation file here ("" none, "-" standard output)
     std::string expect;  // compare the code-generation output with this saved file ("" none)
     std::string html;    // write the report as an HTML page here ("" none)
+    std::string sarif;   // write lint's findings and the blocks' errors as a SARIF log here ("" none)
+    std::string junit;   // with expect: write the comparison as JUnit XML here ("" none)
     std::size_t maxCodegenBytes = zorva::runner::ModelLimits{}.bytes;  // the largest saved file --expect reads
     std::string moduleDir;                                             // "" for the build's
     zorva::runner::ModelLimits limits;

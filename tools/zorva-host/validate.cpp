@@ -2,7 +2,10 @@
 // a child process; or the catalogue itself.
 #include "commands.hpp"
 
+#include <zfmt/junit.hpp>
+#include <zfmt/sarif.hpp>
 #include <zrun/modules.hpp>
+#include <zrun/output.hpp>
 #include <zval/validate.hpp>
 
 #include <cerrno>
@@ -17,6 +20,8 @@ namespace {
 struct ValidateOptions {
     zorva::validate::Options run;
     bool json = false;
+    bool sarif = false;    // print a SARIF log instead of the report
+    std::string junit;     // write a JUnit XML report here ("" none, "-" standard output)
     bool list = false;     // list the checks instead
     std::string seedText;  // "" for a fresh seed
 };
@@ -40,7 +45,14 @@ int validate(ValidateOptions o) {
         return 0;
     }
     if (options.moduleDir.empty()) options.moduleDir = zorva::runner::defaultModuleDir();
-    const bool json = o.json;
+    if (o.junit == "-" && (o.json || o.sarif))
+        refuseIn("validate", std::string("--junit - and ") + (o.json ? "--json" : "--sarif") +
+                                 " would both write to standard output; give --junit a file");
+    if (!o.junit.empty() && o.junit != "-" && zorva::runner::sameFileAs(o.junit, 1))
+        refuseIn("validate", "--junit " + o.junit + " names the file standard output goes to; choose another file");
+    const bool json = o.json || o.sarif;
+    // With the JUnit report on standard output, the report for people goes to standard error.
+    std::ostream& out = o.junit == "-" ? std::cerr : std::cout;
     zorva::validate::Report report;
     try {
         std::string current;
@@ -48,19 +60,36 @@ int validate(ValidateOptions o) {
                                            [&](const std::string& module, const zorva::validate::CheckResult& r) {
                                                if (json) return;
                                                if (module != current) {
-                                                   std::cout << module << "\n";
+                                                   out << module << "\n";
                                                    current = module;
                                                }
-                                               std::cout << zorva::validate::resultLine(r) << std::flush;
+                                               out << zorva::validate::resultLine(r) << std::flush;
                                            });
     } catch (const zorva::validate::UsageError& e) {
         refuseIn("validate", e.what());
     }
-    if (json)
+    if (o.junit == "-") {
+        zorva::formats::writeJunit(std::cout, "zorva-host validate", zorva::formats::validateSuites(report));
+    } else if (!o.junit.empty()) {
+        try {
+            zorva::runner::OutputFile file(o.junit);
+            zorva::formats::writeJunit(file.stream(), "zorva-host validate", zorva::formats::validateSuites(report));
+            file.commit();
+        } catch (const zorva::runner::OutputError& e) {
+            refuseIn("validate", std::string(e.what()) + "; the previous file is left as it was");
+        }
+    }
+    if (o.sarif) {
+        zorva::runner::ModuleLibrary library(options.moduleDir);
+        auto log = zorva::formats::validateSarif(report, [&](const std::string& m) { return library.pathOf(m); });
+        log.version = kVersion;
+        std::cout << zorva::formats::toSarif(log).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    } else if (o.json) {
         std::cout << zorva::validate::toJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                   << "\n";
-    else
-        std::cout << zorva::validate::summaryLine(report);
+    } else {
+        out << zorva::validate::summaryLine(report);
+    }
     return report.ok() ? 0 : 1;
 }
 
@@ -72,7 +101,12 @@ Command addValidate(CLI::App& app) {
         "validate", "check modules against the method protocol: a catalogue of isolated checks and fuzz rounds");
     validate->add_option("NAME", o->run.modules, "modules to check (default: every module in the folder)");
     validate->add_option("--modules", o->run.moduleDir, "module folder (default: the build's)");
-    validate->add_flag("--json", o->json, "print the report as JSON");
+    auto* json = validate->add_flag("--json", o->json, "print the report as JSON");
+    validate
+        ->add_flag("--sarif", o->sarif, "print the checks that failed, crashed or were skipped as a SARIF 2.1.0 log")
+        ->excludes(json);
+    validate->add_option("--junit", o->junit,
+                         "write a JUnit XML report here (a suite per module, a case per check; - for standard output)");
     validate->add_option("--seed", o->seedText, "seed of the fuzz rounds (a run prints the seed it used)");
     validate->add_option("--rounds", o->run.rounds, "rounds per fuzz check")->capture_default_str();
     validate

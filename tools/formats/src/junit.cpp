@@ -170,7 +170,8 @@ std::vector<JunitSuite> validateSuites(const zorva::validate::Report& report) {
                 c.outcome = JunitCase::Outcome::Failure;
                 c.type = zorva::validate::statusName(r.status);
                 c.detail = r.message + "\nreplay: zorva-host validate " + m.name + " --check " + r.id + " --seed " +
-                           std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + "\n";
+                           std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + " --modules " +
+                           report.moduleDir + "\n";
             }
             s.cases.push_back(std::move(c));
         }

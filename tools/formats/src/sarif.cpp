@@ -4,6 +4,7 @@
 #include <zcatalog/catalog.hpp>
 
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 
@@ -20,10 +21,24 @@ json artifactLocation(const std::string& file) {
     return {{"uri", fileUri(file)}};
 }
 
-json location(const std::string& file, const std::optional<TextPlace>& place) {
+json location(const std::string& file, const std::optional<TextPlace>& place, int wholeLines = 0,
+              std::uint64_t wholeBytes = 0) {
     json physical = {{"artifactLocation", artifactLocation(file)}};
-    if (place) physical["region"] = region(*place);
+    if (place)
+        physical["region"] = region(*place);
+    else if (wholeLines > 0)
+        physical["region"] = {{"startLine", 1}, {"endLine", wholeLines}};
+    else if (wholeBytes > 0)
+        physical["region"] = {{"byteOffset", 0}, {"byteLength", wholeBytes}};
     return {{"physicalLocation", physical}};
+}
+
+// The lines of text (a last line without its line break counts; an empty text has one line).
+int lineCount(std::string_view text) {
+    int n = 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && i + 1 < text.size()) ++n;
+    return n;
 }
 
 }  // namespace
@@ -76,7 +91,7 @@ nlohmann::ordered_json toSarif(const SarifLog& log) {
         result["message"] = {{"text", r.message}};
         const std::string& file = r.artifact.empty() ? log.artifact : r.artifact;
         if (!file.empty()) {
-            result["locations"] = json::array({location(file, r.place)});
+            result["locations"] = json::array({location(file, r.place, r.wholeLines, r.wholeBytes)});
             if (!r.related.empty()) {
                 json related = json::array();
                 for (std::size_t i = 0; i < r.related.size(); ++i) {
@@ -112,6 +127,11 @@ std::vector<SarifRule> lintRules() {
                    "Nothing of a refused model runs. Correct the file at the place given (docs/model-file.md has "
                    "every field).",
                    "error"});
+    out.push_back({kWiringRule,
+                   "an entry of the model's wiring (types, widths, subsystems) that the block did not declare or fixed "
+                   "otherwise",
+                   "The entry has no effect: remove it, or connect the signal to a port the block declares.",
+                   "warning"});
     return out;
 }
 
@@ -119,11 +139,6 @@ std::vector<SarifRule> runRules() {
     auto out = lintRules();
     out.push_back({kBlockErrorRule, "a block that reported an error, misused the host or left a host buffer unreleased",
                    "The run exits 1. The message gives the phase and the block's own error text.", "error"});
-    out.push_back({kWiringRule,
-                   "an entry of the model's wiring (types, widths, subsystems) that the block did not declare or fixed "
-                   "otherwise",
-                   "The entry has no effect: remove it, or connect the signal to a port the block declares.",
-                   "warning"});
     return out;
 }
 
@@ -157,6 +172,12 @@ std::vector<SarifResult> lintResults(std::string_view text, const zorva::runner:
                             add(at + ".params[" + std::to_string(k) + "]");
             }
             if (finding.rule == "unknown-block") add(at + ".sfunction");
+            // A wiring warning begins with the entry it is about ("input_types.1: ...").
+            if (finding.rule == kWiringRule) {
+                const auto after = finding.message.find("): ");
+                const std::string entry = finding.message.substr(after == std::string::npos ? 0 : after + 3);
+                add(at + "." + entry.substr(0, entry.find(':')));
+            }
             if (finding.rule == "param-count" || finding.rule == "unset-params") add(at + ".params");
             add(at);
             wants[f].push_back(w);
@@ -165,7 +186,7 @@ std::vector<SarifResult> lintResults(std::string_view text, const zorva::runner:
     const auto offsets = locate(text, paths);
     std::vector<SarifResult> out;
     for (std::size_t f = 0; f < findings.size(); ++f) {
-        SarifResult r{findings[f].rule, "warning", findings[f].message, std::nullopt, {}, {}};
+        SarifResult r{findings[f].rule, "warning", findings[f].message, std::nullopt, lineCount(text), 0, {}, {}};
         for (std::size_t k = 0; k < wants[f].size(); ++k) {
             std::optional<TextPlace> place;
             for (std::size_t i = 0; i < wants[f][k].count && !place; ++i)
@@ -185,7 +206,7 @@ std::vector<SarifResult> modelErrorResults(std::string_view text, const zorva::r
     const auto places = placesOfProblems(text, error.problems());
     std::vector<SarifResult> out;
     for (std::size_t i = 0; i < error.problems().size(); ++i)
-        out.push_back({kModelFileRule, "error", error.problems()[i], places[i], {}, {}});
+        out.push_back({kModelFileRule, "error", error.problems()[i], places[i], lineCount(text), 0, {}, {}});
     return out;
 }
 
@@ -193,7 +214,7 @@ SarifResult blockResult(std::string_view text, std::size_t block, const std::str
                         const std::string& message) {
     const std::string at = "blocks[" + std::to_string(block) + "]";
     const auto offsets = locate(text, {at + ".sfunction", at});
-    SarifResult r{rule, level, message, std::nullopt, {}, {}};
+    SarifResult r{rule, level, message, std::nullopt, lineCount(text), 0, {}, {}};
     for (const auto& o : offsets)
         if (o && !r.place) r.place = placeOf(text, *o);
     return r;
@@ -218,15 +239,21 @@ SarifLog validateSarif(const zorva::validate::Report& report,
             std::string message = std::string(zorva::validate::statusName(r.status)) + ": " + r.message;
             if (r.status != Status::Skip)
                 message += " (replay: zorva-host validate " + m.name + " --check " + r.id + " --seed " +
-                           std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + ")";
+                           std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + " --modules " +
+                           report.moduleDir + ")";
+            const std::string file = moduleFile(m.name);
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(file, ec);
             log.results.push_back({r.id,
                                    r.status == Status::Skip   ? "note"
                                    : r.status == Status::Warn ? "warning"
                                                               : "error",
                                    message,
                                    std::nullopt,
+                                   0,
+                                   ec ? 0 : static_cast<std::uint64_t>(size),
                                    {},
-                                   moduleFile(m.name)});
+                                   file});
         }
     }
     return log;
@@ -237,14 +264,20 @@ SarifLog validateSarif(const zorva::validate::Report& report,
 namespace zorva::formats {
 
 SarifLog lintLog(const std::string& path, std::string_view text, const zorva::runner::Model* model,
-                 const zorva::runner::ModelError* error, const std::string& unreadable, const std::string& version) {
+                 const zorva::runner::ModelError* error, const std::string& unreadable, const std::string& version,
+                 const std::vector<zorva::lint::Finding>& wiring) {
     SarifLog log;
     log.version = version;
     log.artifact = path;
     log.rules = lintRules();
-    if (model) log.results = lintResults(text, *model, zorva::lint::lintModel(*model));
+    if (model) {
+        auto findings = zorva::lint::lintModel(*model);
+        findings.insert(findings.end(), wiring.begin(), wiring.end());
+        log.results = lintResults(text, *model, findings);
+    }
     if (error) log.results = modelErrorResults(text, *error);
-    if (!unreadable.empty()) log.results.push_back({kModelFileRule, "error", unreadable, std::nullopt, {}, {}});
+    // Nothing of the file was read: its first line stands for it.
+    if (!unreadable.empty()) log.results.push_back({kModelFileRule, "error", unreadable, TextPlace{}, 0, 0, {}, {}});
     return log;
 }
 
@@ -260,14 +293,11 @@ SarifLog runLog(const std::string& path, std::string_view text, const zorva::run
     log.artifact = path;
     log.rules = runRules();
     log.results = lintResults(text, model, findings);
-    // Each wiring warning begins with the entry it is about ("input_types.1: ..."): its place, else
-    // the block's.
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < report.blocks.size(); ++i) {
         const std::string at = "blocks[" + std::to_string(i) + "]";
         paths.push_back(at + ".sfunction");
         paths.push_back(at);
-        for (const auto& w : report.blocks[i].warnings) paths.push_back(at + "." + w.substr(0, w.find(':')));
     }
     const auto offsets = locate(text, paths);
     std::size_t k = 0;
@@ -275,14 +305,14 @@ SarifLog runLog(const std::string& path, std::string_view text, const zorva::run
         const auto& o = offsets[k++];
         return o ? std::optional<TextPlace>(placeOf(text, *o)) : std::nullopt;
     };
+    const int lines = lineCount(text);
+    auto result = [&](const char* rule, const char* level, std::string message, std::optional<TextPlace> place) {
+        log.results.push_back({rule, level, std::move(message), place, lines, 0, {}, {}});
+    };
     for (const auto& b : report.blocks) {
         const auto kind = next(), block = next();
         const auto where = kind ? kind : block;
         const std::string who = "block \"" + b.name + "\" (" + b.sfunction + ")";
-        for (const auto& w : b.warnings) {
-            const auto entry = next();
-            log.results.push_back({kWiringRule, "warning", who + ": " + w, entry ? entry : block, {}, {}});
-        }
         // An error text once, with every phase it was met in.
         std::vector<std::pair<std::string, std::string>> errors;  // text, phases
         auto note = [&](const std::optional<std::string>& e, const char* phase) {
@@ -298,19 +328,15 @@ SarifLog runLog(const std::string& path, std::string_view text, const zorva::run
         note(b.simulation.error, "simulating");
         note(b.codegen.error, "generating code");
         for (const auto& [t, phases] : errors)
-            log.results.push_back({kBlockErrorRule, "error", who + ": while " + phases + ": " + t, where, {}, {}});
+            result(kBlockErrorRule, "error", who + ": while " + phases + ": " + t, where);
         if (b.account) {
             for (const auto& f : b.account->faults)
-                log.results.push_back({kBlockErrorRule, "error", who + ": module fault: " + f, where, {}, {}});
+                result(kBlockErrorRule, "error", who + ": module fault: " + f, where);
             if (b.account->leaks() > 0)
-                log.results.push_back({kBlockErrorRule,
-                                       "error",
-                                       who + ": " + std::to_string(b.account->leaks()) +
-                                           (b.account->leaks() == 1 ? " host buffer" : " host buffers") +
-                                           " left unreleased",
-                                       where,
-                                       {},
-                                       {}});
+                result(kBlockErrorRule, "error",
+                       who + ": " + std::to_string(b.account->leaks()) +
+                           (b.account->leaks() == 1 ? " host buffer" : " host buffers") + " left unreleased",
+                       where);
         }
     }
     return log;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,7 +29,9 @@ struct SarifResult {
     std::string rule;  // a SarifRule's id
     std::string level;
     std::string message;
-    std::optional<TextPlace> place;  // in the artifact; nullopt: the file as a whole
+    std::optional<TextPlace> place;  // in the artifact; nullopt: the file as a whole, which is
+    int wholeLines = 0;              // a text of this many lines (0: not known), or
+    std::uint64_t wholeBytes = 0;    // a binary of this many bytes (0: not known)
     std::vector<TextPlace> related;  // further places it concerns (the other blocks of a clash)
     std::string artifact;            // "" the log's artifact, else a file of its own
 };
@@ -49,9 +52,9 @@ extern const char* const kModelFileRule;
 extern const char* const kBlockErrorRule;
 extern const char* const kWiringRule;
 
-// lint's rules as lint --list gives them, then the reader's own rule.
+// lint's rules as lint --list gives them, then the reader's own rule and the wiring's.
 std::vector<SarifRule> lintRules();
-// lint's rules, the reader's, and the run's own (block errors and wiring warnings).
+// lint's rules, the reader's, the wiring's, and the run's block errors.
 std::vector<SarifRule> runRules();
 
 // One result per finding, at the block (or its parameter's key) the finding is about: the model's
@@ -79,12 +82,15 @@ namespace zorva::formats {
 
 // lint's log of one model file (path as given): its findings, or, for a model that cannot be
 // read, the reader's problems (error set) or why the file could not be read at all (unreadable).
+// wiring: the model's wiring warnings, after lint's own findings.
 SarifLog lintLog(const std::string& path, std::string_view text, const zorva::runner::Model* model,
-                 const zorva::runner::ModelError* error, const std::string& unreadable, const std::string& version);
+                 const zorva::runner::ModelError* error, const std::string& unreadable, const std::string& version,
+                 const std::vector<zorva::lint::Finding>& wiring = {});
 
-// run's log of a model it ran (text as read): lint's findings, each block's wiring warnings (at the
-// wiring entry), and an error result for each error text a block reported (with the phases it was
-// met in), each module fault and each block's unreleased host buffers (at the block's kind).
+// run's log of a model it ran (text as read): its findings (lint's and the wiring warnings, rule
+// "wiring", each at its entry), and an error result for each error text a block reported (with the
+// phases it was met in), each module fault and each block's unreleased host buffers (at the block's
+// kind).
 SarifLog runLog(const std::string& path, std::string_view text, const zorva::runner::Model& model,
                 const zorva::runner::RunReport& report, const std::vector<zorva::lint::Finding>& findings,
                 const std::string& version);
