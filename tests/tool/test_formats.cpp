@@ -356,3 +356,19 @@ TEST(FormatOutputs, RefusedClashesAndStandardOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Junit, TheReplayCommandQuotesWhatAShellWouldSplit) {
+    zorva::validate::Report report;
+    report.seed = 42;
+    report.rounds = 5;
+    report.moduleDir = "/tmp/my mods/it's";
+    EXPECT_EQ(zorva::formats::replayCommand(report, "Tim_Setup", "fuzz.literals"),
+              "zorva-host validate Tim_Setup --check fuzz.literals --seed 42 --rounds 5 --modules '/tmp/my mods/it'\\''s'");
+    report.moduleDir = "/opt/zorva/modules";
+    EXPECT_EQ(zorva::formats::replayCommand(report, "Tim_Setup", "run.faults"),
+              "zorva-host validate Tim_Setup --check run.faults --seed 42 --rounds 5 --modules /opt/zorva/modules");
+}
+
+}  // namespace

@@ -153,6 +153,19 @@ void writeJunit(std::ostream& out, const std::string& name, const std::vector<Ju
     out << "</testsuites>\n";
 }
 
+std::string replayCommand(const zorva::validate::Report& report, const std::string& module, const std::string& check) {
+    auto word = [](const std::string& w) {
+        const char* plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-+:=@%,";
+        if (!w.empty() && w.find_first_not_of(plain) == std::string::npos) return w;
+        std::string q = "'";
+        for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    return "zorva-host validate " + word(module) + " --check " + word(check) + " --seed " +
+           std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + " --modules " +
+           word(report.moduleDir);
+}
+
 std::vector<JunitSuite> validateSuites(const zorva::validate::Report& report) {
     using zorva::validate::Status;
     std::vector<JunitSuite> out;
@@ -169,9 +182,7 @@ std::vector<JunitSuite> validateSuites(const zorva::validate::Report& report) {
             } else if (r.status == Status::Fail || r.status == Status::Crash) {
                 c.outcome = JunitCase::Outcome::Failure;
                 c.type = zorva::validate::statusName(r.status);
-                c.detail = r.message + "\nreplay: zorva-host validate " + m.name + " --check " + r.id + " --seed " +
-                           std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + " --modules " +
-                           report.moduleDir + "\n";
+                c.detail = r.message + "\nreplay: " + replayCommand(report, m.name, r.id) + "\n";
             }
             s.cases.push_back(std::move(c));
         }

@@ -2,6 +2,7 @@
 #include <zfmt/sarif.hpp>
 
 #include <zcatalog/catalog.hpp>
+#include <zfmt/junit.hpp>
 
 #include <cctype>
 #include <filesystem>
@@ -237,10 +238,7 @@ SarifLog validateSarif(const zorva::validate::Report& report,
         for (const auto& r : m.results) {
             if (r.status == Status::Pass) continue;
             std::string message = std::string(zorva::validate::statusName(r.status)) + ": " + r.message;
-            if (r.status != Status::Skip)
-                message += " (replay: zorva-host validate " + m.name + " --check " + r.id + " --seed " +
-                           std::to_string(report.seed) + " --rounds " + std::to_string(report.rounds) + " --modules " +
-                           report.moduleDir + ")";
+            if (r.status != Status::Skip) message += " (replay: " + replayCommand(report, m.name, r.id) + ")";
             const std::string file = moduleFile(m.name);
             std::error_code ec;
             const auto size = std::filesystem::file_size(file, ec);

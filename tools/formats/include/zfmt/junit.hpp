@@ -33,6 +33,10 @@ struct JunitSuite {
 // character or a byte that is not UTF-8 shown as \xNN).
 void writeJunit(std::ostream& out, const std::string& name, const std::vector<JunitSuite>& suites);
 
+// The command that replays check on module with the report's seed, rounds and module folder
+// (quoted for a POSIX shell where it needs it).
+std::string replayCommand(const zorva::validate::Report& report, const std::string& module, const std::string& check);
+
 // A suite per module, a case per check: fail and crash are failures (with the message and the
 // command that replays the check with the run's seed), skip is skipped with its reason.
 std::vector<JunitSuite> validateSuites(const zorva::validate::Report& report);
