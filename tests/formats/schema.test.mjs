@@ -84,7 +84,8 @@ test('"TIM_UP": "ON", a misspelt parameter and "Pin_Ouput" are underlined where 
   const text = `{${schemaRef},\n "blocks": [\n` +
     `  {"name": "T", "sfunction": "Tim_Setup",\n   "params": {"TIM_Name": "TIM1", "TIM_UP": "ON", "TIM_UPP": "on"}},\n` +
     `  {"name": "P", "sfunction": "Pin_Ouput", "params": {"Port_name": "GPIOA"}}\n ]}\n`;
-  const found = await diagnostics(text);
+  // (The channel types left out are flagged too, on the params object: below.)
+  const found = (await diagnostics(text)).filter((d) => !/^Missing property/.test(d.message));
   const { doc } = open(text);
   const where = (offset) => {
     const p = doc.positionAt(offset);
@@ -97,6 +98,20 @@ test('"TIM_UP": "ON", a misspelt parameter and "Pin_Ouput" are underlined where 
   assert.deepEqual(want, ['3:44', '3:50', '4:29'].sort());
   const on = found.find((d) => d.range.start.line === 3 && d.range.start.character === 44);
   assert.match(on.message, /"on"/);
+});
+
+test('a count or a choice left out of the named form is flagged, as lint flags it', async () => {
+  const text = `{${schemaRef},\n "blocks": [\n  {"sfunction": "Usart_Input", "params": {"USART_name": "USART2"}}\n ]}\n`;
+  const found = await diagnostics(text);
+  const missing = found.map((d) => d.message.match(/^Missing property "(\w+)"/)).filter(Boolean).map((m) => m[1]).sort();
+  const usart = described.find((b) => b.sfunction === 'Usart_Input');
+  const want = usart.params.filter((p) => p.decoding === 'number' || (p.decoding === 'choice' && p.literals.length > 1))
+    .map((p) => p.name).sort();
+  assert.ok(want.includes('Buff_size'));
+  assert.deepEqual(missing, want);
+  const lint = spawnSync(host, ['lint', '-', '--json'], { input: text, encoding: 'utf8' });
+  const flagged = JSON.parse(lint.stdout).warnings.filter((w) => w.rule !== 'unset-params').map((w) => w.param).sort();
+  assert.deepEqual(flagged.filter((p) => want.includes(p)), want);
 });
 
 test('hover over a parameter shows what the block does with it', async () => {

@@ -151,9 +151,13 @@ json valueSchema(const zorva::Param& p, const std::string& description) {
 // A block kind's "params": the object of names to texts (no other name) or the list of its
 // texts in dialog order, of exactly its length.
 json paramsSchema(const zorva::catalog::BlockInfo& b) {
-    json properties = json::object(), items = json::array();
+    json properties = json::object(), items = json::array(), required = json::array();
     for (std::size_t i = 0; i < b.table.params.size(); ++i) {
         const auto& p = b.table.params[i];
+        // Left out, a parameter is the empty text (a check box "off"): what a count or a choice of
+        // several literals does not read as meant.
+        if (p.decoding == zorva::Decoding::Number || (p.decoding == zorva::Decoding::Choice && p.literals.size() > 1))
+            required.push_back(std::string(p.name.view()));
         std::string d = paramDescription(std::string(b.sfunction), i);
         properties[std::string(p.name.view())] = valueSchema(p, d);
         items.push_back(
@@ -165,6 +169,7 @@ json paramsSchema(const zorva::catalog::BlockInfo& b) {
                                 ": by name, a check box left out being \"off\", or every text in dialog order)"},
             {"type", {"object", "array"}},
             {"properties", properties},
+            {"required", required},
             {"additionalProperties", false},
             {"prefixItems", items},
             {"minItems", n},
