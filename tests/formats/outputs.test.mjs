@@ -230,6 +230,8 @@ test('validate --sarif and --junit: a case per check, failures with their seed, 
   assert.equal(s.status, 1, s.err);
   const sarif = validateSarif(file('validate.sarif', s.out));
   const results = sarif.runs[0].results;
+  assert.equal(sarif.runs[0].properties.seed, 7);
+  assert.match(s.err, /seed 7/);
   assert.equal(results.filter((x) => x.level === 'error').length, failures);
   assert.equal(results.filter((x) => x.level === 'note').length, skipped);
   for (const x of results.filter((y) => y.level === 'error')) assert.match(x.message.text, /--seed 7/);

@@ -84,6 +84,7 @@ int validate(ValidateOptions o) {
         auto log = zorva::formats::validateSarif(report, [&](const std::string& m) { return library.pathOf(m); });
         log.version = kVersion;
         std::cout << zorva::formats::toSarif(log).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        std::cerr << zorva::validate::summaryLine(report);  // the seed, for people
     } else if (o.json) {
         std::cout << zorva::validate::toJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                   << "\n";

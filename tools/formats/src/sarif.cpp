@@ -109,6 +109,7 @@ nlohmann::ordered_json toSarif(const SarifLog& log) {
     if (!log.artifact.empty()) run["artifacts"] = json::array({{{"location", artifactLocation(log.artifact)}}});
     run["results"] = results;
     run["columnKind"] = "unicodeCodePoints";
+    if (log.properties.is_object()) run["properties"] = log.properties;
     return {{"$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json"},
             {"version", "2.1.0"},
             {"runs", json::array({run})}};
@@ -225,6 +226,7 @@ SarifLog validateSarif(const zorva::validate::Report& report,
                        const std::function<std::string(const std::string&)>& moduleFile) {
     using zorva::validate::Status;
     SarifLog log;
+    log.properties = {{"seed", report.seed}, {"rounds", report.rounds}, {"modules", report.moduleDir}};
     for (const auto& c : zorva::validate::catalogue()) {
         std::string help = "A check of zorva-host validate.";
         if (!c.needs.empty()) {

@@ -42,6 +42,7 @@ struct SarifLog {
     std::string artifact;  // the file the results are about, as given ("-" standard input, "" none)
     std::vector<SarifRule> rules;
     std::vector<SarifResult> results;
+    nlohmann::ordered_json properties = nullptr;  // the run's own facts (an object), or null
 };
 
 nlohmann::ordered_json toSarif(const SarifLog& log);
