@@ -208,7 +208,7 @@ test('validate --sarif and --junit: a case per check, failures with their seed, 
     assert.deepEqual(suite.cases.map((c) => c.name), m.results.map((x) => x.id));
     m.results.forEach((x, i) => {
       const c = suite.cases[i];
-      const want = { pass: 'pass', fail: 'failure', crash: 'failure', skip: 'skipped' }[x.status];
+      const want = { pass: 'pass', warn: 'pass', fail: 'failure', crash: 'failure', skip: 'skipped' }[x.status];
       assert.equal(c.result, want, `${m.name} ${x.id}`);
       if (want === 'failure') {
         failures += 1;
