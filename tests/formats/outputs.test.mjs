@@ -119,6 +119,12 @@ test('lint --sarif: one result per finding, at its block or parameter, with lint
       if (w.param && block.params && !Array.isArray(block.params) && w.param in block.params)
         want = placeOf(text, ['blocks', index, 'params', w.param]);
       else if (w.rule === 'unknown-block') want = placeOf(text, ['blocks', index, 'sfunction']);
+      else if (w.rule === 'wiring') {
+        // A wiring finding stands at the entry its message begins with ("input_types.1: ...").
+        const entry = /\): ([a-z_]+)\.(\d+): /.exec(w.message);
+        assert.ok(entry, w.message);
+        want = placeOf(text, ['blocks', index, entry[1], entry[2]]);
+      }
       else if (w.rule === 'param-count' || w.rule === 'unset-params') want = placeOf(text, ['blocks', index, 'params']);
       if (!(w.param && Array.isArray(block.params))) {
         assert.deepEqual({ line: loc.region.startLine, column: loc.region.startColumn }, want,
