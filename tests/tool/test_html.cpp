@@ -2,7 +2,7 @@
 // blocks, written whole or not at all. (How a browser shows it: tests/browser/.)
 #include "harness.hpp"
 
-#include <zrun/drawing.hpp>
+#include <zreport/drawing.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -133,7 +133,7 @@ TEST(Html, EscapingTable) {
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},              // above U+10FFFF
         {"\xFF<", "\xEF\xBF\xBD&lt;"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(zorva::runner::escapeMarkup(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(zorva::report::escapeMarkup(in), out) << in;
 }
 
 // Errors and warnings stand on the blocks they concern, and in the summary.

@@ -6,7 +6,7 @@
 
 #include <zcatalog/catalog.hpp>
 
-#include <zrun/drawing.hpp>
+#include <zreport/drawing.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/run.hpp>
 
@@ -88,15 +88,15 @@ std::map<std::string, std::vector<std::string>> referenceDrawings() {
             for (auto l : zorva::catalog::portLabels(*info, g, texts)) out.emplace_back(l);
             return out;
         };
-        zorva::runner::BlockPicture pic = zorva::runner::pictureOf(
+        zorva::report::BlockPicture pic = zorva::report::pictureOf(
             r, model.blocks[i], report.host->types,
             {labels(zorva::PortGroup::Input), labels(zorva::PortGroup::Output), labels(zorva::PortGroup::Element)});
         pic.name.clear();
         pic.kind.clear();
-        if (!seen[r.sfunction].insert(zorva::runner::blockSvg(pic)).second) continue;
+        if (!seen[r.sfunction].insert(zorva::report::blockSvg(pic)).second) continue;
         pic.name = r.sfunction;
         pic.kind = caption;
-        drawings[r.sfunction].push_back(zorva::runner::blockSvg(pic));
+        drawings[r.sfunction].push_back(zorva::report::blockSvg(pic));
     }
     return drawings;
 }

@@ -1,6 +1,6 @@
 // The HTML report: one page, its styles, script and drawings inline.
 #include <zreport/writers.hpp>
-#include <zrun/drawing.hpp>
+#include <zreport/drawing.hpp>
 
 #include <zhost/settings.hpp>
 #include <ztexts/texts.hpp>

@@ -1,11 +1,11 @@
 // Blocks drawn as SVG for the HTML report and the block reference.
-#include <zrun/drawing.hpp>
+#include <zreport/drawing.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
 
-namespace zorva::runner {
+namespace zorva::report {
 
 namespace {
 
@@ -194,8 +194,8 @@ std::string escapeMarkup(std::string_view s) {
     return out;
 }
 
-BlockPicture pictureOf(const BlockReport& b, const ModelBlock& model, const zorva::host::DataTypeRegistry& types,
-                       const PortLabels& labels) {
+BlockPicture pictureOf(const zorva::runner::BlockReport& b, const zorva::runner::ModelBlock& model,
+                       const zorva::host::DataTypeRegistry& types, const zorva::runner::PortLabels& labels) {
     BlockPicture p;
     p.name = b.name;
     p.kind = b.sfunction;
@@ -369,4 +369,4 @@ std::string blockSvg(const BlockPicture& p) {
     return s.os.str();
 }
 
-}  // namespace zorva::runner
+}  // namespace zorva::report

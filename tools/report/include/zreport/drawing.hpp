@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorva::runner {
+namespace zorva::report {
 
 struct PortPicture {
     std::string label;  // what the port stands for ("" when not known)
@@ -39,8 +39,8 @@ struct BlockPicture {
 
 // What the block declared in the update phase (or, without it, nothing), with the model block's
 // subsystems and the errors of every phase, the module faults and the buffers left.
-BlockPicture pictureOf(const BlockReport& block, const ModelBlock& model, const zorva::host::DataTypeRegistry& types,
-                       const PortLabels& labels = {});
+BlockPicture pictureOf(const zorva::runner::BlockReport& block, const zorva::runner::ModelBlock& model,
+                       const zorva::host::DataTypeRegistry& types, const zorva::runner::PortLabels& labels = {});
 
 // The drawing: a standalone SVG element (its own namespace, sizes and styles, no script, nothing
 // outside it referenced), so it stands in an HTML page and in a Markdown file alike.
@@ -57,4 +57,4 @@ std::string clipText(std::string_view text, std::size_t most);
 // The model-file name of a subsystem kind.
 const char* subsystemName(zorva::host::SubsystemKind kind);
 
-}  // namespace zorva::runner
+}  // namespace zorva::report
