@@ -26,9 +26,9 @@
 
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
+#include <zrun/codegen_file.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
-#include <zrun/report.hpp>
 #include <zrun/run.hpp>
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: run blocks through the runner library, as the host does.
 #pragma once
 
+#include <zrun/codegen_file.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/report.hpp>

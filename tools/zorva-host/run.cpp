@@ -7,6 +7,7 @@
 #include <zfmt/sarif.hpp>
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
+#include <zrun/codegen_file.hpp>
 #include <zrun/diff.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/output.hpp>

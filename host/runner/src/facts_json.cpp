@@ -1,7 +1,5 @@
-// The runner's facts as JSON (each block's, the settings entries') and the code-generation file.
+// The runner's facts as JSON: each block's and the settings entries'.
 #include <zrun/report.hpp>
-
-#include <sstream>
 
 namespace zorva::runner {
 
@@ -217,24 +215,6 @@ json toJson(const RunReport& report) {
     json blocks = json::array();
     for (const auto& b : report.blocks) blocks.push_back(toJson(b, report.host->types));
     return {{"blocks", blocks}};
-}
-
-std::string codegenFile(const RunReport& report) {
-    std::ostringstream out;
-    writeCodegenFile(out, report);
-    return out.str();
-}
-
-void writeCodegenFile(std::ostream& out, const RunReport& report) {
-    for (const auto& b : report.blocks) {
-        if (!b.codegen.record) continue;
-        out << "Block {\n";
-        out << "  Type \"S-Function\"\n";
-        out << "  Name " << zorva::host::quote("<Root>/" + b.name) << "\n";
-        out << "  FunctionName " << zorva::host::quote(b.sfunction) << "\n";
-        out << zorva::host::layoutRecord(*b.codegen.record, "  ");
-        out << "}\n";
-    }
 }
 
 }  // namespace zorva::runner

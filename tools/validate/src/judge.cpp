@@ -4,6 +4,7 @@
 #include "heap.hpp"
 
 #include <zhost/settings.hpp>
+#include <zrun/codegen_file.hpp>
 #include <zrun/report.hpp>
 
 #include <cctype>

@@ -1,12 +1,11 @@
 // What the runner measured, in the forms the reports and the tools take: each block's facts as
-// JSON, the texts of blocks and models made safe to show, and the code-generation file.
+// JSON and the texts of blocks and models made safe to show.
 #pragma once
 
 #include <zrun/run.hpp>
 
 #include <nlohmann/json.hpp>
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -28,9 +27,5 @@ std::string validUtf8(std::string_view text);
 // (\n \r \t, others as \x1B or, for the C1 range, \u009B), so no text can move the cursor,
 // recolour the terminal or forge a line of the report.
 std::string printable(std::string_view text);
-
-// One Block record per block that wrote a settings record, in model order.
-std::string codegenFile(const RunReport& report);
-void writeCodegenFile(std::ostream& out, const RunReport& report);  // the same, written as it is made
 
 }  // namespace zorva::runner
