@@ -1,3 +1,4 @@
+// The CAN send block's methods: the CAN_MESSAGE type, the frame's ports and the record.
 #include "blocks/can/transmit.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The high-resolution timer readout block's methods: an output per selected value and the record.
 #include "blocks/hrtim/readout.hpp"
 
 namespace zorva::blocks::hrtim {

@@ -1,3 +1,4 @@
+// The I2S read block's methods: its optional ports and the record.
 #include "blocks/i2s/fetch.hpp"
 
 namespace zorva::blocks {

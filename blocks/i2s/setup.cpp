@@ -1,3 +1,4 @@
+// The I2S configuration block's methods: the size inputs and the record with the transfer-mode codes.
 #include "blocks/i2s/setup.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The memory copy block's methods: its ports from the source and destination kinds, and its record.
 #include "blocks/memcopy/mem_transfer.hpp"
 
 #include <cstdint>

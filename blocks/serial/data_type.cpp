@@ -1,3 +1,4 @@
+// The data-type method and the data output's place the serial blocks share.
 #include "blocks/serial/data_type.hpp"
 
 #include <zorva/params.hpp>

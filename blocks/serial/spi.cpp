@@ -1,3 +1,4 @@
+// The SPI block's methods: its data ports, the function-call output and the record.
 #include "blocks/serial/spi.hpp"
 
 namespace zorva::blocks {

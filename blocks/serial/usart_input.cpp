@@ -1,3 +1,4 @@
+// The USART receive block's methods: its ports and the record.
 #include "blocks/serial/usart_input.hpp"
 
 namespace zorva::blocks {

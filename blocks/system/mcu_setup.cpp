@@ -1,3 +1,4 @@
+// The microcontroller configuration block's methods: the record and the console message.
 #include "blocks/system/mcu_setup.hpp"
 
 #include <cctype>

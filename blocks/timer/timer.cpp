@@ -1,3 +1,4 @@
+// The general-purpose timer block's methods: the ports derived from its dialog texts and the record.
 #include "blocks/timer/timer.hpp"
 
 namespace zorva::blocks {

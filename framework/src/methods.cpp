@@ -1,3 +1,4 @@
+// The private record's storage and the methods many blocks share unchanged.
 #include <zorva/methods.hpp>
 #include <zorva/module_info.hpp>
 #include <zorva/params.hpp>

@@ -1,3 +1,4 @@
+// Reading the dialog parameters: each text fetched from the host and decoded by the block's table.
 #include <zorva/module_info.hpp>
 #include <zorva/params.hpp>
 

@@ -1,3 +1,4 @@
+// The tests' shared helpers: the module folders, the loaded libraries and running models.
 #include "harness.hpp"
 
 #include <cstdio>
