@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 build=${2:-build-fuzz}
 
+# clang and its runtime (libFuzzer) besides what the host's build needs.
+source scripts/packages.sh
+install_missing "${demo_packages[@]}" clang libclang-rt-dev
+
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZORVA_FUZZ=ON -DZORVA_BUILD_TESTS=OFF \
   -DZORVA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_model_reader fuzz_codegen_reader

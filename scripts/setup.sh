@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (only those missing), then configures and builds.
+# Installs the Debian packages the whole build needs (only those missing), then configures and
+# builds everything: zorva-host, the runtime, the modules, the tests and the benchmarks.
 # Usage: scripts/setup.sh [BUILD_DIR] [extra cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 
-# clang and its runtime (libFuzzer) and valgrind serve CI's fuzz and memcheck runs.
-packages=(cmake ninja-build g++ nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-dev valgrind)
 source scripts/packages.sh
-install_missing "${packages[@]}"
+install_missing "${test_packages[@]}"
 
-cmake -S . -B "$build" -G Ninja "$@" >/dev/null
+# The tests and benchmarks are asked for by name: a folder the demo configured without them gets them.
+cmake -S . -B "$build" -G Ninja -DZORVA_BUILD_TESTS=ON -DZORVA_BUILD_BENCH=ON "$@" >/dev/null
 cmake --build "$build" --parallel
