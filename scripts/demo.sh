@@ -21,5 +21,5 @@ else
   say "building zorva-host, the runtime and the modules"
 fi
 cmake --build build --parallel --target zorva-host zorva_modules >&2
-say "running: build/bin/zorva-host run examples/demo.json $*"
+say "running: build/bin/zorva-host run examples/demo.json${*:+ $*}"
 exec build/bin/zorva-host run examples/demo.json "$@"
