@@ -4,6 +4,7 @@
 // that configures it, the pins it claims).
 #include "../rule.hpp"
 
+#include <algorithm>
 #include <map>
 
 namespace zorva::lint {
@@ -56,26 +57,64 @@ const Registration unconfiguredInstance{
     {"unconfigured-instance", "an I2S read or stream control block whose instance no I2S configuration names"},
     unconfigured};
 
+// An instance name the block will not find: empty, or holding a blank.
+void instanceNames(const Rule& self, const Context& c, Findings& out) {
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        const auto* info = c.info[b];
+        auto inst = c.instanceOf(b);
+        if (!info || !inst) continue;
+        std::string param(info->facts.instanceParam);
+        int index = -1;
+        for (std::size_t k = 0; k < info->table.params.size(); ++k)
+            if (info->table.params[k].name.view() == info->facts.instanceParam) index = static_cast<int>(k);
+        const auto& left = c.model.blocks[b].leftOut;
+        if (std::find(left.begin(), left.end(), index) != left.end()) param += " (left out)";
+        if (inst->empty())
+            self.onBlock(out, c, b, c.who(b) + ": " + param + " is empty: the block names no peripheral instance",
+                         index);
+        else if (inst->find_first_of(" \t\r\n\v\f") != std::string::npos)
+            self.onBlock(out, c, b,
+                         c.who(b) + ": " + param + " " + quote(*inst) +
+                             " holds a blank: no peripheral instance is named so",
+                         index);
+    }
+}
+
+const Registration instanceName{
+    Area::Instances, {"instance-name", "an empty instance name, or one holding a blank"}, instanceNames};
+
 void pinsWrittenTwice(const Rule& self, const Context& c, Findings& out) {
-    // pin of a port -> the blocks writing it, in model order
-    std::map<std::pair<std::string, int>, std::vector<std::string>> pins;
+    // A port's name is matched without letter case (gpiob and GPIOB are one port): pin of a port
+    // -> the blocks writing it, in model order, and each spelling of the port's name.
+    struct Writers {
+        std::vector<std::string> names, spellings;
+    };
+    std::map<std::pair<std::string, int>, Writers> pins;
     std::vector<std::pair<std::string, int>> order;
     for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
         auto port = c.instanceOf(b);
         if (!port) continue;
         for (int pin : c.pinsOf(b)) {
-            auto& names = pins[{*port, pin}];
-            if (names.empty()) order.push_back({*port, pin});
-            names.push_back(c.model.blocks[b].name);
+            const std::pair<std::string, int> key{zorva::texts::lowercase(*port), pin};
+            auto& w = pins[key];
+            if (w.names.empty()) order.push_back(key);
+            w.names.push_back(c.model.blocks[b].name);
+            if (std::find(w.spellings.begin(), w.spellings.end(), *port) == w.spellings.end())
+                w.spellings.push_back(*port);
         }
     }
     for (const auto& key : order) {
-        const auto& names = pins[key];
-        if (names.size() < 2) continue;
+        const auto& w = pins[key];
+        if (w.names.size() < 2) continue;
+        std::string port = quote(w.spellings.front());
+        if (w.spellings.size() > 1) {
+            std::vector<std::string> others(w.spellings.begin() + 1, w.spellings.end());
+            port += " (also written " + nameList(others, others.size()) + ")";
+        }
         self.onModel(out,
-                     "blocks " + nameList(names) + " all write pin " + std::to_string(key.second) + " of port " +
-                         quote(key.first),
-                     names, key.first, "Pin" + std::to_string(key.second));
+                     "blocks " + nameList(w.names) + " all write pin " + std::to_string(key.second) + " of port " +
+                         port,
+                     w.names, w.spellings.front(), "Pin" + std::to_string(key.second));
     }
 }
 

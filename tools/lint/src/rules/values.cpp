@@ -137,6 +137,28 @@ const Registration counts{
     {"count", "a count with a sign, an exponent or characters after its digits, or out of range"},
     [](const Rule& self, const Context& c, Findings& out) { judgeEach(self, c, out, zorva::Decoding::Number); }};
 
+// A count the block reads as 0: the port it sizes gets no elements (every count of the blocks is
+// the width of a buffer output).
+void zeroCounts(const Rule& self, const Context& c, Findings& out) {
+    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
+        const auto* info = c.complete(b);
+        if (!info) continue;
+        const auto& params = info->table.params;
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const auto& v = c.model.blocks[b].params[i];
+            if (params[i].decoding != zorva::Decoding::Number || !v.isText || v.text.empty()) continue;
+            if (!judgeValue(params[i], v.text).empty() || v.text.find_first_not_of('0') != std::string::npos) continue;
+            self.onBlock(out, c, b,
+                         c.who(b) + ": " + nameOf(c, b, i) + " is " + quote(v.text) +
+                             ": the buffer output it sizes gets no elements",
+                         static_cast<int>(i));
+        }
+    }
+}
+
+const Registration zeroCount{
+    Area::Values, {"zero-count", "a count of 0: the buffer output it sizes gets no elements"}, zeroCounts};
+
 const Registration notText{Area::Values,
                            {"not-text", "a parameter given as a number: the blocks read texts only and refuse it"},
                            numbersForTexts};
@@ -152,6 +174,8 @@ void leftOut(const Rule& self, const Context& c, Findings& out) {
             auto i = static_cast<std::size_t>(k);
             const auto& v = blk.params[i];
             if (!v.isText || !v.text.empty() || !judgeValue(info->table.params[i], v.text).empty()) continue;
+            // An empty instance name has a rule of its own.
+            if (info->table.params[i].name.view() == info->facts.instanceParam) continue;
             self.onBlock(out, c, b,
                          c.who(b) + ": " + std::string(info->table.params[i].name.view()) +
                              " is left out: the record holds it as an empty text",
