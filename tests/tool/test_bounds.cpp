@@ -95,7 +95,7 @@ TEST(Bounds, EachModelPastABoundIsRefusedWhereItStands) {
         // Files that are no model file, and the size limit.
         {"an endless device", "", "/dev/zero", "", 2,
          "cannot read model file /dev/zero: not a regular file (give \"-\" to read standard input)", true},
-        {"a folder", "", "/", "", 2, "cannot read model file /: not a regular file"},
+        {"a folder", "", "/", "", 2, "cannot read model file /: is a directory"},
         {"a file over the size limit", blocks(1), "file", "--max-model-bytes 40", 2,
          "the model file is larger than the limit of 40 bytes (--max-model-bytes raises it)"},
         {"standard input over the size limit", blocks(1), "stdin", "--max-model-bytes 40", 2,

@@ -217,7 +217,7 @@ TEST(Cli, ARefusalIsOneLineOnStandardErrorAndStatusTwo) {
         {"diff /no/such/a.rtw /no/such/b.rtw",
          "zorva-host: cannot read code-generation file /no/such/a.rtw: no such file\n"},
         {"diff / /",
-         "zorva-host: cannot read code-generation file /: not a regular file (give \"-\" to read standard input)\n"},
+         "zorva-host: cannot read code-generation file /: is a directory (give \"-\" to read standard input)\n"},
         {"run /no/such/model.json", "zorva-host: cannot read model file /no/such/model.json: no such file\n"},
         {"frobnicate", "zorva-host: unknown command \"frobnicate\"; did you mean"},
     };

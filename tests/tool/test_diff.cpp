@@ -281,7 +281,7 @@ TEST(Diff, AnInputThatIsNoBoundedFileIsRefusedAtOnce) {
         {"a device without end", "diff " + base + " /dev/zero", 2, "/dev/zero: not a regular file", true},
         {"the same for --expect", "run " + model + " --expect /dev/zero", 2, "/dev/zero: not a regular file", true},
         {"a pipe nobody writes", "diff " + fifo + " " + base, 2, fifo + ": not a regular file", true},
-        {"a folder", "diff " + base + " " + folder, 2, folder + ": not a regular file", false},
+        {"a folder", "diff " + base + " " + folder, 2, folder + ": is a directory", false},
         {"a missing file", "diff " + base + " " + folder + "/none.rtw", 2, "none.rtw: no such file", false},
         {"past the bound", "diff " + base + " " + base + " --max-codegen-bytes 100", 2, base + ": " + limit, false},
         {"past the bound for --expect", "run " + model + " --expect " + base + " --max-codegen-bytes 100", 2,

@@ -46,6 +46,21 @@ struct Trial {
     std::vector<std::string> notSays;  // on neither
 };
 
+// Runs each trial: its model in a file of its own, MODEL in its arguments standing for it.
+void expectAnswers(const std::vector<Trial>& trials) {
+    for (const auto& t : trials) {
+        std::string path = zorva::test::tempPath("trial.json");
+        if (!t.model.empty()) std::ofstream(path) << t.model;
+        std::string args = std::regex_replace(t.args, std::regex("MODEL"), path);
+        zorva::test::HostRun r = zorva::test::runHost(args);
+        if (!t.model.empty()) std::remove(path.c_str());
+        const std::string both = r.out + r.err;
+        EXPECT_EQ(r.status, t.status) << t.what << "\n" << both;
+        for (const auto& s : t.says) EXPECT_NE(both.find(s), std::string::npos) << t.what << ": " << s << "\n" << both;
+        for (const auto& s : t.notSays) EXPECT_EQ(both.find(s), std::string::npos) << t.what << ": " << s;
+    }
+}
+
 TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
     const std::string pinNamed = model(
         {kMcu, R"({"name": "LED", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOC", "Pin13": "on"}})"});
@@ -135,16 +150,74 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
           "          uses                  CAN interrupts (Can_Events)", "9 instances, 0 with conflicts"},
          {"configures            CAN interrupts"}},
     };
-    for (const auto& t : trials) {
-        std::string path = zorva::test::tempPath("trial.json");
-        if (!t.model.empty()) std::ofstream(path) << t.model;
-        std::string args = std::regex_replace(t.args, std::regex("MODEL"), path);
-        zorva::test::HostRun r = zorva::test::runHost(args);
-        if (!t.model.empty()) std::remove(path.c_str());
-        const std::string both = r.out + r.err;
-        EXPECT_EQ(r.status, t.status) << t.what << "\n" << both;
-        for (const auto& s : t.says) EXPECT_NE(both.find(s), std::string::npos) << t.what << ": " << s << "\n" << both;
-        for (const auto& s : t.notSays) EXPECT_EQ(both.find(s), std::string::npos) << t.what << ": " << s;
+    expectAnswers(trials);
+}
+
+// What a user expects of describe, lint and the command line beyond the mistakes above.
+TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    const std::string pins = model(
+        {kMcu, R"({"name": "P1", "sfunction": "Pin_Output", "params": {"Port_name": "gpiob", "Pin0": "on"}})",
+         R"({"name": "P2", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOB", "Pin0": "on"}})",
+         R"({"name": "P3", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOB", "Pin1": "on"}})"});
+    auto usart = [](const std::string& name, const std::string& size) {
+        return model({kMcu, R"({"name": "Console", "sfunction": "Usart_Input", "params": [")" + name + R"(", ")" +
+                                size + R"(", "", "", "", "", "", "", ""]})"});
+    };
+    const std::string namedTimer = model({kMcu, R"({"name": "T", "sfunction": "Tim_Setup", "params": {"TIM_Name": ""}})"});
+    const std::vector<Trial> trials = {
+        // describe says what the block does with each parameter.
+        {"describe: a text the block passes on",
+         "describe Usart_Input",
+         "",
+         0,
+         {"usartMode    text; passed to the code generator unread; record entry usartMode",
+          "Buff_size    count: a whole number from 0 to 2147483647"},
+         {"  decoding\n"}},
+        {"describe: a choice with its literals, a check box",
+         "describe Tim_Setup",
+         "",
+         0,
+         {"CH1_type            choice: one of \"Input_PWM\", \"Input_Capture\", \"Output_PWM\", \"Output_Comp\" or "
+          "\"Input_Encoder\"",
+          "TIM_UP              check box: \"on\" or \"off\"",
+          "TIM_Name            text; names the peripheral instance the block acts on"},
+         {}},
+        {"describe --json: each parameter's description", "describe Usart_Input --json", "", 0,
+         {"\"description\": \"text; passed to the code generator unread; record entry nbUsart\""}, {}},
+        // lint: instance names, the pin rule without letter case, a count of 0.
+        {"lint: an empty instance name", "lint MODEL", usart("", "8"), 1,
+         {"block \"Console\" (Usart_Input): USART_name is empty: the block names no peripheral instance"}, {}},
+        {"lint: an instance name with a blank", "lint MODEL", usart("USART 2", "8"), 1,
+         {"USART_name \"USART 2\" holds a blank"}, {}},
+        {"lint: an instance name left out", "lint MODEL", namedTimer, 1,
+         {"block \"T\" (Tim_Setup): TIM_Name is empty: the block names no peripheral instance"},
+         {"TIM_Name is left out"}},
+        {"lint: Buff_size 0", "lint MODEL", usart("USART2", "0"), 1,
+         {"Buff_size is \"0\": the buffer output it sizes gets no elements"}, {}},
+        {"lint: a clean USART block", "lint MODEL", usart("USART2", "8"), 0, {": 0 warnings"}, {}},
+        {"lint: port names compared without letter case", "lint MODEL", pins, 1,
+         {"blocks \"P1\" and \"P2\" all write pin 0 of port \"gpiob\" (also written \"GPIOB\")", ": 1 warning\n"},
+         {"pin 1"}},
+        {"lint --list --json", "lint --list --json", "", 0, {"\"rules\": [", "\"id\": \"zero-count\""}, {}},
+        // The command line.
+        {"--timeout needs --isolate", "run " + demo + " --timeout 5", "", 2, {"--timeout requires --isolate"},
+         {"Microcontroller"}},
+        {"an unknown option gets the closest", "run " + demo + " --strcit", "", 2,
+         {"zorva-host run: unknown option \"--strcit\"; closest: --strict"}, {}},
+        {"an unknown option of lint", "lint " + demo + " --jsn", "", 2,
+         {"zorva-host lint: unknown option \"--jsn\"; closest: --json"}, {}},
+        {"cannot read a folder: says so", "lint /", "", 2, {"cannot read model file /: is a directory"}, {}},
+        {"no previous file: not said to be left", "run " + demo + " --html /no/such/folder/r.html", "", 2,
+         {"cannot write /no/such/folder/r.html", "; no file is written"}, {"previous file"}},
+    };
+    expectAnswers(trials);
+    // Each command's --help gives its exit statuses.
+    for (const char* command : {"run", "diff", "describe", "lint", "resources", "validate"}) {
+        zorva::test::HostRun r = zorva::test::runHost(std::string(command) + " --help");
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_NE(r.out.find("Exit status: 0 when"), std::string::npos) << command << "\n" << r.out;
+        EXPECT_NE(r.out.find("; 2 "), std::string::npos) << command << ": the status of a refusal\n" << r.out;
     }
 }
 

@@ -62,6 +62,9 @@ struct Input {
 // The whole text of path: a regular file (or standard input for "-", when allowed) of at most
 // input.limit bytes. Refuses with the system's reason when it cannot be read.
 std::string readInput(const std::string& path, const Input& input);
+// Whether something is at path already (an output written there replaces it): the messages of a
+// failed write say "the previous file is left as it was" only then.
+bool hadFile(const std::string& path);
 // A path as messages name it: "standard input" for "-".
 std::string shownPath(const std::string& path);
 

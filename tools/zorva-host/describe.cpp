@@ -23,15 +23,10 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string decoding(const zorva::Param& p) {
-    std::string d = zorva::catalog::decodingName(p.decoding);
-    if (p.decoding == zorva::Decoding::CheckBox) d += " (on exactly for \"on\")";
-    if (p.decoding == zorva::Decoding::Choice && !p.literals.empty()) {
-        d += ":";
-        for (std::size_t i = 0; i < p.literals.size(); ++i)
-            d += (i ? ", \"" : " \"") + std::string(p.literals[i]) + "\"";
-    }
-    return d;
+// What the block does with its parameter at index: how it reads the text (check box, choice and its
+// literals, count and its range, or unread), the ports and record entries that follow from it.
+std::string reading(const zorva::catalog::BlockInfo& b, std::size_t index) {
+    return zorva::formats::paramDescription(std::string(b.sfunction), index);
 }
 
 std::string source(const zorva::catalog::BlockInfo& b, const zorva::Entry& e) {
@@ -52,7 +47,8 @@ json blockJson(const zorva::catalog::BlockInfo& b) {
         params.push_back({{"index", i},
                           {"name", std::string(p.name.view())},
                           {"decoding", zorva::catalog::decodingName(p.decoding)},
-                          {"literals", literals}});
+                          {"literals", literals},
+                          {"description", reading(b, i)}});
     }
     json entries = json::array();
     for (std::size_t i = 0; i < b.table.entries.size(); ++i) {
@@ -82,10 +78,10 @@ std::string blockText(const zorva::catalog::BlockInfo& b) {
     for (const auto& p : b.table.params) w = std::max(w, p.name.size);
     for (const auto& e : b.table.entries) w = std::max(w, e.name.size);
     os << "\nParameters (" << b.table.params.size() << ")\n";
-    os << "  #   " << pad("name", w) << "  decoding\n";
+    os << "  #   " << pad("name", w) << "  what the block does with it\n";
     for (std::size_t i = 0; i < b.table.params.size(); ++i)
         os << "  " << pad(std::to_string(i), 3) << " " << pad(std::string(b.table.params[i].name.view()), w) << "  "
-           << decoding(b.table.params[i]) << "\n";
+           << reading(b, i) << "\n";
     os << "\nSettings record (" << b.table.entries.size() << " entries, all SSWRITE_VALUE_STR)\n";
     os << "  #   " << pad("entry", w) << "  value\n";
     for (std::size_t i = 0; i < b.table.entries.size(); ++i)
@@ -107,9 +103,9 @@ void markdownBlock(std::ostream& os, const zorva::catalog::BlockInfo& b, const D
         os << "</p>\n\n";
     }
     os << "**Parameters** (" << b.table.params.size()
-       << ", in dialog order)\n\n| # | Name | Decoding |\n|---|---|---|\n";
+       << ", in dialog order)\n\n| # | Name | What the block does with it |\n|---|---|---|\n";
     for (std::size_t i = 0; i < b.table.params.size(); ++i)
-        os << "| " << i << " | `" << b.table.params[i].name.view() << "` | " << decoding(b.table.params[i]) << " |\n";
+        os << "| " << i << " | `" << b.table.params[i].name.view() << "` | " << reading(b, i) << " |\n";
     os << "\n**Settings record** (" << b.table.entries.size()
        << " entries, all `SSWRITE_VALUE_STR`, in this order)\n\n| # | Entry | Value |\n|---|---|---|\n";
     for (std::size_t i = 0; i < b.table.entries.size(); ++i)
@@ -204,6 +200,7 @@ int describe(const DescribeOptions& o) {
 Command addDescribe(CLI::App& app) {
     auto o = std::make_shared<DescribeOptions>();
     auto* describe = app.add_subcommand("describe", "list the blocks, or describe one block's parameters and record");
+    describe->footer("Exit status: 0 when it printed what was asked; 2 for an unknown block or a refused command line.");
     describe->add_option("NAME", o->name, "S-function name of a block (letter case ignored)");
     auto* json = describe->add_flag("--json", o->json, "print as JSON");
     auto* markdown = describe->add_flag("--markdown", o->markdown,

@@ -4,6 +4,7 @@
 
 #include <zcatalog/catalog.hpp>
 
+#include <zplat/fileio.hpp>
 #include <zplat/platform.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/names.hpp>
@@ -28,6 +29,11 @@ void tell(const Refusal& r) {
 
 void refuse(std::string line) { throw Refusal({std::move(line)}, ""); }
 void refuseIn(std::string command, std::string line) { throw Refusal({std::move(line)}, std::move(command)); }
+
+bool hadFile(const std::string& path) {
+    zorva::platform::fileio::Identity id;
+    return zorva::platform::fileio::identify(path, id);
+}
 
 std::string shownPath(const std::string& path) {
     return path == "-" ? "standard input" : zorva::runner::printable(path);
@@ -63,13 +69,14 @@ std::string readInput(const std::string& path, const Input& input) {
         refuse(cannot + ": " + (missing ? std::string("no such file") : ec.message()));
     }
     if (!std::filesystem::is_regular_file(st))  // a folder, a device, a pipe that never ends
-        refuse(cannot + ": not a regular file" + (input.standardInput ? " (give \"-\" to read standard input)" : ""));
+        refuse(cannot + (std::filesystem::is_directory(st) ? ": is a directory" : ": not a regular file") +
+               (input.standardInput ? " (give \"-\" to read standard input)" : ""));
     // A file already larger than the limit is refused before any of it is read.
     auto size = std::filesystem::file_size(path, ec);
     if (!ec && size > input.limit) tooLarge();
     errno = 0;
     std::ifstream file(path, std::ios::binary);
-    if (!file) refuse(cannot + reason(errno));
+    if (!file) refuse(cannot + (errno ? reason(errno) : ": the system did not open it"));
     // Read straight into the text (no second copy of a large file).
     if (!ec) text.reserve(static_cast<std::size_t>(size));
     char chunk[64 * 1024];
@@ -79,7 +86,7 @@ std::string readInput(const std::string& path, const Input& input) {
         if (text.size() + got > input.limit) tooLarge();  // it grew while read
         text.append(chunk, got);
     }
-    if (file.bad()) refuse(cannot);
+    if (file.bad()) refuse(cannot + (errno ? reason(errno) : ": reading it failed part way"));
     return text;
 }
 

@@ -55,6 +55,15 @@ int lintSarif(const LintOptions& o) {
 }
 
 int lint(const LintOptions& o) {
+    if (o.list && o.json) {
+        auto all = nlohmann::ordered_json::array();
+        for (const auto& r : zorva::lint::rules())
+            all.push_back({{"id", std::string(r.id)},
+                           {"description", std::string(r.description)},
+                           {"conflict", r.conflict}});
+        std::cout << nlohmann::ordered_json{{"rules", all}}.dump(2) << "\n";
+        return 0;
+    }
     if (o.list) {
         std::size_t w = 0;
         for (const auto& r : zorva::lint::rules()) w = std::max(w, r.id.size());
@@ -82,13 +91,15 @@ int lint(const LintOptions& o) {
 Command addLint(CLI::App& app) {
     auto o = std::make_shared<LintOptions>();
     auto* lint = app.add_subcommand("lint", "warn about model mistakes before code generation");
+    lint->footer("Exit status: 0 when the model has no warning (and for --list); 1 when it has any; 2 when the "
+                 "model or the command line is refused.");
     lint->add_option("MODEL", o->model, "model file (JSON; - for standard input)");
     auto* json = lint->add_flag("--json", o->json, "print the warnings as JSON");
     lint->add_flag("--sarif", o->sarif,
                    "print the warnings as a SARIF 2.1.0 log (a model that cannot be read: the reader's errors)")
         ->excludes(json);
     addModelLimits(lint, o->limits);
-    lint->add_flag("--list", o->list, "list the rules and exit");
+    lint->add_flag("--list", o->list, "list the rules and exit (with --json as JSON)");
     return {lint, [o] { return zorva::cli::lint(*o); }};
 }
 

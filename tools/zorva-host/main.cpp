@@ -32,6 +32,29 @@ constexpr zorva::cli::Registration kCommands[] = {
     zorva::cli::addLint, zorva::cli::addResources, zorva::cli::addValidate,
 };
 
+// An option that the command given does not have: refused with the closest of its options. Returns
+// when what was not expected is no option (an extra argument), for CLI11's own message.
+void unknownOption(const CLI::App& app, const std::vector<zorva::cli::Command>& commands) {
+    for (const auto& c : commands) {
+        if (!c.app->parsed()) continue;
+        std::vector<std::string> extras = c.app->remaining();
+        for (const auto& a : app.remaining()) extras.push_back(a);
+        for (const auto& extra : extras) {
+            if (extra.size() < 2 || extra[0] != '-') continue;
+            const std::string given = extra.substr(0, extra.find('='));
+            std::vector<std::string> names{"--help"};
+            for (const CLI::Option* opt : c.app->get_options()) {
+                for (const auto& l : opt->get_lnames()) names.push_back("--" + l);
+                for (const auto& s : opt->get_snames()) names.push_back("-" + s);
+            }
+            const std::string command = c.app->get_name();
+            zorva::cli::refuseIn(command, "unknown option \"" + given + "\"; closest: " +
+                                              zorva::runner::closestNames(given, names, 1).front() +
+                                              " (zorva-host " + command + " --help lists them)");
+        }
+    }
+}
+
 int dispatch(int argc, char** argv) {
     CLI::App app{"zorva-host: the host stand-in for ZORVA block modules"};
     app.require_subcommand(1);
@@ -57,6 +80,10 @@ int dispatch(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
+    } catch (const CLI::ExtrasError& e) {
+        unknownOption(app, commands);
+        app.exit(e);
+        return zorva::cli::kRefused;
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return zorva::cli::kRefused;

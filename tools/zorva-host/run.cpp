@@ -124,15 +124,16 @@ zorva::runner::RunReport execute(const RunOptions& req, const zorva::runner::Mod
     return report;
 }
 
-// A file replaced whole, or refused with the previous one left as it was.
+// A file replaced whole, or refused with the previous one left as it was (when there was one).
 template <class Write>
 void writeWhole(const std::string& path, Write&& write) {
+    const bool previous = hadFile(path);
     try {
         zorva::runner::OutputFile out(path);
         write(out.stream());
         out.commit();
     } catch (const zorva::runner::OutputError& e) {
-        refuse(std::string(e.what()) + "; the previous file is left as it was");
+        refuse(std::string(e.what()) + (previous ? "; the previous file is left as it was" : "; no file is written"));
     }
 }
 
@@ -165,7 +166,10 @@ void writeFiles(const RunOptions& req, const std::string& text, const zorva::run
         }
     } else if (!rtwPath.empty()) {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
-            std::cerr << "zorva-host: " << rtwPath << " left as it was: " << why << "\n";
+            if (hadFile(rtwPath))
+                std::cerr << "zorva-host: " << rtwPath << " left as it was: " << why << "\n";
+            else
+                std::cerr << "zorva-host: no code-generation file written: " << why << "\n";
         } else {
             writeWhole(rtwPath, [&](std::ostream& out) { zorva::runner::writeCodegenFile(out, report); });
         }
@@ -297,6 +301,11 @@ Command addRun(CLI::App& app) {
     auto o = std::make_shared<RunOptions>();
     auto* run = app.add_subcommand("run", "run a model: update, simulation, code generation");
     run->add_option("MODEL", o->model, "model file (JSON; - for standard input)")->required();
+    run->footer(
+        "Exit status: 0 when every block ran cleanly (and, with --expect, the files are the same); 1 when a block "
+        "reported an error, misused the host, left a host buffer unreleased or a module failed under --isolate, "
+        "when --expect finds differences, or with --strict when the model has a warning; 2 when the command line "
+        "or the model is refused or an output cannot be written.");
     run->add_flag("--json", o->json, "print the report as JSON");
     run->add_option("--rtw", o->rtw, "write the code-generation file here (- for standard output)");
     run->add_option("--expect", o->expect,
@@ -311,10 +320,12 @@ Command addRun(CLI::App& app) {
     run->add_option("--html", o->html, "write the report as one self-contained HTML page here (- for standard output)");
     run->add_option("--modules", o->moduleDir, "module folder (default: the build's)");
     run->add_flag("--strict", o->strict, "exit 1 when the model has any warning");
-    run->add_flag("--isolate", o->isolate,
+    auto* isolate = run->add_flag("--isolate", o->isolate,
                   "run the model in a child process: a module that crashes, hangs or ends the process is reported with "
                   "where the run was");
-    run->add_option("--timeout", o->timeoutSeconds, "with --isolate: seconds the run may take")->capture_default_str();
+    run->add_option("--timeout", o->timeoutSeconds, "with --isolate: seconds the run may take")
+        ->capture_default_str()
+        ->needs(isolate);
     addModelLimits(run, o->limits);
     addCodegenLimit(run, o->maxCodegenBytes);
     return {run, [o] { return zorva::cli::run(*o); }};

@@ -71,12 +71,14 @@ int validate(ValidateOptions o) {
     if (o.junit == "-") {
         zorva::formats::writeJunit(std::cout, "zorva-host validate", zorva::formats::validateSuites(report));
     } else if (!o.junit.empty()) {
+        const bool previous = hadFile(o.junit);
         try {
             zorva::runner::OutputFile file(o.junit);
             zorva::formats::writeJunit(file.stream(), "zorva-host validate", zorva::formats::validateSuites(report));
             file.commit();
         } catch (const zorva::runner::OutputError& e) {
-            refuseIn("validate", std::string(e.what()) + "; the previous file is left as it was");
+            refuseIn("validate", std::string(e.what()) +
+                                     (previous ? "; the previous file is left as it was" : "; no file is written"));
         }
     }
     if (o.sarif) {
@@ -101,6 +103,8 @@ Command addValidate(CLI::App& app) {
     auto* validate = app.add_subcommand(
         "validate", "check modules against the method protocol: a catalogue of isolated checks and fuzz rounds");
     validate->add_option("NAME", o->run.modules, "modules to check (default: every module in the folder)");
+    validate->footer("Exit status: 0 when no check failed or crashed; 1 otherwise; 2 for a refused request or "
+                     "command line.");
     validate->add_option("--modules", o->run.moduleDir, "module folder (default: the build's)");
     auto* json = validate->add_flag("--json", o->json, "print the report as JSON");
     validate
