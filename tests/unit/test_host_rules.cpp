@@ -249,6 +249,52 @@ TEST(HostRules, ARuleMetAgainInTheSameCallIsNotedOnce) {
     EXPECT_EQ(account.notes[1].method, "mdlUpdate");
 }
 
+// A repeat is told before its text is made: the text of a note already held is never formatted,
+// and a call named by another pointer to the same name is still the same call.
+TEST(HostRules, ARepeatedNoteIsToldBeforeItsTextIsMade) {
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", {});
+    using zorva::host::HostRule;
+    int made = 0;
+    auto text = [&made] {
+        ++made;
+        return std::string("the text");
+    };
+    const char sameName[] = "ssSetSampleTime";  // another copy of the name the host passes
+    struct Step {
+        M method;
+        HostRule rule;
+        const char* call;
+        std::size_t notes;  // held after the step
+        int made;           // texts formatted after the step
+    };
+    const Step steps[] = {
+        {M::InitializeSampleTimes, HostRule::SampleTimeIndexBelowCount, "ssSetSampleTime", 1, 1},
+        {M::InitializeSampleTimes, HostRule::SampleTimeIndexBelowCount, "ssSetSampleTime", 1, 1},
+        {M::InitializeSampleTimes, HostRule::SampleTimeIndexBelowCount, sameName, 1, 1},
+        {M::InitializeSampleTimes, HostRule::SampleTimeIndexBelowCount, "ssSetOffsetTime", 2, 2},
+        {M::InitializeSizes, HostRule::SampleTimeIndexBelowCount, "ssSetSampleTime", 3, 3},
+        {M::InitializeSizes, HostRule::DataTypeZeroOnce, "ssSetSampleTime", 4, 4},
+        {M::InitializeSizes, HostRule::DataTypeZeroOnce, sameName, 4, 4},
+    };
+    for (const Step& st : steps) {
+        in(S.get(), st.method, [&] { zorva::host::note(nullptr, st.rule, st.call, text); });
+        EXPECT_EQ(account.notes.size(), st.notes) << zorva::host::methodName(st.method) << " " << st.call;
+        EXPECT_EQ(made, st.made) << zorva::host::methodName(st.method) << " " << st.call;
+    }
+    ASSERT_EQ(account.notes.size(), 4u);
+    EXPECT_EQ(account.notes[0].rule, "sample-time-index");
+    EXPECT_EQ(account.notes[0].method, "mdlInitializeSampleTimes");
+    EXPECT_EQ(account.notes[0].call, "ssSetSampleTime");
+    EXPECT_EQ(account.notes[0].what, "the text");
+    EXPECT_EQ(account.notes[3].rule, "zero-once");
+    EXPECT_EQ(account.notes[3].method, "mdlInitializeSizes");
+    // Outside any block nothing is held and no text is made.
+    zorva::host::note(nullptr, HostRule::DataTypeZeroOnce, "ssSetDataTypeZero", text);
+    EXPECT_EQ(made, 4);
+}
+
 // The runner calls mdlSetWorkWidths after the widths and sample times are settled, as the
 // platform's engine does; a block in-process stands in for a module.
 namespace order {

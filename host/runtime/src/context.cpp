@@ -124,14 +124,20 @@ const HostRuleInfo* hostRule(std::string_view id) {
     return nullptr;
 }
 
-void note(SimStruct* S, HostRule rule, const char* call, std::string what) {
+SimStruct* noteTarget(SimStruct* S, HostRule rule, const char* call) {
     if (!S) S = detail::currentBlock;
-    if (!S || !S->account) return;
-    std::string_view id = hostRule(rule).id;
-    const char* method = methodName(S->method);
+    if (!S || !S->account) return nullptr;
+    // Each rule has one id and each method one name, so the numbers tell a repeat as the texts do.
+    auto ruleKey = static_cast<std::uint8_t>(rule);
+    auto methodKey = static_cast<std::uint8_t>(S->method);
     for (const HostNote& n : S->account->notes)
-        if (n.rule == id && n.method == method && n.call == call) return;
-    S->account->notes.push_back({id, method, call, std::move(what)});
+        if (n.ruleKey == ruleKey && n.methodKey == methodKey && (n.callKey == call || n.call == call)) return nullptr;
+    return S;
+}
+
+void addNote(SimStruct* S, HostRule rule, const char* call, std::string what) {
+    S->account->notes.push_back({hostRule(rule).id, methodName(S->method), call, std::move(what),
+                                 static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(S->method), call});
 }
 
 const char* methodName(Method m) {

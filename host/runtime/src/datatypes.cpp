@@ -102,8 +102,9 @@ int_T ssSetDataTypeZero(SimStruct* S, DTypeId id, void* zero) {
     auto* t = S->host->types.find(id);
     if (!t || !t->size || !zero) return 0;
     if (t->zero) {  // the first zero value stays, as on the platform
-        zorva::host::note(S, zorva::host::HostRule::DataTypeZeroOnce, __func__,
-                          "a second zero value for " + t->name + " (type id " + std::to_string(id) + ")");
+        zorva::host::note(S, zorva::host::HostRule::DataTypeZeroOnce, __func__, [&] {
+            return "a second zero value for " + t->name + " (type id " + std::to_string(id) + ")";
+        });
         return 0;
     }
     const auto* bytes = static_cast<const unsigned char*>(zero);

@@ -88,7 +88,7 @@ bool mxIsChar(const mxArray* a) { return a && a->cls == mxArray_tag::Class::Char
 int mxGetString(const mxArray* a, char* buf, size_t buflen) {
     if (buflen == 0)
         zorva::host::note(nullptr, zorva::host::HostRule::GetStringIntoNoRoom, __func__,
-                          "a copy into a buffer of 0 bytes");
+                          [] { return std::string("a copy into a buffer of 0 bytes"); });
     if (!buf || buflen == 0) return 1;
     if (!a || a->cls != mxArray_tag::Class::Char) {
         buf[0] = '\0';

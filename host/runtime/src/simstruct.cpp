@@ -91,7 +91,7 @@ void noteSettledWidth(SimStruct* S, const Port& p, int width, const char* call) 
         p.width == width)
         return;
     zorva::host::note(S, zorva::host::HostRule::DefaultDimensionsOnlyOpen, call,
-                      "width " + std::to_string(p.width) + " changed to " + std::to_string(width));
+                      [&] { return "width " + std::to_string(p.width) + " changed to " + std::to_string(width); });
 }
 
 bool isMarked(SimStruct* S, int el) {
@@ -214,9 +214,10 @@ void setDataType(SimStruct* S, int port, DTypeId id, allowed::Call here) {
     auto* p = portOf<D>(S, port, here.name);
     if (!p || !validType(S, id, D == Dir::Output, here.name)) return;
     if (S->method == zorva::host::Method::SetDefaultPortDataTypes && p->type != DYNAMICALLY_TYPED && p->type != id)
-        zorva::host::note(S, zorva::host::HostRule::DefaultTypesOnlyOpen, here.name,
-                          std::string(D == Dir::Input ? "input " : "output ") + std::to_string(port) + ": " +
-                              S->host->types.nameOf(p->type) + " changed to " + S->host->types.nameOf(id));
+        zorva::host::note(S, zorva::host::HostRule::DefaultTypesOnlyOpen, here.name, [&] {
+            return std::string(D == Dir::Input ? "input " : "output ") + std::to_string(port) + ": " +
+                   S->host->types.nameOf(p->type) + " changed to " + S->host->types.nameOf(id);
+        });
     p->type = id;
 }
 
@@ -365,8 +366,9 @@ zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
         return nullptr;
     }
     if (int declared = S->decl.sampleTimeCount.value_or(0); idx >= declared)
-        zorva::host::note(S, zorva::host::HostRule::SampleTimeIndexBelowCount, call,
-                          "sample time " + std::to_string(idx) + " with " + std::to_string(declared) + " declared");
+        zorva::host::note(S, zorva::host::HostRule::SampleTimeIndexBelowCount, call, [&] {
+            return "sample time " + std::to_string(idx) + " with " + std::to_string(declared) + " declared";
+        });
     auto& times = S->decl.sampleTimes;
     auto i = static_cast<std::size_t>(idx);
     if (i == times.size())
@@ -467,7 +469,7 @@ int ssCallSystemWithTid(SimStruct* S, int el, int /*tid*/) {
     zorva::host::Element& e = S->elements[static_cast<std::size_t>(el)];
     if (!e.enableMade && S->decl.explicitFcssCtrl.value_or(false))
         zorva::host::note(S, zorva::host::HostRule::EnableBeforeCall, __func__,
-                          "element " + std::to_string(el) + " called, never enabled");
+                          [&] { return "element " + std::to_string(el) + " called, never enabled"; });
     if (e.attached != zorva::host::SubsystemKind::None) ++e.stats.calls;
     return 1;
 }

@@ -89,6 +89,11 @@ struct HostNote {
     std::string method;     // where it was met
     std::string call;
     std::string what;  // what the block did
+    // How the host tells a repeat without comparing texts: the rule's and the method's numbers,
+    // and the call's name as the host passed it (the same name may come from another pointer).
+    std::uint8_t ruleKey = 0;
+    std::uint8_t methodKey = 0;
+    const char* callKey = nullptr;
 };
 
 // What one model block uses across its instances (update and code generation): console text,

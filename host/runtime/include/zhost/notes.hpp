@@ -5,12 +5,14 @@
 
 #include <zhost/call.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zorva::host {
 
-enum class HostRule {
+enum class HostRule : std::uint8_t {
     DataTypeZeroOnce,
     DefaultTypesOnlyOpen,
     DefaultDimensionsOnlyOpen,
@@ -47,8 +49,19 @@ const HostRuleInfo& hostRule(HostRule rule);
 // The rule with this id, or nullptr.
 const HostRuleInfo* hostRule(std::string_view id);
 
-// Notes that S (the calling block when null) met rule in call, having done what: once per rule,
-// method and call in the block's account. Outside any block it is dropped.
-[[gnu::cold]] void note(SimStruct* S, HostRule rule, const char* call, std::string what);
+// The block whose account takes a note of rule met in call: S (the calling block when null), or
+// nullptr when there is none (outside any block the note is dropped) or when its account already
+// holds that rule for the current method and call.
+[[gnu::cold]] SimStruct* noteTarget(SimStruct* S, HostRule rule, const char* call);
+// Adds the note to the account of S, a block noteTarget gave for the same rule and call.
+[[gnu::cold]] void addNote(SimStruct* S, HostRule rule, const char* call, std::string what);
+
+// Notes that S (the calling block when null) met rule in call: once per rule, method and call in
+// the block's account. what() tells what the block did; it is called only for a note that is
+// kept, since a block meets the same rule at every life or step and the text is the same.
+template <class What>
+void note(SimStruct* S, HostRule rule, const char* call, What&& what) {
+    if (SimStruct* target = noteTarget(S, rule, call)) addNote(target, rule, call, std::forward<What>(what)());
+}
 
 }  // namespace zorva::host
