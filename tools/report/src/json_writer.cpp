@@ -1,29 +1,422 @@
 // The JSON report, from the report view: the runner's facts of each block with what its ports
-// stand for, then lint's findings and the summary.
+// stand for, then lint's findings and the summary, each field written as it is read.
+#include "json_out.hpp"
+
+#include <zhost/settings.hpp>
 #include <zreport/writers.hpp>
 #include <zrun/report.hpp>
 
 namespace zorva::report {
 
-namespace {
-
-using json = nlohmann::ordered_json;
-
-// j as dump(2) writes it, each line after the first indented by `by` (its place in the whole).
-void indented(std::ostream& out, const json& j, const char* by) {
-    const std::string text = j.dump(2);
-    std::size_t from = 0;
-    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
-        out.write(text.data() + from, static_cast<std::streamsize>(nl + 1 - from));
-        out << by;
-        from = nl + 1;
+void JsonOut::string(std::string_view text) {
+    // A block's text may end in the middle of a character: shown as validUtf8 shows it.
+    for (unsigned char c : text)
+        if (c >= 0x80) {
+            const std::string valid = zorva::runner::validUtf8(text);
+            if (valid != text) return string(valid);
+            break;
+        }
+    buf_ += '"';
+    std::size_t plain = 0;  // start of the run of bytes that need no escape
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        buf_.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+            case '"':
+                buf_ += "\\\"";
+                break;
+            case '\\':
+                buf_ += "\\\\";
+                break;
+            case '\b':
+                buf_ += "\\b";
+                break;
+            case '\t':
+                buf_ += "\\t";
+                break;
+            case '\n':
+                buf_ += "\\n";
+                break;
+            case '\f':
+                buf_ += "\\f";
+                break;
+            case '\r':
+                buf_ += "\\r";
+                break;
+            default: {
+                static constexpr char hex[] = "0123456789abcdef";
+                const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                buf_.append(u, sizeof u);
+            }
+        }
     }
-    out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+    buf_.append(text.data() + plain, text.size() - plain);
+    buf_ += '"';
 }
 
-void member(std::ostream& out, const char* key, const json& value) {
-    out << ",\n  " << json(key).dump() << ": ";
-    indented(out, value, "  ");
+void JsonOut::value(const nlohmann::ordered_json& j) {
+    using T = nlohmann::ordered_json::value_t;
+    switch (j.type()) {
+        case T::object:
+            openObject();
+            for (const auto& member : j.items()) {
+                next();
+                string(member.key());
+                buf_ += ": ";
+                value(member.value());
+            }
+            return closeObject();
+        case T::array:
+            openArray();
+            for (const auto& v : j) {
+                item();
+                value(v);
+            }
+            return closeArray();
+        case T::string:
+            return string(j.get_ref<const std::string&>());
+        case T::boolean:
+            return boolean(j.get<bool>());
+        case T::number_integer:
+            return integer(j.get<std::int64_t>());
+        case T::number_unsigned:
+            return integer(j.get<std::uint64_t>());
+        case T::number_float:
+            return real(j.get<double>());
+        default:
+            // null; the report holds no binary values and no discarded ones.
+            return null();
+    }
+}
+
+namespace {
+
+using zorva::runner::BlockReport;
+using zorva::runner::PortLabels;
+
+const char* frameName(Frame_T f) {
+    switch (f) {
+        case FRAME_NO:
+            return "no";
+        case FRAME_YES:
+            return "yes";
+        case FRAME_INHERITED:
+            return "inherited";
+        default:
+            return nullptr;
+    }
+}
+
+// The label of port i of a labelled group, or null.
+void label(JsonOut& j, const std::vector<std::string>& labels, std::size_t i) {
+    j.key("label");
+    if (i < labels.size())
+        j.string(labels[i]);
+    else
+        j.null();
+}
+
+void update(JsonOut& j, const zorva::runner::UpdateResult& u, const zorva::host::DataTypeRegistry& types,
+            const PortLabels& labels) {
+    if (!u.ran) return j.null();
+    const auto& d = u.decl;
+    j.openObject();
+    j.member("error", u.error);
+    j.member("params_expected", d.paramsExpected);
+    j.member("params_given", u.paramsGiven);
+    j.key("tunable");
+    j.openArray();
+    for (const auto& t : d.tunable) {
+        j.item();
+        j.write(t);
+    }
+    j.closeArray();
+    j.key("inputs");
+    j.openArray();
+    for (std::size_t i = 0; i < d.inputs.size(); ++i) {
+        const auto& p = d.inputs[i];
+        j.item();
+        j.openObject();
+        j.member("width", p.width);
+        j.member("type", types.nameOf(p.type));
+        j.member("direct_feedthrough", p.directFeedthrough);
+        j.member("overwritable", p.overwritable);
+        j.key("optim_opts");
+        if (!p.optimOpts)
+            j.null();
+        else if (*p.optimOpts == SS_NOT_REUSABLE_AND_GLOBAL)
+            j.string("SS_NOT_REUSABLE_AND_GLOBAL");
+        else if (*p.optimOpts == SS_REUSABLE_AND_LOCAL)
+            j.string("SS_REUSABLE_AND_LOCAL");
+        else
+            j.integer(*p.optimOpts);
+        j.key("frame");
+        if (const char* f = p.frame ? frameName(*p.frame) : nullptr)
+            j.string(f);
+        else
+            j.null();
+        label(j, labels.inputs, i);
+        j.closeObject();
+    }
+    j.closeArray();
+    j.key("outputs");
+    j.openArray();
+    for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+        const auto& p = d.outputs[i];
+        j.item();
+        j.openObject();
+        j.member("width", p.width);
+        j.member("type", types.nameOf(p.type));
+        j.member("sample_time", p.sampleTime);
+        j.member("offset", p.offset);
+        label(j, labels.outputs, i);
+        j.closeObject();
+    }
+    j.closeArray();
+    j.member("sample_time_count", d.sampleTimeCount);
+    j.key("sample_times");
+    j.openArray();
+    for (const auto& t : d.sampleTimes) {
+        j.item();
+        j.openObject();
+        j.member("period", t.period);
+        j.member("offset", t.offset);
+        j.closeObject();
+    }
+    j.closeArray();
+    j.key("model_reference_inheritance");
+    if (d.modelReferenceDefaultInheritance)
+        j.string("default");
+    else
+        j.null();
+    j.member("options", d.options);
+    j.member("sim_state_compliance", d.simStateCompliance);
+    j.member("explicit_fcss_ctrl", d.explicitFcssCtrl);
+    j.key("call_system_outputs");
+    j.openArray();
+    for (int e : d.callSystemOutputs) {
+        j.item();
+        j.integer(e);
+    }
+    j.closeArray();
+    j.key("counts");
+    j.openObject();
+    j.member("continuous_states", d.counts.continuousStates);
+    j.member("discrete_states", d.counts.discreteStates);
+    j.member("real_work", d.counts.realWork);
+    j.member("integer_work", d.counts.integerWork);
+    j.member("pointer_work", d.counts.pointerWork);
+    j.member("modes", d.counts.modes);
+    j.member("nonsampled_zcs", d.counts.nonsampledZcs);
+    j.closeObject();
+    j.key("generic_calls");
+    j.openArray();
+    for (const auto& c : d.genericCalls) {
+        j.item();
+        j.openObject();
+        j.member("code", c.code);
+        j.member("value", c.value);
+        j.key("data");
+        if (c.data) {
+            j.openArray();
+            for (std::int32_t w : *c.data) {
+                j.item();
+                j.integer(w);
+            }
+            j.closeArray();
+        } else {
+            j.null();
+        }
+        j.closeObject();
+    }
+    j.closeArray();
+    j.key("registered_types");
+    j.openArray();
+    for (DTypeId id : d.registeredTypes) {
+        const auto* t = types.find(id);
+        if (!t) continue;
+        j.item();
+        j.openObject();
+        j.member("name", t->name);
+        j.member("size", t->size);
+        j.key("zero_all_bytes_zero");
+        if (t->zero) {
+            bool all = true;
+            for (unsigned char b : *t->zero) all = all && b == 0;
+            j.boolean(all);
+        } else {
+            j.null();
+        }
+        j.closeObject();
+    }
+    j.closeArray();
+    j.member("user_data", u.userData);
+    j.closeObject();
+}
+
+void simulation(JsonOut& j, const zorva::runner::SimulationResult& s, const PortLabels& labels) {
+    if (!s.ran) return j.null();
+    j.openObject();
+    j.member("error", s.error);
+    j.member("steps", s.steps);
+    j.member("outputs_calls", s.outputsCalls);
+    j.member("update_calls", s.updateCalls);
+    j.key("elements");
+    j.openArray();
+    for (int el : s.marked) {
+        auto it = s.elements.find(el);
+        const zorva::host::ElementStats st = it == s.elements.end() ? zorva::host::ElementStats{} : it->second;
+        j.item();
+        j.openObject();
+        j.member("element", el);
+        j.member("enables", st.enables);
+        j.member("calls", st.calls);
+        if (el >= 0) {
+            label(j, labels.elements, static_cast<std::size_t>(el));
+        } else {
+            j.key("label");
+            j.null();
+        }
+        j.closeObject();
+    }
+    j.closeArray();
+    j.closeObject();
+}
+
+// Numbers: a scalar as a number, a vector as an array, a matrix as an array of rows.
+void numbers(JsonOut& j, const zorva::host::SettingsEntry& e, const std::vector<double>& v) {
+    if (e.scalar) return j.real(v[0]);
+    j.openArray();
+    if (e.matrix) {
+        for (int r = 0; r < e.rows; ++r) {
+            j.item();
+            j.openArray();
+            for (int c = 0; c < e.cols; ++c) {
+                j.item();
+                j.real(v[static_cast<std::size_t>(r) * static_cast<std::size_t>(e.cols) + static_cast<std::size_t>(c)]);
+            }
+            j.closeArray();
+        }
+    } else {
+        for (double x : v) {
+            j.item();
+            j.real(x);
+        }
+    }
+    j.closeArray();
+}
+
+void entry(JsonOut& j, const zorva::host::SettingsEntry& e) {
+    j.openObject();
+    j.member("kind", zorva::host::kindName(e.kind));
+    j.member("name", e.name);
+    j.key("value");
+    switch (e.kind) {
+        case SSWRITE_VALUE_STR:
+        case SSWRITE_VALUE_QSTR:
+            j.string(e.text);
+            break;
+        case SSWRITE_VALUE_VECT_STR:
+            j.openArray();
+            for (const auto& s : e.items) {
+                j.item();
+                j.string(s);
+            }
+            j.closeArray();
+            break;
+        default:
+            if (e.complex) {
+                j.openObject();
+                j.key("re");
+                numbers(j, e, e.re);
+                j.key("im");
+                numbers(j, e, e.im);
+                j.closeObject();
+            } else {
+                numbers(j, e, e.re);
+            }
+    }
+    j.closeObject();
+}
+
+void texts(JsonOut& j, const std::vector<std::string>& list) {
+    j.openArray();
+    for (const auto& s : list) {
+        j.item();
+        j.string(s);
+    }
+    j.closeArray();
+}
+
+// A block's facts in the order zorva::runner::toJson gives them.
+void block(JsonOut& j, const BlockReport& b, const zorva::host::DataTypeRegistry& types, const PortLabels& labels) {
+    j.openObject();
+    j.member("name", b.name);
+    j.member("sfunction", b.sfunction);
+    j.key("module");
+    j.openObject();
+    j.key("api_version");
+    if (b.apiVersion) {
+        j.openArray();
+        for (unsigned v : *b.apiVersion) {
+            j.item();
+            j.integer(v);
+        }
+        j.closeArray();
+    } else {
+        j.null();
+    }
+    j.closeObject();
+    j.key("update");
+    update(j, b.update, types, labels);
+    j.key("simulation");
+    simulation(j, b.simulation, labels);
+    j.key("codegen");
+    if (b.codegen.ran) {
+        j.openObject();
+        j.member("error", b.codegen.error);
+        j.key("record");
+        if (b.codegen.record) {
+            j.openArray();
+            for (const auto& e : *b.codegen.record) {
+                j.item();
+                entry(j, e);
+            }
+            j.closeArray();
+        } else {
+            j.null();
+        }
+        j.closeObject();
+    } else {
+        j.null();
+    }
+    j.key("printed");
+    j.string(b.account ? std::string_view(b.account->printed) : std::string_view());
+    j.member("mx_leaks", b.account ? b.account->leaks() : 0);
+    j.key("module_faults");
+    if (b.account)
+        texts(j, b.account->faults);
+    else
+        texts(j, {});
+    // The platform's documented rules the block met (not faults, and not the model's warnings).
+    j.key("host_notes");
+    j.openArray();
+    if (b.account)
+        for (const auto& n : b.account->notes) {
+            j.item();
+            j.openObject();
+            j.member("rule", n.rule);
+            j.member("method", n.method);
+            j.member("call", n.call);
+            j.member("what", n.what);
+            j.closeObject();
+        }
+    j.closeArray();
+    j.key("warnings");
+    texts(j, b.warnings);
+    j.closeObject();
 }
 
 }  // namespace
@@ -31,28 +424,44 @@ void member(std::ostream& out, const char* key, const json& value) {
 void writeJson(std::ostream& out, const ReportView& view) {
     const Summary& s = view.summary;
     const auto& types = s.run->host->types;
-    out << "{\n  \"blocks\": [";
-    for (std::size_t i = 0; i < view.blocks.size(); ++i) {
-        out << (i ? ",\n    " : "\n    ");
-        indented(out, zorva::runner::toJson(*view.blocks[i].run, types, view.blocks[i].labels), "    ");
+    JsonOut j(out);
+    j.openObject();
+    j.key("blocks");
+    j.openArray();
+    for (const auto& v : view.blocks) {
+        j.item();
+        block(j, *v.run, types, v.labels);
     }
-    out << (view.blocks.empty() ? "]" : "\n  ]");
-    json lint = json::array();
-    for (const auto& f : s.lint()) lint.push_back(zorva::lint::toJson(f));
-    member(out, "lint", lint);
-    json summary = {{"blocks", s.blocks},
-                    {"errors", s.failing},
-                    {"warnings", s.warnings()},
-                    {"exit_status", s.exitStatus},
-                    {"strict", s.strict}};
+    j.closeArray();
+    j.key("lint");
+    j.openArray();
+    for (const auto& f : s.lint()) {
+        j.item();
+        j.value(zorva::lint::toJson(f));
+    }
+    j.closeArray();
+    j.key("summary");
+    j.openObject();
+    j.member("blocks", s.blocks);
+    j.member("errors", s.failing);
+    j.member("warnings", s.warnings());
+    j.member("exit_status", s.exitStatus);
+    j.member("strict", s.strict);
     // --expect: the saved file, whether this run's output equals it, and the changes as diff --json
     // gives them.
-    if (s.expect)
-        summary["expect"] = {
-            {"file", s.expectFile}, {"equal", s.expect->equal()}, {"diff", zorva::runner::toJson(*s.expect)}};
-    summary["version"] = s.version;
-    member(out, "summary", summary);
-    out << "\n}\n";
+    if (s.expect) {
+        j.key("expect");
+        j.openObject();
+        j.member("file", s.expectFile);
+        j.member("equal", s.expect->equal());
+        j.key("diff");
+        j.value(zorva::runner::toJson(*s.expect));
+        j.closeObject();
+    }
+    j.member("version", s.version);
+    j.closeObject();
+    j.closeObject();
+    j.raw("\n");
 }
 
 }  // namespace zorva::report
