@@ -1,6 +1,7 @@
 // run --html: one self-contained page, every model text escaped, errors and warnings on their
 // blocks, written whole or not at all. (How a browser shows it: tests/browser/.)
 #include "harness.hpp"
+#include "markup.hpp"
 
 #include <zreport/drawing.hpp>
 
@@ -133,7 +134,25 @@ TEST(Html, EscapingTable) {
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},              // above U+10FFFF
         {"\xFF<", "\xEF\xBF\xBD&lt;"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(zorva::report::escapeMarkup(in), out) << in;
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(zorva::report::escapeMarkup(in), out) << in;
+        // Appended to what a page already holds, the same text follows it.
+        std::string page = "<p>";
+        zorva::report::appendMarkup(page, in);
+        EXPECT_EQ(page, "<p>" + out) << in;
+    }
+}
+
+// The drawings' coordinates: one decimal, as printf's "%.1f" rounds it, without a trailing ".0".
+TEST(Html, DrawingNumbersHaveOneDecimalAsPrintfRoundsIt) {
+    for (double v : {0.0, -0.0, 1.0, 12.5, 0.05, 0.15, 0.25, 0.35, 2.675, -0.04, -3.5, 6.7 * 28, 7.6 * 40 + 24,
+                     123456789.95, 1e20, -1e-9, 99.95, 0.95}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.1f", v);
+        std::string e = expected;
+        if (e.size() > 2 && e.compare(e.size() - 2, 2, ".0") == 0) e.resize(e.size() - 2);
+        EXPECT_EQ(zorva::report::Decimal(v).view(), e) << v;
+    }
 }
 
 // Errors and warnings stand on the blocks they concern, and in the summary.

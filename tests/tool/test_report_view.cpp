@@ -35,7 +35,7 @@ TEST(ReportView, HoldsEachBlocksLabelsAndFindingsAndTheRunsCounts) {
     for (const auto& v : view.blocks) {
         const auto* info = zorva::catalog::find(v.model->sfunction);
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(v.paramNames.size(), info->table.params.size());
+        EXPECT_EQ(v.params.size(), info->table.params.size());
         std::vector<std::string_view> texts;
         for (const auto& p : v.model->params) texts.emplace_back(p.text);
         std::vector<std::string> inputs;

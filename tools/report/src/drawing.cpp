@@ -1,9 +1,9 @@
 // Blocks drawn as SVG for the HTML report and the block reference.
+#include "markup.hpp"
+
 #include <zreport/drawing.hpp>
 
 #include <algorithm>
-#include <cstdio>
-#include <sstream>
 
 namespace zorva::report {
 
@@ -64,13 +64,7 @@ std::string clipText(std::string_view s, std::size_t most) {
 
 namespace {
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    std::string s = buf;
-    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-    return s;
-}
+Decimal num(double v) { return Decimal(v); }
 
 std::string widthText(int w) { return w == DYNAMICALLY_SIZED ? "any" : std::to_string(w); }
 
@@ -105,9 +99,10 @@ std::string elementText(const ElementPicture& e) {
 
 class Svg {
 public:
-    std::ostringstream os;
-    void text(double x, double y, const std::string& s, const char* extra = "") {
-        os << "<text x=\"" << num(x) << "\" y=\"" << num(y) << "\"" << extra << ">" << escapeMarkup(s) << "</text>";
+    explicit Svg(std::string& out) : os(out) {}
+    Markup os;
+    void text(double x, double y, std::string_view s, const char* extra = "") {
+        os << "<text x=\"" << num(x) << "\" y=\"" << num(y) << "\"" << extra << ">" << esc(s) << "</text>";
     }
     void line(double x1, double y1, double x2, double y2, const char* extra = "") {
         os << "<line x1=\"" << num(x1) << "\" y1=\"" << num(y1) << "\" x2=\"" << num(x2) << "\" y2=\"" << num(y2)
@@ -118,7 +113,7 @@ public:
         os << "<path d=\"M" << num(x - 6) << " " << num(y - 3.5) << "L" << num(x) << " " << num(y) << "L" << num(x - 6)
            << " " << num(y + 3.5) << "Z\" fill=\"" << fill << "\"/>";
     }
-    void title(const std::string& s) { os << "<title>" << escapeMarkup(s) << "</title>"; }
+    void title(std::string_view s) { os << "<title>" << esc(s) << "</title>"; }
 };
 
 }  // namespace
@@ -142,6 +137,11 @@ const char* subsystemName(zorva::host::SubsystemKind kind) {
 std::string escapeMarkup(std::string_view s) {
     std::string out;
     out.reserve(s.size() + s.size() / 8);
+    appendMarkup(out, s);
+    return out;
+}
+
+void appendMarkup(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
@@ -191,7 +191,6 @@ std::string escapeMarkup(std::string_view s) {
         out.append(s.substr(i, n));
         i += n;
     }
-    return out;
 }
 
 BlockPicture pictureOf(const zorva::runner::BlockReport& b, const zorva::runner::ModelBlock& model,
@@ -225,18 +224,29 @@ BlockPicture pictureOf(const zorva::runner::BlockReport& b, const zorva::runner:
         }
         p.enabledByBlock = d.explicitFcssCtrl.value_or(false);
     }
-    if (b.update.error) p.errors.push_back("update: " + *b.update.error);
-    if (b.simulation.error) p.errors.push_back("simulation: " + *b.simulation.error);
-    if (b.codegen.error) p.errors.push_back("code generation: " + *b.codegen.error);
-    if (b.account) {
-        for (const auto& f : b.account->faults) p.errors.push_back("module fault: " + f);
-        if (b.account->leaks())
-            p.errors.push_back(std::to_string(b.account->leaks()) + " host buffer(s) never released");
-    }
+    p.errors = errorsOf(b);
     return p;
 }
 
+std::vector<std::string> errorsOf(const zorva::runner::BlockReport& b) {
+    std::vector<std::string> errors;
+    if (b.update.error) errors.push_back("update: " + *b.update.error);
+    if (b.simulation.error) errors.push_back("simulation: " + *b.simulation.error);
+    if (b.codegen.error) errors.push_back("code generation: " + *b.codegen.error);
+    if (b.account) {
+        for (const auto& f : b.account->faults) errors.push_back("module fault: " + f);
+        if (b.account->leaks()) errors.push_back(std::to_string(b.account->leaks()) + " host buffer(s) never released");
+    }
+    return errors;
+}
+
 std::string blockSvg(const BlockPicture& p) {
+    std::string out;
+    appendBlockSvg(out, p);
+    return out;
+}
+
+void appendBlockSvg(std::string& out, const BlockPicture& p) {
     // The rows on the right: the elements of the function-call output (its port spans them), then
     // the other outputs.
     const std::size_t firstData = p.functionCall ? 1 : 0;
@@ -271,7 +281,7 @@ std::string blockSvg(const BlockPicture& p) {
     const bool errors = !p.errors.empty(), warnings = !p.warnings.empty();
     const char* frame = errors ? "#b3261e" : warnings ? "#b26a00" : "#3b4252";
 
-    Svg s;
+    Svg s(out);
     s.os << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"zorva-block\" width=\"" << num(width) << "\" height=\""
          << num(height) << "\" viewBox=\"0 0 " << num(width) << " " << num(height) << "\" role=\"img\" data-inputs=\""
          << p.inputs.size() << "\" data-outputs=\"" << p.outputs.size() << "\" data-elements=\"" << p.elements.size()
@@ -281,7 +291,7 @@ std::string blockSvg(const BlockPicture& p) {
     const double top = kTop;
     s.os << "<rect class=\"box\" x=\"" << num(left) << "\" y=\"" << num(top) << "\" width=\"" << num(boxW)
          << "\" height=\"" << num(boxH) << "\" rx=\"4\" fill=\"" << (errors ? "#fdf0ef" : "#f6f8fb") << "\" stroke=\""
-         << frame << "\" stroke-width=\"" << (errors || warnings ? 2 : 1.2) << "\"/>";
+         << frame << "\" stroke-width=\"" << (errors || warnings ? "2" : "1.2") << "\"/>";
     s.text(left + boxW / 2, top + 16, name,
            " text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\" fill=\"#1b1f24\"");
     s.text(left + boxW / 2, top + 29, kind, " text-anchor=\"middle\" fill=\"#5c6370\"");
@@ -323,7 +333,7 @@ std::string blockSvg(const BlockPicture& p) {
             double ey = rowY(row++);
             Attached a = attachedText(e);
             s.os << "<g class=\"element\" data-element=\"" << e.element << "\" data-marked=\"" << (e.marked ? 1 : 0)
-                 << "\" data-attached=\"" << escapeMarkup(e.attached) << "\">";
+                 << "\" data-attached=\"" << esc(e.attached) << "\">";
             s.title("element " + std::to_string(e.element) + (e.label.empty() ? "" : " (" + e.label + ")") + ": " +
                     a.text);
             s.line(
@@ -366,7 +376,6 @@ std::string blockSvg(const BlockPicture& p) {
         s.os << "</g>";
     }
     s.os << "</svg>";
-    return s.os.str();
 }
 
 }  // namespace zorva::report

@@ -1,6 +1,8 @@
-// The HTML report: one page, its styles, script and drawings inline.
-#include <zreport/writers.hpp>
+// The HTML report: one page, its styles, script and drawings inline, written as it is made.
+#include "markup.hpp"
+
 #include <zreport/drawing.hpp>
+#include <zreport/writers.hpp>
 
 #include <zhost/settings.hpp>
 #include <ztexts/texts.hpp>
@@ -22,8 +24,6 @@ namespace {
 
 constexpr std::size_t kMessageOnBlock = 300;  // characters of a model warning shown on a block
 
-std::string esc(std::string_view s) { return escapeMarkup(s); }
-
 using zorva::texts::noun;
 using zorva::texts::number;
 using zorva::texts::plural;
@@ -39,7 +39,7 @@ std::string seconds(const std::optional<double>& v, bool period) {
 constexpr std::size_t kRowsPerPart = 22;
 
 template <class Row>
-void parts(std::ostream& os, std::size_t rows, const char* header, Row row) {
+void parts(Markup& os, std::size_t rows, const char* header, Row row) {
     const std::size_t count = (rows + kRowsPerPart - 1) / kRowsPerPart;
     const std::size_t per = count ? (rows + count - 1) / count : 0;
     os << "<div class=\"parts\">";
@@ -51,7 +51,7 @@ void parts(std::ostream& os, std::size_t rows, const char* header, Row row) {
     os << "</div>";
 }
 
-void parameters(std::ostream& os, const ModelBlock& m, const std::vector<std::string>& names) {
+void parameters(Markup& os, const ModelBlock& m, std::span<const zorva::Param> names) {
     os << "<details class=\"params\"><summary>Parameters (" << m.params.size() << ")</summary>";
     if (m.params.empty()) {
         os << "<p class=\"empty\">none given</p></details>";
@@ -60,7 +60,7 @@ void parameters(std::ostream& os, const ModelBlock& m, const std::vector<std::st
     parts(os, m.params.size(), "<tr><th>#</th><th>Name</th><th>Text</th></tr>", [&](std::size_t i) {
         const auto& p = m.params[i];
         os << "<tr><td>" << i << "</td><td class=\"mono\">";
-        if (i < names.size()) os << esc(names[i]);
+        if (i < names.size()) os << esc(names[i].name.view());
         os << "</td><td class=\"v\">";
         if (p.isText)
             os << esc(p.text);
@@ -71,7 +71,7 @@ void parameters(std::ostream& os, const ModelBlock& m, const std::vector<std::st
     os << "</details>";
 }
 
-void sampleTimes(std::ostream& os, const BlockReport& b) {
+void sampleTimes(Markup& os, const BlockReport& b) {
     const auto& d = b.update.decl;
     os << "<details class=\"times\"><summary>Sample times (" << d.sampleTimes.size() << ")</summary>";
     if (!b.update.ran) {
@@ -94,7 +94,7 @@ void sampleTimes(std::ostream& os, const BlockReport& b) {
     os << "</details>";
 }
 
-void record(std::ostream& os, const BlockReport& b) {
+void record(Markup& os, const BlockReport& b) {
     if (!b.codegen.ran) return;
     const auto& r = b.codegen.record;
     os << "<details class=\"record\"><summary>Settings record ("
@@ -113,7 +113,7 @@ void record(std::ostream& os, const BlockReport& b) {
     os << "</details>";
 }
 
-void simulation(std::ostream& os, const BlockReport& b, const BlockPicture& pic) {
+void simulation(Markup& os, const BlockReport& b, const BlockPicture& pic) {
     const auto& s = b.simulation;
     if (!s.ran) return;
     os << "<details class=\"simulation\"><summary>Simulation ("
@@ -135,7 +135,7 @@ void simulation(std::ostream& os, const BlockReport& b, const BlockPicture& pic)
     os << "</details>";
 }
 
-void printed(std::ostream& os, const BlockReport& b) {
+void printed(Markup& os, const BlockReport& b) {
     if (!b.account || b.account->printed.empty()) return;
     const std::string& text = b.account->printed;
     std::size_t lines = 0;
@@ -145,28 +145,28 @@ void printed(std::ostream& os, const BlockReport& b) {
        << esc(text) << "</pre></details>";
 }
 
-void findingItems(std::ostream& os, const std::vector<std::string>& items, const char* cls) {
+void findingItems(Markup& os, const std::vector<std::string>& items, const char* cls) {
     for (const auto& m : items) os << "<li class=\"" << cls << "\">" << esc(m) << "</li>";
 }
 
 }  // namespace
 
-void writeHtml(std::ostream& os, const ReportView& view) {
+void writeHtml(std::ostream& out, const ReportView& view) {
+    Markup os(out);
     const Summary& page = view.summary;
     const Model& model = *page.model;
     const auto& types = page.run->host->types;
     const std::size_t n = view.blocks.size();
     const std::size_t failing = page.failing;
 
-    std::vector<BlockPicture> pictures;
-    pictures.reserve(n);
-    for (const auto& v : view.blocks) {
-        pictures.push_back(pictureOf(*v.run, *v.model, types, v.labels));
+    // Each block's picture is made as its section is written, and dropped after it.
+    auto pictureOfBlock = [&](const BlockView& v) {
+        BlockPicture pic = pictureOf(*v.run, *v.model, types, v.labels);
         // On each block a warning that names many blocks stands shortened (the summary holds it
         // whole), so the page grows with the model, not with its square.
-        for (std::size_t f : v.findings)
-            pictures.back().warnings.push_back(clipText(page.findings[f].message, kMessageOnBlock));
-    }
+        for (std::size_t f : v.findings) pic.warnings.push_back(clipText(page.findings[f].message, kMessageOnBlock));
+        return pic;
+    };
     // The first block of each name, where the table of instances links its users.
     std::map<std::string_view, std::size_t> firstNamed;
     for (const auto& v : view.blocks) firstNamed.emplace(v.run->name, v.index);
@@ -207,7 +207,7 @@ void writeHtml(std::ostream& os, const ReportView& view) {
     if (failing) {
         os << "<h2>Errors</h2><ul class=\"findings\">";
         for (std::size_t i = 0; i < n; ++i)
-            for (const auto& e : pictures[i].errors)
+            for (const auto& e : errorsOf(*view.blocks[i].run))
                 os << "<li class=\"error\"><a href=\"#" << anchor(i) << "\">" << esc(view.blocks[i].run->name)
                    << "</a>: " << esc(e) << "</li>";
         os << "</ul>\n";
@@ -253,19 +253,21 @@ void writeHtml(std::ostream& os, const ReportView& view) {
           "type=\"button\">Collapse all</button></div>\n<main id=\"blocks\">\n";
     for (std::size_t i = 0; i < n; ++i) {
         const auto& b = *view.blocks[i].run;
-        const auto& pic = pictures[i];
+        const BlockPicture pic = pictureOfBlock(view.blocks[i]);
         const char* state = !pic.errors.empty() ? " error" : !pic.warnings.empty() ? " warning" : "";
         os << "<section class=\"block" << state << "\" id=\"" << anchor(i) << "\"><h2><a href=\"#" << anchor(i) << "\">"
            << esc(b.name) << "</a> <span class=\"kind\">" << esc(b.sfunction) << "</span><span class=\"status"
            << (b.ok() ? "" : " error") << "\">" << (b.ok() ? "ok" : "error") << "</span></h2>";
-        os << "<div class=\"drawing\">" << blockSvg(pic) << "</div>";
+        os << "<div class=\"drawing\">";
+        appendBlockSvg(os.text(), pic);
+        os << "</div>";
         if (!pic.errors.empty() || !pic.warnings.empty()) {
             os << "<ul class=\"messages\">";
             findingItems(os, pic.errors, "error");
             findingItems(os, pic.warnings, "warning");
             os << "</ul>";
         }
-        parameters(os, *view.blocks[i].model, view.blocks[i].paramNames);
+        parameters(os, *view.blocks[i].model, view.blocks[i].params);
         sampleTimes(os, b);
         record(os, b);
         simulation(os, b, pic);

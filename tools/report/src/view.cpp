@@ -30,7 +30,7 @@ BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, c
     v.model = &model;
     v.run = &run;
     if (const zorva::catalog::BlockInfo* info = zorva::catalog::find(model.sfunction)) {
-        for (const auto& p : info->table.params) v.paramNames.emplace_back(p.name.view());
+        v.params = info->table.params;
         v.labels = labelsOf(*info, model);
     }
     return v;

@@ -42,13 +42,19 @@ struct BlockPicture {
 BlockPicture pictureOf(const zorva::runner::BlockReport& block, const zorva::runner::ModelBlock& model,
                        const zorva::host::DataTypeRegistry& types, const zorva::runner::PortLabels& labels = {});
 
+// The errors pictureOf shows on the block: those of every phase, the module faults and the buffers
+// left (none when the block ran cleanly).
+std::vector<std::string> errorsOf(const zorva::runner::BlockReport& block);
+
 // The drawing: a standalone SVG element (its own namespace, sizes and styles, no script, nothing
 // outside it referenced), so it stands in an HTML page and in a Markdown file alike.
 std::string blockSvg(const BlockPicture& picture);
+void appendBlockSvg(std::string& out, const BlockPicture& picture);  // the same, appended to out
 
 // Text for HTML and SVG: & < > " ' escaped, control characters shown as their pictures (U+2400...),
 // bytes that are not UTF-8 as U+FFFD; line breaks and tabs kept.
 std::string escapeMarkup(std::string_view text);
+void appendMarkup(std::string& out, std::string_view text);  // the same, appended to out
 
 // At most `most` characters of text (counted as escapeMarkup shows them), the last one "…" when
 // cut; never cuts inside a character.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <zlint/lint.hpp>
+#include <zorva/table.hpp>
 #include <zrun/diff.hpp>
 #include <zrun/model.hpp>
 #include <zrun/run.hpp>
@@ -47,9 +48,11 @@ struct BlockView {
     std::size_t index = 0;  // in the model
     const zorva::runner::ModelBlock* model = nullptr;
     const zorva::runner::BlockReport* run = nullptr;
-    std::vector<std::string> paramNames;  // from the catalogue, in index order (none for an unknown block)
-    zorva::runner::PortLabels labels;     // what its ports stand for, where the catalogue says
-    std::vector<std::size_t> findings;    // the Summary's findings that name it, in their order
+    // The kind's parameter table in the catalogue, in index order (one per kind, shared by its
+    // blocks; empty for an unknown block).
+    std::span<const zorva::Param> params;
+    zorva::runner::PortLabels labels;   // what its ports stand for, where the catalogue says
+    std::vector<std::size_t> findings;  // the Summary's findings that name it, in their order
 };
 
 struct ReportView {
