@@ -137,7 +137,8 @@ TEST(Isolate, NothingAModuleDoesPassesForTheReportOrHoldsTheRunOpen) {
             << R"({"steps": 2, "blocks": [{"sfunction": "Fixture_Calls", "params": ["F", "2"]},)"
             << R"({"name": "Hostile", "sfunction": "Fixture_Hostile", "params": [")" << r.label << R"("]}]})";
         zorva::test::HostRun run = zorva::test::runHost(
-            "run " + path + " --isolate --timeout 30 --modules " + zorva::test::testModuleDir(),
+            // A limit far beyond what any row needs: a run held open shows as "did not end within".
+            "run " + path + " --isolate --timeout 300 --modules " + zorva::test::testModuleDir(),
             r.posixOnly ? dir : "");
         EXPECT_FALSE(run.signalled);
         EXPECT_EQ(run.status, r.status) << run.err.substr(0, 2000);

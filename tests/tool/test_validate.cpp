@@ -145,7 +145,12 @@ TEST(Validate, AFileThatIsNoModuleFailsToLoadAndTheRestIsSkipped) {
 
 TEST(Validate, ACrashAndAHangAreReportedAndTheOtherChecksStillRun) {
     auto o = options(zorva::test::testModuleDir(), {"Fixture_Unruly"});
-    o.timeoutSeconds = 3;
+    // The crash must be told by its exit, before the limit that tells the hang. Under Wine a crash
+    // first starts the system's debugger, which on a busy machine takes seconds.
+    const bool windows = std::string(zorva::platform::kPlatformName) == "Windows";
+    const int limit = windows ? 20 : 3;
+    o.timeoutSeconds = limit;
+    const std::string hung = "hung: no result within the time limit of " + std::to_string(limit) + " s";
     o.checks = {"bind.name-mismatch", "params.count-over", "params.count-short", "fuzz.empty-texts"};
     auto report = zorva::validate::validate(o);
     ASSERT_EQ(report.modules.size(), 1u);
@@ -155,7 +160,7 @@ TEST(Validate, ACrashAndAHangAreReportedAndTheOtherChecksStillRun) {
     EXPECT_EQ(by["bind.name-mismatch"].status, zorva::validate::Status::Crash);
     EXPECT_EQ(by["bind.name-mismatch"].message.rfind("crashed: ", 0), 0u) << by["bind.name-mismatch"].message;
     EXPECT_EQ(by["params.count-over"].status, zorva::validate::Status::Crash);
-    EXPECT_EQ(by["params.count-over"].message.rfind("hung: no result within the time limit of 3 s", 0), 0u)
+    EXPECT_EQ(by["params.count-over"].message.rfind(hung, 0), 0u)
         << by["params.count-over"].message;
     for (const char* id : {"module.loads", "params.declared-count", "params.count-short", "params.baseline",
                            "run.faults", "run.host-buffers", "fuzz.empty-texts"}) {
