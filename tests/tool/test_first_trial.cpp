@@ -4,6 +4,7 @@
 #include "harness.hpp"
 
 #include <zcatalog/catalog.hpp>
+#include <ztexts/texts.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -164,7 +166,8 @@ TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
         return model({kMcu, R"({"name": "Console", "sfunction": "Usart_Input", "params": [")" + name + R"(", ")" +
                                 size + R"(", "", "", "", "", "", "", ""]})"});
     };
-    const std::string namedTimer = model({kMcu, R"({"name": "T", "sfunction": "Tim_Setup", "params": {"TIM_Name": ""}})"});
+    const std::string namedTimer = model(
+        {kMcu, R"({"name": "T", "sfunction": "Tim_Setup", "params": {"TIM_Name": ""}})"});
     const std::vector<Trial> trials = {
         // describe says what the block does with each parameter.
         {"describe: a text the block passes on",
@@ -183,33 +186,71 @@ TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
           "TIM_UP              check box: \"on\" or \"off\"",
           "TIM_Name            text; names the peripheral instance the block acts on"},
          {}},
-        {"describe --json: each parameter's description", "describe Usart_Input --json", "", 0,
-         {"\"description\": \"text; passed to the code generator unread; record entry nbUsart\""}, {}},
+        {"describe --json: each parameter's description",
+         "describe Usart_Input --json",
+         "",
+         0,
+         {"\"description\": \"text; passed to the code generator unread; record entry nbUsart\""},
+         {}},
         // lint: instance names, the pin rule without letter case, a count of 0.
-        {"lint: an empty instance name", "lint MODEL", usart("", "8"), 1,
-         {"block \"Console\" (Usart_Input): USART_name is empty: the block names no peripheral instance"}, {}},
-        {"lint: an instance name with a blank", "lint MODEL", usart("USART 2", "8"), 1,
-         {"USART_name \"USART 2\" holds a blank"}, {}},
-        {"lint: an instance name left out", "lint MODEL", namedTimer, 1,
+        {"lint: an empty instance name",
+         "lint MODEL",
+         usart("", "8"),
+         1,
+         {"block \"Console\" (Usart_Input): USART_name is empty: the block names no peripheral instance"},
+         {}},
+        {"lint: an instance name with a blank",
+         "lint MODEL",
+         usart("USART 2", "8"),
+         1,
+         {"USART_name \"USART 2\" holds a blank"},
+         {}},
+        {"lint: an instance name left out",
+         "lint MODEL",
+         namedTimer,
+         1,
          {"block \"T\" (Tim_Setup): TIM_Name is empty: the block names no peripheral instance"},
          {"TIM_Name is left out"}},
-        {"lint: Buff_size 0", "lint MODEL", usart("USART2", "0"), 1,
-         {"Buff_size is \"0\": the buffer output it sizes gets no elements"}, {}},
+        {"lint: Buff_size 0",
+         "lint MODEL",
+         usart("USART2", "0"),
+         1,
+         {"Buff_size is \"0\": the buffer output it sizes gets no elements"},
+         {}},
         {"lint: a clean USART block", "lint MODEL", usart("USART2", "8"), 0, {": 0 warnings"}, {}},
-        {"lint: port names compared without letter case", "lint MODEL", pins, 1,
+        {"lint: port names compared without letter case",
+         "lint MODEL",
+         pins,
+         1,
          {"blocks \"P1\" and \"P2\" all write pin 0 of port \"gpiob\" (also written \"GPIOB\")", ": 1 warning\n"},
          {"pin 1"}},
         {"lint --list --json", "lint --list --json", "", 0, {"\"rules\": [", "\"id\": \"zero-count\""}, {}},
         // The command line.
-        {"--timeout needs --isolate", "run " + demo + " --timeout 5", "", 2, {"--timeout requires --isolate"},
+        {"--timeout needs --isolate",
+         "run " + demo + " --timeout 5",
+         "",
+         2,
+         {"--timeout requires --isolate"},
          {"Microcontroller"}},
-        {"an unknown option gets the closest", "run " + demo + " --strcit", "", 2,
-         {"zorva-host run: unknown option \"--strcit\"; closest: --strict"}, {}},
-        {"an unknown option of lint", "lint " + demo + " --jsn", "", 2,
-         {"zorva-host lint: unknown option \"--jsn\"; closest: --json"}, {}},
+        {"an unknown option gets the closest",
+         "run " + demo + " --strcit",
+         "",
+         2,
+         {"zorva-host run: unknown option \"--strcit\"; closest: --strict"},
+         {}},
+        {"an unknown option of lint",
+         "lint " + demo + " --jsn",
+         "",
+         2,
+         {"zorva-host lint: unknown option \"--jsn\"; closest: --json"},
+         {}},
         {"cannot read a folder: says so", "lint /", "", 2, {"cannot read model file /: is a directory"}, {}},
-        {"no previous file: not said to be left", "run " + demo + " --html /no/such/folder/r.html", "", 2,
-         {"cannot write /no/such/folder/r.html", "; no file is written"}, {"previous file"}},
+        {"no previous file: not said to be left",
+         "run " + demo + " --html /no/such/folder/r.html",
+         "",
+         2,
+         {"cannot write /no/such/folder/r.html", "; no file is written"},
+         {"previous file"}},
     };
     expectAnswers(trials);
     // Each command's --help gives its exit statuses.
@@ -219,6 +260,48 @@ TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
         EXPECT_NE(r.out.find("Exit status: 0 when"), std::string::npos) << command << "\n" << r.out;
         EXPECT_NE(r.out.find("; 2 "), std::string::npos) << command << ": the status of a refusal\n" << r.out;
     }
+}
+
+// The text report's wording: a count takes the noun of its number, the feedthrough legend stands
+// only above inputs, no line ends in blanks, and the box is as wide on every line, double-width
+// characters counted as two columns.
+TEST(FirstTrial, TheReportReadsCleanly) {
+    const std::string m = model(
+        {kMcu, R"({"name": "Restart", "sfunction": "Can_Restart", "params": ["CAN1"]})",
+         R"({"name": "CAN interrupts", "sfunction": "Can_Events", "params": ["CAN1", "Normal", "Interrupt", "on", "off", "on"]})",
+         R"({"name": "電源 監視", "sfunction": "Usart_Input", "params": ["USART2", "8", "", "", "", "", "", "", ""]})"});
+    std::string path = zorva::test::tempPath("wording.json");
+    std::ofstream(path) << m;
+    zorva::test::HostRun r = zorva::test::runHost("run " + path);
+    std::remove(path.c_str());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("  record         1 entry\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("1 entries"), std::string::npos) << r.out;
+    // The interrupt block has no input: its ports line carries no legend.
+    const std::size_t events = r.out.find("CAN interrupts (Can_Events)");
+    ASSERT_NE(events, std::string::npos);
+    const std::size_t ports = r.out.find("  ports", events);
+    EXPECT_EQ(r.out.substr(ports, r.out.find('\n', ports) - ports), "  ports");
+    for (std::size_t at = 0, end; at < r.out.size(); at = end + 1) {
+        end = r.out.find('\n', at);
+        if (end == std::string::npos) end = r.out.size();
+        const std::string line = r.out.substr(at, end - at);
+        EXPECT_TRUE(line.empty() || line.back() != ' ') << "a line ends in a blank: \"" << line << "\"";
+    }
+    // The USART block's box, named in CJK: each line's box ends in the same column.
+    const std::size_t usart = r.out.find("(Usart_Input)");
+    ASSERT_NE(usart, std::string::npos);
+    std::istringstream section(r.out.substr(usart, r.out.find("\n\n", usart) - usart));
+    std::vector<std::size_t> boxColumns;
+    for (std::string line; std::getline(section, line);) {
+        if (line.find("-+") != std::string::npos || line.find(">|") != std::string::npos ||
+            line.find("  |") != std::string::npos)
+            boxColumns.push_back(zorva::texts::displayColumns(line.substr(0, line.find_last_of("|+") + 1)));
+    }
+    // Its edges and its three rows, the box's right edge past the name.
+    ASSERT_EQ(boxColumns.size(), 5u) << r.out;
+    EXPECT_GT(boxColumns.front(), 30u) << r.out;
+    for (std::size_t c : boxColumns) EXPECT_EQ(c, boxColumns.front()) << r.out;
 }
 
 // --expect that fails: the JSON summary's exit status is the process's, and the JSON and the page

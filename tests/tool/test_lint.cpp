@@ -128,7 +128,7 @@ std::vector<Case> cases() {
          base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1"]})",
          base + R"(,{"name": "W", "sfunction": "Watchdog_Indep", "params": ["1", "2"]})",
          1,
-         {"block \"W\" (Watchdog_Indep) has 1 parameters; the block takes 2"}},
+         {"block \"W\" (Watchdog_Indep) has 1 parameter; the block takes 2"}},
         {"check-box",
          "lint",
          kMcu + "," + timer("PWM", "TIM1", {{"TIM_UP", "ON"}}),

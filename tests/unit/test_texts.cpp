@@ -34,6 +34,27 @@ TEST(Texts, LetterCaseIsIgnoredForAsciiLettersOnly) {
     EXPECT_EQ(lowercase("\xC3\x89"), "\xC3\x89");
 }
 
+// What a text takes of a terminal line: the report's box is drawn by it.
+TEST(Texts, DisplayColumnsCountWhatATerminalShows) {
+    struct Row {
+        std::string text;
+        std::size_t columns;
+    } rows[] = {
+        {"", 0},
+        {"PWM timer", 9},
+        {"Z\xC3\xB6rva", 5},                // Zörva: ö is one column in two bytes
+        {"\xCE\x91\xCE\xB2\xCE\xB3", 3},    // Greek
+        {"\xE9\x9B\xBB\xE6\xBA\x90", 4},    // two CJK characters, two columns each
+        {"A\xEF\xBC\xA1", 3},               // A and a fullwidth A
+        {"e\xCC\x81", 1},                   // e and a combining acute accent
+        {"\xF0\x9F\x94\x8B", 2},            // an emoji
+        {"\xE9", 1},                        // a stray byte: one escaped sign
+        {"\xE6\xBA", 2},                    // a character cut short: each byte one
+        {"\xED\x95\x9C\xEA\xB8\x80 1", 6},  // Hangul, a blank and a digit
+    };
+    for (const auto& r : rows) EXPECT_EQ(displayColumns(r.text), r.columns) << r.text;
+}
+
 TEST(Texts, CountsTakeTheNounOfTheirNumber) {
     struct Row {
         std::size_t n;

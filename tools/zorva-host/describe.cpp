@@ -82,7 +82,8 @@ std::string blockText(const zorva::catalog::BlockInfo& b) {
     for (std::size_t i = 0; i < b.table.params.size(); ++i)
         os << "  " << pad(std::to_string(i), 3) << " " << pad(std::string(b.table.params[i].name.view()), w) << "  "
            << reading(b, i) << "\n";
-    os << "\nSettings record (" << b.table.entries.size() << " entries, all SSWRITE_VALUE_STR)\n";
+    os << "\nSettings record (" << zorva::texts::plural(b.table.entries.size(), "entry", "entries")
+       << ", all SSWRITE_VALUE_STR)\n";
     os << "  #   " << pad("entry", w) << "  value\n";
     for (std::size_t i = 0; i < b.table.entries.size(); ++i)
         os << "  " << pad(std::to_string(i + 1), 3) << " " << pad(std::string(b.table.entries[i].name.view()), w)
@@ -106,8 +107,8 @@ void markdownBlock(std::ostream& os, const zorva::catalog::BlockInfo& b, const D
        << ", in dialog order)\n\n| # | Name | What the block does with it |\n|---|---|---|\n";
     for (std::size_t i = 0; i < b.table.params.size(); ++i)
         os << "| " << i << " | `" << b.table.params[i].name.view() << "` | " << reading(b, i) << " |\n";
-    os << "\n**Settings record** (" << b.table.entries.size()
-       << " entries, all `SSWRITE_VALUE_STR`, in this order)\n\n| # | Entry | Value |\n|---|---|---|\n";
+    os << "\n**Settings record** (" << zorva::texts::plural(b.table.entries.size(), "entry", "entries")
+       << ", all `SSWRITE_VALUE_STR`, in this order)\n\n| # | Entry | Value |\n|---|---|---|\n";
     for (std::size_t i = 0; i < b.table.entries.size(); ++i)
         os << "| " << i + 1 << " | `" << b.table.entries[i].name.view() << "` | " << source(b, b.table.entries[i])
            << " |\n";
@@ -200,7 +201,8 @@ int describe(const DescribeOptions& o) {
 Command addDescribe(CLI::App& app) {
     auto o = std::make_shared<DescribeOptions>();
     auto* describe = app.add_subcommand("describe", "list the blocks, or describe one block's parameters and record");
-    describe->footer("Exit status: 0 when it printed what was asked; 2 for an unknown block or a refused command line.");
+    describe->footer(
+        "Exit status: 0 when it printed what was asked; 2 for an unknown block or a refused command line.");
     describe->add_option("NAME", o->name, "S-function name of a block (letter case ignored)");
     auto* json = describe->add_flag("--json", o->json, "print as JSON");
     auto* markdown = describe->add_flag("--markdown", o->markdown,

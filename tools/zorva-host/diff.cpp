@@ -48,8 +48,9 @@ int diff(const DiffOptions& o) {
 Command addDiff(CLI::App& app) {
     auto o = std::make_shared<DiffOptions>();
     auto* diff = app.add_subcommand("diff", "compare two code-generation files record by record");
-    diff->footer("Exit status: 0 when the files hold the same records; 1 when they differ; 2 when a file cannot be "
-                 "read or the command line is refused.");
+    diff->footer(
+        "Exit status: 0 when the files hold the same records; 1 when they differ; 2 when a file cannot be "
+        "read or the command line is refused.");
     diff->add_option("A", o->before, "the first code-generation file (- for standard input)")->required();
     diff->add_option("B", o->after, "the second code-generation file (- for standard input)")->required();
     diff->add_flag("--json", o->json, "print the differences as JSON");

@@ -58,9 +58,8 @@ int lint(const LintOptions& o) {
     if (o.list && o.json) {
         auto all = nlohmann::ordered_json::array();
         for (const auto& r : zorva::lint::rules())
-            all.push_back({{"id", std::string(r.id)},
-                           {"description", std::string(r.description)},
-                           {"conflict", r.conflict}});
+            all.push_back(
+                {{"id", std::string(r.id)}, {"description", std::string(r.description)}, {"conflict", r.conflict}});
         std::cout << nlohmann::ordered_json{{"rules", all}}.dump(2) << "\n";
         return 0;
     }
@@ -91,8 +90,9 @@ int lint(const LintOptions& o) {
 Command addLint(CLI::App& app) {
     auto o = std::make_shared<LintOptions>();
     auto* lint = app.add_subcommand("lint", "warn about model mistakes before code generation");
-    lint->footer("Exit status: 0 when the model has no warning (and for --list); 1 when it has any; 2 when the "
-                 "model or the command line is refused.");
+    lint->footer(
+        "Exit status: 0 when the model has no warning (and for --list); 1 when it has any; 2 when the "
+        "model or the command line is refused.");
     lint->add_option("MODEL", o->model, "model file (JSON; - for standard input)");
     auto* json = lint->add_flag("--json", o->json, "print the warnings as JSON");
     lint->add_flag("--sarif", o->sarif,

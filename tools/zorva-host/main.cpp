@@ -48,8 +48,8 @@ void unknownOption(const CLI::App& app, const std::vector<zorva::cli::Command>& 
                 for (const auto& s : opt->get_snames()) names.push_back("-" + s);
             }
             const std::string command = c.app->get_name();
-            zorva::cli::refuseIn(command, "unknown option \"" + given + "\"; closest: " +
-                                              zorva::runner::closestNames(given, names, 1).front() +
+            zorva::cli::refuseIn(command, "unknown option \"" + given +
+                                              "\"; closest: " + zorva::runner::closestNames(given, names, 1).front() +
                                               " (zorva-host " + command + " --help lists them)");
         }
     }

@@ -54,8 +54,9 @@ Command addResources(CLI::App& app) {
     auto* resources = app.add_subcommand(
         "resources", "the peripheral instances a model uses, with the blocks that configure, use or write each");
     resources->add_option("MODEL", o->model, "model file (JSON; - for standard input)")->required();
-    resources->footer("Exit status: 0 when no instance has a conflict; 1 when one has; 2 when the model or the "
-                      "command line is refused.");
+    resources->footer(
+        "Exit status: 0 when no instance has a conflict; 1 when one has; 2 when the model or the "
+        "command line is refused.");
     resources->add_flag("--json", o->json, "print as JSON");
     addModelLimits(resources, o->limits);
     return {resources, [o] { return zorva::cli::resources(*o); }};

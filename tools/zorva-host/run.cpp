@@ -320,9 +320,10 @@ Command addRun(CLI::App& app) {
     run->add_option("--html", o->html, "write the report as one self-contained HTML page here (- for standard output)");
     run->add_option("--modules", o->moduleDir, "module folder (default: the build's)");
     run->add_flag("--strict", o->strict, "exit 1 when the model has any warning");
-    auto* isolate = run->add_flag("--isolate", o->isolate,
-                  "run the model in a child process: a module that crashes, hangs or ends the process is reported with "
-                  "where the run was");
+    auto* isolate = run->add_flag(
+        "--isolate", o->isolate,
+        "run the model in a child process: a module that crashes, hangs or ends the process is reported with "
+        "where the run was");
     run->add_option("--timeout", o->timeoutSeconds, "with --isolate: seconds the run may take")
         ->capture_default_str()
         ->needs(isolate);

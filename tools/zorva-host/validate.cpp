@@ -103,8 +103,9 @@ Command addValidate(CLI::App& app) {
     auto* validate = app.add_subcommand(
         "validate", "check modules against the method protocol: a catalogue of isolated checks and fuzz rounds");
     validate->add_option("NAME", o->run.modules, "modules to check (default: every module in the folder)");
-    validate->footer("Exit status: 0 when no check failed or crashed; 1 otherwise; 2 for a refused request or "
-                     "command line.");
+    validate->footer(
+        "Exit status: 0 when no check failed or crashed; 1 otherwise; 2 for a refused request or "
+        "command line.");
     validate->add_option("--modules", o->run.moduleDir, "module folder (default: the build's)");
     auto* json = validate->add_flag("--json", o->json, "print the report as JSON");
     validate

@@ -26,7 +26,7 @@ std::string seconds(const std::optional<double>& v, const char* inherited) {
     return number(*v);
 }
 
-// A label column: key padded to a fixed width.
+// A label column: key padded to a fixed width (for a line that goes on after it).
 std::string key(const std::string& k) {
     std::string s = "  " + k;
     if (s.size() < 17) s.append(17 - s.size(), ' ');
@@ -54,24 +54,22 @@ void lines(std::ostream& os, const std::string& text, const char* indent) {
     }
 }
 
-// A name for the box: printable, and at most kNameColumns characters ("..." ends a longer one).
+// The columns a text takes of a line (a double-width character two).
+std::size_t columnsOf(std::string_view s) { return zorva::texts::displayColumns(s); }
+
+// A name for the box: printable, and at most kNameColumns columns ("..." ends a longer one).
 constexpr std::size_t kNameColumns = 40;
 std::string boxName(const std::string& name) {
     std::string shown = printable(name);
-    std::size_t columns = 0, cut = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if ((static_cast<unsigned char>(shown[i]) & 0xC0) == 0x80) continue;  // inside a character
-        if (++columns == kNameColumns - 2) cut = i;                           // room for "..."
-        if (columns > kNameColumns) return shown.substr(0, cut) + "...";
+    if (columnsOf(shown) <= kNameColumns) return shown;
+    // Whole characters while they and "..." fit.
+    std::size_t cut = 0;
+    for (std::size_t i = 1; i <= shown.size(); ++i) {
+        if (i < shown.size() && (static_cast<unsigned char>(shown[i]) & 0xC0) == 0x80) continue;  // inside one
+        if (columnsOf(std::string_view(shown).substr(0, i)) > kNameColumns - 3) break;
+        cut = i;
     }
-    return shown;
-}
-
-// The number of characters of a UTF-8 text (what it takes of a line).
-std::size_t columnsOf(const std::string& s) {
-    std::size_t n = 0;
-    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
+    return shown.substr(0, cut) + "...";
 }
 
 // The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
@@ -90,17 +88,21 @@ void drawPorts(std::ostream& os, const std::string& blockName, const zorva::host
         right.push_back(outputLabel(i, d.outputs[i], types) +
                         (i < labels.outputs.size() ? " " + labels.outputs[i] : ""));
     std::size_t lw = 0;
-    for (const auto& s : left) lw = std::max(lw, s.size());
+    for (const auto& s : left) lw = std::max(lw, columnsOf(s));
     std::size_t inner = std::max<std::size_t>(columnsOf(name) + 2, 10);
     std::size_t rows = std::max(left.size(), right.size());
     std::string indent = "    " + std::string(lw, ' ');
-    os << key("ports") << "(* direct feedthrough)\n";
+    // The legend of the inputs' mark, when there are inputs to mark.
+    if (d.inputs.empty())
+        os << "  ports\n";
+    else
+        os << key("ports") << "(* direct feedthrough)\n";
     os << indent << "  +" << std::string(inner, '-') << "+\n";
     for (std::size_t r = 0; r < rows; ++r) {
         std::string l = r < left.size() ? left[r] : "";
         std::string label = r == 0 ? " " + name : "";
         label.append(inner - columnsOf(label), ' ');
-        os << "    " << std::string(lw - l.size(), ' ') << l << (l.empty() ? "  |" : " >|") << label
+        os << "    " << std::string(lw - columnsOf(l), ' ') << l << (l.empty() ? "  |" : " >|") << label
            << (r < right.size() ? "|> " + right[r] : "|") << "\n";
     }
     os << indent << "  +" << std::string(inner, '-') << "+\n";
@@ -192,7 +194,7 @@ void block(std::ostream& os, const BlockView& v, const zorva::host::DataTypeRegi
     if (b.simulation.ran) simulation(os, b, v.labels);
     if (b.codegen.ran) {
         if (b.codegen.record) {
-            os << key("record") << b.codegen.record->size() << " entries\n";
+            os << key("record") << zorva::texts::plural(b.codegen.record->size(), "entry", "entries") << "\n";
             lines(os, zorva::host::layoutRecord(*b.codegen.record, "    "), "");
         }
         const auto& e = b.codegen.error;
@@ -201,7 +203,7 @@ void block(std::ostream& os, const BlockView& v, const zorva::host::DataTypeRegi
     }
     if (b.account) {
         if (!b.account->printed.empty()) {
-            os << key("printed") << "\n";
+            os << "  printed\n";
             lines(os, b.account->printed, "    ");
         }
         for (const auto& f : b.account->faults) os << key("MODULE FAULT") << printable(f) << "\n";

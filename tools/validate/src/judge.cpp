@@ -6,6 +6,7 @@
 #include <zhost/settings.hpp>
 #include <zrun/codegen_file.hpp>
 #include <zrun/report.hpp>
+#include <ztexts/texts.hpp>
 
 #include <cctype>
 #include <cstdio>
@@ -113,8 +114,9 @@ std::optional<std::string> roundtripProblem(const zorva::runner::RunReport& repo
         if (!fn || fn->text != b.sfunction) return "a Block record reads back with another FunctionName";
         const auto& rec = *b.codegen.record;
         if (!rb.hasSettings || rb.settings.size() != rec.size())
-            return "the settings record of " + b.name + " reads back with " + std::to_string(rb.settings.size()) +
-                   " entries instead of " + std::to_string(rec.size());
+            return "the settings record of " + b.name + " reads back with " +
+                   zorva::texts::plural(rb.settings.size(), "entry", "entries") + " instead of " +
+                   std::to_string(rec.size());
         for (std::size_t k = 0; k < rec.size(); ++k) {
             const auto& e = rec[k];
             const auto& r = rb.settings[k];

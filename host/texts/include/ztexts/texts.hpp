@@ -31,6 +31,11 @@ std::string quoted(std::string_view s);
 // At most `most` names quoted and listed, then "and N more": "\"A\", \"B\" and 3 more".
 std::string quotedList(const std::vector<std::string>& names, std::size_t most = 4);
 
+// The columns a UTF-8 text takes on a terminal: a wide or fullwidth character (CJK, Hangul,
+// fullwidth forms, most emoji) two, a combining mark none, every other character one. A byte that
+// does not begin a valid character counts one (it is shown escaped, or as one replacement sign).
+std::size_t displayColumns(std::string_view utf8);
+
 // A number as printf's "%g" writes it (six significant digits): "0.5", "1e+06", "-1".
 std::string number(double v);
 // An unsigned word in hexadecimal with upper-case digits: "0x300C0".

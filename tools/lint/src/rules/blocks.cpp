@@ -20,8 +20,9 @@ void paramCounts(const Rule& self, const Context& c, Findings& out) {
     for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
         if (!c.info[b] || c.complete(b)) continue;
         self.onBlock(out, c, b,
-                     c.who(b) + " has " + std::to_string(c.model.blocks[b].params.size()) +
-                         " parameters; the block takes " + std::to_string(c.info[b]->table.params.size()));
+                     c.who(b) + " has " +
+                         zorva::texts::plural(c.model.blocks[b].params.size(), "parameter", "parameters") +
+                         "; the block takes " + std::to_string(c.info[b]->table.params.size()));
     }
 }
 

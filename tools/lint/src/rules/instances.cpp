@@ -73,10 +73,10 @@ void instanceNames(const Rule& self, const Context& c, Findings& out) {
             self.onBlock(out, c, b, c.who(b) + ": " + param + " is empty: the block names no peripheral instance",
                          index);
         else if (inst->find_first_of(" \t\r\n\v\f") != std::string::npos)
-            self.onBlock(out, c, b,
-                         c.who(b) + ": " + param + " " + quote(*inst) +
-                             " holds a blank: no peripheral instance is named so",
-                         index);
+            self.onBlock(
+                out, c, b,
+                c.who(b) + ": " + param + " " + quote(*inst) + " holds a blank: no peripheral instance is named so",
+                index);
     }
 }
 
@@ -111,10 +111,9 @@ void pinsWrittenTwice(const Rule& self, const Context& c, Findings& out) {
             std::vector<std::string> others(w.spellings.begin() + 1, w.spellings.end());
             port += " (also written " + nameList(others, others.size()) + ")";
         }
-        self.onModel(out,
-                     "blocks " + nameList(w.names) + " all write pin " + std::to_string(key.second) + " of port " +
-                         port,
-                     w.names, w.spellings.front(), "Pin" + std::to_string(key.second));
+        self.onModel(
+            out, "blocks " + nameList(w.names) + " all write pin " + std::to_string(key.second) + " of port " + port,
+            w.names, w.spellings.front(), "Pin" + std::to_string(key.second));
     }
 }
 

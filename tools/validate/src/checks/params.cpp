@@ -95,7 +95,9 @@ Outcome wrongCount(Ctx& c, int given) {
         in.bind();
         in.terminate();
     });
-    if (auto p = heapProblem(perCycle, "bind and terminate with " + std::to_string(given) + " parameters"))
+    if (auto p = heapProblem(perCycle,
+                             "bind and terminate with " +
+                                 zorva::texts::plural(static_cast<std::size_t>(given), "parameter", "parameters")))
         return fail(*p + ": mdlTerminate does not free what mdlInitializeSizes allocated");
     return pass("declares nothing after the count; the host reports \"" + want +
                 "\"; mdlTerminate frees what sizes allocated");

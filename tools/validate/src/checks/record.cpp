@@ -30,9 +30,8 @@ Outcome recordRoundtrip(Ctx& c) {
             return fail("round " + std::to_string(r + 1) + " " + show(asTexts(*accepted)) + ": " + *p);
     }
     if (written == 0) return fail("no round wrote a settings record");
-    return pass(plural(written, "record", "records") + " (" + std::to_string(entries) +
-                " entries) read back as written; " + std::to_string(randomKept) +
-                " random texts accepted by the block");
+    return pass(plural(written, "record", "records") + " (" + plural(entries, "entry", "entries") +
+                ") read back as written; " + std::to_string(randomKept) + " random texts accepted by the block");
 }
 
 const Registration roundtrip{
