@@ -158,6 +158,7 @@ TEST(FirstTrial, EachMistakeGetsTheAnswerTheDocsPromise) {
 // What a user expects of describe, lint and the command line beyond the mistakes above.
 TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
     const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    const std::string errors = std::string(ZORVA_SOURCE_DIR) + "/examples/errors.json";
     const std::string pins = model(
         {kMcu, R"({"name": "P1", "sfunction": "Pin_Output", "params": {"Port_name": "gpiob", "Pin0": "on"}})",
          R"({"name": "P2", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOB", "Pin0": "on"}})",
@@ -245,6 +246,13 @@ TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
          {"zorva-host lint: unknown option \"--jsn\"; closest: --json"},
          {}},
         {"cannot read a folder: says so", "lint /", "", 2, {"cannot read model file /: is a directory"}, {}},
+        {"a failed code generation names every failing block",
+         "run " + errors + " --rtw -",
+         "",
+         1,
+         {"no code-generation file written: code generation failed for blocks \"Watchdog with a missing text\" and "
+          "\"I2S read given boolean\""},
+         {}},
         {"no previous file: not said to be left",
          "run " + demo + " --html /no/such/folder/r.html",
          "",

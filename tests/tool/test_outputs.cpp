@@ -151,7 +151,8 @@ TEST(Outputs, EachFailureLeavesThePreviousFileAndSaysWhy) {
          After::Previous,
          {"m.json"}},
         {"a block fails in code generation", false, true, "$H run " + kErrors + " --rtw $D/out.rtw >/dev/null", 1,
-         "$D/out.rtw left as it was: code generation failed for block \"Watchdog with a missing text\"",
+         "$D/out.rtw left as it was: code generation failed for blocks \"Watchdog with a missing text\" and \"I2S "
+         "read given boolean\"",
          After::Previous},
         {"the folder does not exist", false, true, run + " --rtw $D/none/out.rtw >/dev/null", 2,
          "cannot write $D/none/out.rtw: No such file or directory", After::Previous},

@@ -13,6 +13,7 @@
 #include <zrun/output.hpp>
 #include <zrun/report.hpp>
 #include <zrun/run.hpp>
+#include <ztexts/texts.hpp>
 
 #include <filesystem>
 #include <iostream>
@@ -27,11 +28,27 @@ namespace {
 
 // Why the code-generation file would not hold every block's record, or empty when it would.
 std::string incompleteCodegen(const zorva::runner::RunReport& report) {
+    std::vector<std::string> notRun, failed;
     for (const auto& b : report.blocks) {
-        if (!b.codegen.ran) return "code generation did not run for block \"" + b.name + "\"";
-        if (b.codegen.error) return "code generation failed for block \"" + b.name + "\"";
+        if (!b.codegen.ran)
+            notRun.push_back(b.name);
+        else if (b.codegen.error)
+            failed.push_back(b.name);
     }
-    return {};
+    // Every block, not the first alone: one run shows all that a fix must reach.
+    auto names = [](const std::vector<std::string>& n) {
+        std::vector<std::string> shown;
+        for (const auto& name : n) shown.push_back(zorva::runner::printable(zorva::texts::quoted(name)));
+        return zorva::texts::listed(shown);
+    };
+    std::vector<std::string> why;
+    if (!failed.empty())
+        why.push_back("code generation failed for " +
+                      std::string(zorva::texts::noun(failed.size(), "block ", "blocks ")) + names(failed));
+    if (!notRun.empty())
+        why.push_back("code generation did not run for " +
+                      std::string(zorva::texts::noun(notRun.size(), "block ", "blocks ")) + names(notRun));
+    return zorva::texts::joined(why, "; ");
 }
 
 // What an output file would take the place of (the model file, the file standard output goes to),
