@@ -20,7 +20,7 @@ void writeCodegenFile(std::ostream& out, const RunReport& report) {
         out << "  Type \"S-Function\"\n";
         out << "  Name " << zorva::host::quote("<Root>/" + b.name) << "\n";
         out << "  FunctionName " << zorva::host::quote(b.sfunction) << "\n";
-        out << zorva::host::layoutRecord(*b.codegen.record, "  ");
+        out << b.codegen.record->layout("  ");
         out << "}\n";
     }
 }

@@ -425,6 +425,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             auto& r = report.blocks[i];
             auto& last = r.simulation.ran ? r.simulation.error : r.update.error;
             if (!last) last = inst[i]->error();
+            inst[i].reset();
         }
     }
 
@@ -444,22 +445,20 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
                 // Update saw the same wiring; without it, code generation is where it is met.
                 if (!model.runUpdate) report.blocks[i].warnings = inst[i]->wiringWarnings();
             }
+        // Each instance ends once its record is taken: terminated and released before the next
+        // block's mdlRTW, so the run never holds every instance and every record at once.
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             reach("codegen", -1, i);
             if (!inst[i]->failed()) inst[i]->rtw();
             r.codegen.ran = true;
             r.codegen.error = inst[i]->error();
-            if (const auto& record = inst[i]->S()->record) {
-                r.codegen.record.emplace();
-                r.codegen.record->reserve(record->size());
-                for (const auto& e : *record) r.codegen.record->push_back(zorva::host::plain(e));
-            }
-        }
-        for (std::size_t i = 0; i < n; ++i) {
+            if (const auto& record = inst[i]->S()->record)
+                r.codegen.record.emplace(std::span<const zorva::host::LiveSettingsEntry>(*record));
             reach("terminate", -1, i);
             inst[i]->terminate();
-            if (!report.blocks[i].codegen.error) report.blocks[i].codegen.error = inst[i]->error();
+            if (!r.codegen.error) r.codegen.error = inst[i]->error();
+            inst[i].reset();
         }
     }
     return report;

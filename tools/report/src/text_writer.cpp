@@ -195,7 +195,7 @@ void block(std::ostream& os, const BlockView& v, const zorva::host::DataTypeRegi
     if (b.codegen.ran) {
         if (b.codegen.record) {
             os << key("record") << zorva::texts::plural(b.codegen.record->size(), "entry", "entries") << "\n";
-            lines(os, zorva::host::layoutRecord(*b.codegen.record, "    "), "");
+            lines(os, b.codegen.record->layout("    "), "");
         }
         const auto& e = b.codegen.error;
         if (e && e != b.update.error && e != b.simulation.error)

@@ -4,6 +4,7 @@
 #include <zhost/instance.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
+#include <zrun/record.hpp>
 
 #include <array>
 #include <functional>
@@ -126,7 +127,7 @@ struct SimulationResult {
 struct CodegenResult {
     bool ran = false;
     std::optional<std::string> error;
-    std::optional<std::vector<zorva::host::SettingsEntry>> record;
+    std::optional<SettingsRecord> record;
 };
 
 // Labels of a block's ports where the tools know what they stand for, in port order (the runner
