@@ -1,0 +1,173 @@
+// The report's packed settings record: every entry read back as the block handed it to the writer,
+// and laid out byte for byte as the runtime lays out the writer's own entries; and the runner's
+// code generation, which ends each instance once its record is taken.
+#include "harness.hpp"
+
+#include <zrun/record.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using zorva::host::SettingsEntry;
+
+SettingsEntry text(ssParamRecKind kind, std::string name, std::string value) {
+    SettingsEntry e;
+    e.kind = kind;
+    e.name = std::move(name);
+    e.text = std::move(value);
+    return e;
+}
+
+SettingsEntry numbers(std::string name, int rows, int cols, std::vector<double> re, std::vector<double> im = {}) {
+    SettingsEntry e;
+    e.kind = im.empty() ? (rows > 1 ? SSWRITE_VALUE_2DMAT : rows * cols == 1 ? SSWRITE_VALUE_NUM : SSWRITE_VALUE_VECT)
+                        : (rows > 1 ? SSWRITE_VALUE_DTYPE_ML_2DMAT : SSWRITE_VALUE_DTYPE_ML_VECT);
+    e.name = std::move(name);
+    e.rows = rows;
+    e.cols = cols;
+    e.matrix = rows > 1;
+    e.scalar = rows * cols == 1;
+    e.complex = !im.empty();
+    e.re = std::move(re);
+    e.im = std::move(im);
+    return e;
+}
+
+// The entries as a SimStruct holds them after the writer took them: views of the plain ones.
+struct Live {
+    explicit Live(const std::vector<SettingsEntry>& plain) {
+        values.reserve(plain.size());
+        items.reserve(plain.size());
+        for (const auto& p : plain) {
+            auto& e = entries.emplace_back();
+            e.kind = p.kind;
+            e.name = p.name;
+            e.text = p.text;
+            e.bare = p.kind == SSWRITE_VALUE_STR && zorva::host::isBareToken(p.text);
+            if (p.kind == SSWRITE_VALUE_STR || p.kind == SSWRITE_VALUE_QSTR) continue;
+            auto& v = values.emplace_back();
+            static_cast<zorva::host::ValueShape&>(v) = p;
+            auto& its = items.emplace_back(p.items.begin(), p.items.end());
+            v.items = its;
+            v.re = p.re;
+            v.im = p.im;
+            e.values = &v;
+        }
+    }
+    std::vector<zorva::host::LiveSettingsEntry> entries;
+    std::vector<zorva::host::LiveValues> values;
+    std::vector<std::vector<std::string_view>> items;
+};
+
+void expectSame(const SettingsEntry& got, const SettingsEntry& want, const std::string& at) {
+    EXPECT_EQ(got.kind, want.kind) << at;
+    EXPECT_EQ(got.name, want.name) << at;
+    EXPECT_EQ(got.text, want.text) << at;
+    EXPECT_EQ(got.items, want.items) << at;
+    EXPECT_EQ(got.re, want.re) << at;
+    EXPECT_EQ(got.im, want.im) << at;
+    EXPECT_EQ(got.rows, want.rows) << at;
+    EXPECT_EQ(got.cols, want.cols) << at;
+    EXPECT_EQ(got.matrix, want.matrix) << at;
+    EXPECT_EQ(got.scalar, want.scalar) << at;
+    EXPECT_EQ(got.complex, want.complex) << at;
+}
+
+TEST(SettingsRecord, KeepsEveryEntryAndLaysItOutAsTheRuntimeDoes) {
+    SettingsEntry list;
+    list.kind = SSWRITE_VALUE_VECT_STR;
+    list.name = "Modes";
+    list.items = {"a", "two words", "", "q\"uote"};
+    const std::string longText(20000, 'x');  // lengths above one and two bytes of framing
+    struct Row {
+        const char* what;
+        std::vector<SettingsEntry> entries;
+    };
+    const std::vector<Row> rows = {
+        {"no entry", {}},
+        {"bare texts", {text(SSWRITE_VALUE_STR, "TIM_Name", "TIM1"), text(SSWRITE_VALUE_STR, "N", "-1.5e+3")}},
+        {"texts that need quotes",
+         {text(SSWRITE_VALUE_STR, "Empty", ""), text(SSWRITE_VALUE_STR, "Blank", "10 kHz"),
+          text(SSWRITE_VALUE_STR, "Hostile", "} }\nBlock {\t\"\\\x01\x7f"),
+          text(SSWRITE_VALUE_STR, "Utf8", "\xc3\xa9t\xc3\xa9 \xff")}},
+        {"quoted texts, bare or not", {text(SSWRITE_VALUE_QSTR, "Q", "TIM1"), text(SSWRITE_VALUE_QSTR, "Q2", "")}},
+        {"names a layout does not check",
+         {text(SSWRITE_VALUE_STR, "two words", "v"), text(SSWRITE_VALUE_STR, "line\nbreak", "w x")}},
+        {"long texts", {text(SSWRITE_VALUE_STR, longText, longText), text(SSWRITE_VALUE_STR, "after", "1")}},
+        {"every other kind between texts",
+         {text(SSWRITE_VALUE_STR, "A", "1"), numbers("Num", 1, 1, {0.1}), list, text(SSWRITE_VALUE_QSTR, "B", "b"),
+          numbers("Vect", 1, 3, {1, -2.5, 1e300}), numbers("Mat", 2, 2, {1, 2, 3, 4}),
+          numbers("Complex", 1, 2, {1, 2}, {-0.5, 3}), numbers("CMat", 2, 1, {1, 2}, {3, -4}),
+          text(SSWRITE_VALUE_STR, "C", "last one")}},
+    };
+    for (const auto& r : rows) {
+        Live live(r.entries);
+        const zorva::runner::SettingsRecord fromLive(std::span<const zorva::host::LiveSettingsEntry>(live.entries));
+        const zorva::runner::SettingsRecord fromPlain(std::span<const SettingsEntry>(r.entries));
+        for (const auto* rec : {&fromLive, &fromPlain}) {
+            const std::string what = std::string(r.what) + (rec == &fromLive ? " (from the writer's entries)" : "");
+            ASSERT_EQ(rec->size(), r.entries.size()) << what;
+            EXPECT_EQ(rec->empty(), r.entries.empty()) << what;
+            for (const char* indent : {"", "  ", "    "})
+                EXPECT_EQ(rec->layout(indent), zorva::host::layoutRecord(r.entries, indent))
+                    << what << ", indent of " << std::string(indent).size();
+            std::size_t i = 0;
+            for (const auto& e : *rec) {
+                ASSERT_LT(i, r.entries.size()) << what;
+                expectSame(e, r.entries[i], what + ", entry " + std::to_string(i));
+                expectSame((*rec)[i], r.entries[i], what + ", entry " + std::to_string(i) + " by index");
+                ++i;
+            }
+            EXPECT_EQ(i, r.entries.size()) << what;
+            i = 0;
+            for (auto c = rec->cursor(); !c.done(); c.advance(), ++i) {
+                const auto v = c.view();
+                EXPECT_EQ(v.name, r.entries[i].name) << what;
+                EXPECT_EQ(v.bare, live.entries[i].bare) << what;
+                EXPECT_EQ(v.values != nullptr, live.entries[i].values != nullptr) << what;
+            }
+            EXPECT_THROW((*rec)[r.entries.size()], std::out_of_range) << what;
+        }
+    }
+}
+
+TEST(SettingsRecord, ACopyStandsOnItsOwn) {
+    std::vector<SettingsEntry> entries = {text(SSWRITE_VALUE_STR, "Name", "a text longer than the short-string room"),
+                                          numbers("Num", 1, 1, {2.5})};
+    std::optional<zorva::runner::SettingsRecord> original(std::in_place, std::span<const SettingsEntry>(entries));
+    const zorva::runner::SettingsRecord copy = *original;
+    original.reset();
+    ASSERT_EQ(copy.size(), 2u);
+    expectSame(copy[0], entries[0], "text");
+    expectSame(copy[1], entries[1], "number");
+    EXPECT_EQ(copy.layout("  "), zorva::host::layoutRecord(entries, "  "));
+}
+
+// Code generation binds and sizes every block, then propagates every block, then runs each block's
+// mdlRTW and ends that instance before the next block's.
+TEST(RunModelCodegen, EndsEachInstanceOnceItsRecordIsTaken) {
+    auto model = zorva::test::oneBlock("Watchdog_Indep", {"4095", "Reload every 500 ms"});
+    model.blocks.push_back(model.blocks[0]);
+    model.blocks.push_back(model.blocks[0]);
+    for (std::size_t i = 0; i < model.blocks.size(); ++i) model.blocks[i].name = "W" + std::to_string(i);
+    model.runUpdate = model.runSimulation = false;
+    std::vector<std::string> seen;
+    auto report = zorva::runner::runModel(model, zorva::test::modules(), [&](const char* phase, int, std::size_t b) {
+        seen.push_back(std::string(phase) + " " + std::to_string(b));
+    });
+    const std::vector<std::string> expected = {"codegen 0",   "codegen 1", "codegen 2",   "codegen 0",
+                                               "codegen 1",   "codegen 2", "codegen 0",   "terminate 0",
+                                               "codegen 1",   "terminate 1", "codegen 2", "terminate 2"};
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(report.blocks.size(), 3u);
+    for (const auto& b : report.blocks) {
+        zorva::test::expectClean(b);
+        ASSERT_TRUE(b.codegen.record) << b.name;
+        EXPECT_EQ(zorva::test::record(b), zorva::test::record(report.blocks[0])) << b.name;
+    }
+}
+
+}  // namespace
