@@ -578,7 +578,7 @@ TEST(ValidateCli, RefusesABadRequestWithExitStatusTwo) {
         {"validate --check no.such-check", "no check \"no.such-check\""},
         {"validate --seed abc", "--seed must be a whole number"},
         {"validate --seed -3", "--seed must be a whole number"},
-        {"validate --rounds 0", "--rounds must be at least 1"},
+        {"validate --rounds 0", "--rounds must be a whole number from 1 to 1 000 000 000, not \"0\""},
         {"validate --modules /nonexistent/folder", "no module in /nonexistent/folder"},
         {"validate --timeout inf", "--timeout must be more than 0 and at most 86400 seconds"},
         {"validate --timeout nan", "--timeout must be more than 0 and at most 86400 seconds"},

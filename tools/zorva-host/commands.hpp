@@ -68,6 +68,13 @@ bool hadFile(const std::string& path);
 // A path as messages name it: "standard input" for "-".
 std::string shownPath(const std::string& path);
 
+// A whole-number option from 1 to most: anything else (no number, 0, a number past most) is
+// refused with the range in plain words. set receives the value; shownDefault is --help's.
+void addWholeNumber(CLI::App* command, const char* flag, unsigned long long most,
+                    std::function<void(unsigned long long)> set, const char* help, const std::string& shownDefault);
+// An option of seconds: a decimal number, refused in plain words otherwise (its range is checked
+// where it is used).
+CLI::Option* addSeconds(CLI::App* command, const char* flag, double& value, const char* help);
 // The bounds on a model file, added as options to each command that reads one.
 void addModelLimits(CLI::App* command, zorva::runner::ModelLimits& limits);
 // Reads and parses a model file (named parameters resolved through the block catalogue); refuses

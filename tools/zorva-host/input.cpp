@@ -9,9 +9,11 @@
 #include <zrun/modules.hpp>
 #include <zrun/names.hpp>
 #include <zrun/report.hpp>
+#include <ztexts/texts.hpp>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -90,25 +92,78 @@ std::string readInput(const std::string& path, const Input& input) {
     return text;
 }
 
+namespace {
+
+// A whole number as people read it: groups of three digits apart ("10 000 000").
+std::string grouped(unsigned long long v) {
+    std::string digits = std::to_string(v), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+        out += digits[i];
+    }
+    return out;
+}
+
+// A limit option: its value as the option's type.
+template <class T>
+void addLimit(CLI::App* cmd, const char* flag, T& value, unsigned long long most, const char* help) {
+    addWholeNumber(
+        cmd, flag, most, [&value](unsigned long long v) { value = static_cast<T>(v); }, help, std::to_string(value));
+}
+
+constexpr unsigned long long kMostBytes = 1000000000000ull;  // a bound of a file read: at most 1 TB
+
+}  // namespace
+
+void addWholeNumber(CLI::App* cmd, const char* flag, unsigned long long most,
+                    std::function<void(unsigned long long)> set, const char* help, const std::string& shownDefault) {
+    cmd->add_option_function<std::string>(
+           flag,
+           [flag, most, set = std::move(set)](const std::string& text) {
+               bool ok = !text.empty() && text.size() <= 20 &&
+                         text.find_first_not_of("0123456789") == std::string::npos;
+               unsigned long long v = 0;
+               if (ok) {
+                   errno = 0;
+                   v = std::strtoull(text.c_str(), nullptr, 10);
+                   ok = errno == 0 && v >= 1 && v <= most;
+               }
+               if (!ok)
+                   refuse(std::string(flag) + " must be a whole number from 1 to " + grouped(most) + ", not \"" +
+                          zorva::runner::printable(text) + "\"");
+               set(v);
+           },
+           help)
+        ->default_str(shownDefault);
+}
+
+CLI::Option* addSeconds(CLI::App* cmd, const char* flag, double& value, const char* help) {
+    return cmd
+        ->add_option_function<std::string>(
+            flag,
+            [&value, flag](const std::string& text) {
+                // The whole text a number (the range, "inf" and "nan" included, is checked where
+                // the value is used).
+                char* end = nullptr;
+                const double v = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+                if (text.empty() || !end || *end != '\0')
+                    refuse(std::string(flag) + " must be a number of seconds, not \"" + zorva::runner::printable(text) +
+                           "\"");
+                value = v;
+            },
+            help)
+        ->default_str(zorva::texts::number(value));
+}
+
 void addModelLimits(CLI::App* cmd, zorva::runner::ModelLimits& limits) {
-    cmd->add_option("--max-model-bytes", limits.bytes, "largest model file read, in bytes")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    cmd->add_option("--max-depth", limits.depth, "deepest nesting of lists and objects in a model file")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 100000));
-    cmd->add_option("--max-blocks", limits.blocks, "most blocks in a model")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    cmd->add_option("--max-block-steps", limits.blockSteps, "most simulation steps times blocks")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+    addLimit(cmd, "--max-model-bytes", limits.bytes, kMostBytes, "largest model file read, in bytes");
+    addLimit(cmd, "--max-depth", limits.depth, 100000, "deepest nesting of lists and objects in a model file");
+    addLimit(cmd, "--max-blocks", limits.blocks, 10000000, "most blocks in a model");
+    addLimit(cmd, "--max-block-steps", limits.blockSteps, 1000000000000ull, "most simulation steps times blocks");
 }
 
 void addCodegenLimit(CLI::App* cmd, std::size_t& limit) {
-    cmd->add_option("--max-codegen-bytes", limit, "largest code-generation file read, in bytes")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+    addLimit(cmd, "--max-codegen-bytes", limit, kMostBytes, "largest code-generation file read, in bytes");
 }
 
 zorva::runner::Model loadModel(const std::string& path, const zorva::runner::ModelLimits& limits, std::string* kept,

@@ -10,6 +10,7 @@
 #include <zrun/model.hpp>
 #include <zrun/names.hpp>
 #include <zrun/output.hpp>
+#include <zrun/report.hpp>
 #include <zval/validate.hpp>
 
 #include <algorithm>
@@ -70,7 +71,7 @@ int dispatch(int argc, char** argv) {
         std::vector<std::string> names;
         for (const auto& c : commands) names.push_back(c.app->get_name());
         if (std::find(names.begin(), names.end(), argv[1]) == names.end())
-            zorva::cli::refuse(std::string("unknown command \"") + argv[1] + "\"; did you mean " +
+            zorva::cli::refuse("unknown command \"" + zorva::runner::printable(argv[1]) + "\"; did you mean " +
                                zorva::runner::closestNames(argv[1], names, 1).front() +
                                "? (zorva-host --help lists them)");
     }
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
     // The child process of run --isolate (its results travel on a channel of its own).
     if (zorva::cli::isIsolatedRunChild(argc, argv)) return zorva::cli::runIsolatedChild();
     zorva::platform::useBinaryStandardStreams();
+    // A reader that stops reading (head, a closed pager) makes a write fail, reported once at the
+    // end with exit status 2, instead of ending the process by SIGPIPE.
+    zorva::platform::ignoreBrokenPipe();
     // Everything printed is checked at the end: a report lost on a full device is a failure.
     zorva::runner::CheckedStdout out;
     int status;

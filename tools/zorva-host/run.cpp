@@ -51,81 +51,110 @@ std::string incompleteCodegen(const zorva::runner::RunReport& report) {
     return zorva::texts::joined(why, "; ");
 }
 
-// What an output file would take the place of (the model file, the file standard output goes to),
-// or nullptr when nothing.
-const char* clashOf(const std::string& output, const std::string& modelPath) {
-    if (zorva::runner::sameFile(output, modelPath) || (modelPath == "-" && zorva::runner::sameFileAs(output, 0)))
-        return "the model file";
-    if (zorva::runner::sameFileAs(output, 1)) return "the file standard output goes to";
-    return nullptr;
+// A file named on the command line, as messages show it (its control characters escaped).
+std::string named(const std::string& path) { return zorva::runner::printable(path); }
+
+// The path a file has, links followed as far as they lead, whether or not the file is there yet.
+std::string resolved(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    if (ec) return path;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(abs, ec);
+    return (ec ? abs : real).lexically_normal().string();
 }
 
-// The SARIF log and the JUnit report: no clash with the model, the other outputs or each other;
-// "-" for standard output, which then no other output takes.
-void checkReportFiles(const RunOptions& req) {
+// A file of the run: one it reads (the model, the saved file of --expect), one it writes, or the
+// file a standard stream goes to (no path, its descriptor).
+struct Place {
+    const char* option;  // nullptr for what is not an output
+    std::string path;
+    int fd;
+    const char* called;
+};
+
+// Whether the file at path is the place p: the same file (device and inode) when both are there,
+// else the same resolved path (a file not written yet).
+bool isPlace(const std::string& path, const Place& p) {
+    if (p.path.empty()) return zorva::runner::sameFileAs(path, p.fd);
+    return zorva::runner::sameFile(path, p.path) || resolved(path) == resolved(p.path);
+}
+
+// The run's files and streams, with no output in the place of another: every pair among what the
+// run reads, what it writes and where standard output and standard error go is refused before
+// anything runs (and before a SARIF log of a refused model is written). At most one output goes to
+// standard output.
+void checkFiles(const RunOptions& req) {
+    if (req.html == "-" && req.rtw == "-")
+        refuse("--html - and --rtw - both ask for standard output; send one of them to a file");
     struct Output {
         const char* option;
-        const char* what;
+        const char* called;
         const std::string& path;
     };
+    // In this order each output is checked against those before it.
     const std::vector<Output> outputs = {{"--rtw", "the code-generation file", req.rtw},
                                          {"--html", "the HTML page", req.html},
-                                         {"--expect", "the saved code-generation file", req.expect},
-                                         {"--sarif", "the SARIF log", req.sarif},
-                                         {"--junit", "the JUnit report", req.junit}};
+                                         {"--junit", "the JUnit report", req.junit},
+                                         {"--sarif", "the SARIF log", req.sarif}};
     const Output* toStdout = nullptr;
     for (const auto& o : outputs) {
-        if (o.path != "-" || std::string(o.option) == "--expect") continue;
+        if (o.path != "-") continue;
         if (toStdout)
             refuse(std::string(toStdout->option) + " - and " + o.option +
                    " - would both write to standard output; give one of them a file");
         toStdout = &o;
     }
-    for (std::size_t i = 3; i < outputs.size(); ++i) {
-        const Output& o = outputs[i];
+    if (!req.junit.empty() && req.expect.empty())
+        refuse("--junit " + named(req.junit) +
+               ": the JUnit report is the comparison of --expect; give --expect GOLDEN too");
+
+    std::vector<Place> read;
+    read.push_back(req.model == "-" ? Place{nullptr, "", 0, "the model file"}
+                                    : Place{nullptr, req.model, -1, "the model file"});
+    if (!req.expect.empty()) read.push_back({"--expect", req.expect, -1, "the saved code-generation file"});
+    const std::vector<Place> streams = {{nullptr, "", 1, "the file standard output goes to"},
+                                        {nullptr, "", 2, "the file standard error goes to"}};
+    // What the run reads must not be where it prints either (a report appended to the model).
+    for (const auto& r : read) {
+        if (r.path.empty()) continue;
+        for (const auto& s : streams)
+            if (isPlace(r.path, s))
+                refuse((r.option ? std::string(r.option) + " " : std::string()) + named(r.path) + " is " + s.called +
+                       "; send that stream elsewhere");
+    }
+    std::vector<Place> before = read;
+    for (const auto& o : outputs) {
         if (o.path.empty() || o.path == "-") continue;
-        const char* clash = clashOf(o.path, req.model);
-        for (std::size_t k = 0; !clash && k < outputs.size(); ++k) {
-            if (k == i || outputs[k].path.empty() || outputs[k].path == "-") continue;
-            if (o.path == outputs[k].path || zorva::runner::sameFile(o.path, outputs[k].path)) clash = outputs[k].what;
-        }
-        if (clash) refuse(std::string(o.option) + " " + o.path + " names " + clash + "; choose another file");
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(o.path, ec)) &&
+            !std::filesystem::exists(std::filesystem::status(o.path, ec)))
+            refuse(std::string(o.option) + " " + named(o.path) +
+                   " is a symbolic link to a file that is not there; name the file itself");
+        for (const std::vector<Place>* group : {static_cast<const std::vector<Place>*>(&before), &streams})
+            for (const auto& p : *group)
+                if (isPlace(o.path, p))
+                    refuse(std::string(o.option) + " " + named(o.path) + " names " + p.called +
+                           "; choose another file");
+        before.push_back({o.option, o.path, -1, o.called});
     }
 }
 
 // Step 1: the outputs asked for, checked before anything runs; the saved file of --expect read
 // first, so a golden file that cannot be read refuses the run at once.
 std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& model) {
-    const std::string& modelPath = req.model;
-    const std::string& rtwPath = req.rtw;
     std::string golden;
     if (!req.expect.empty()) {
         golden = readCodegenText(req.expect, req.maxCodegenBytes);
         checkCodegen(req.expect, golden);
     }
     if (!req.expect.empty() && !model.runCodegen)
-        refuse("--expect " + req.expect +
+        refuse("--expect " + named(req.expect) +
                ": the model's phases leave out codegen, so there is no code-generation output to compare");
-    if (!rtwPath.empty() && rtwPath != "-") {
-        // The code-generation file must not take the place of what the run reads or prints.
-        if (const char* clash = clashOf(rtwPath, modelPath))
-            refuse("--rtw " + rtwPath + " names " + clash + "; choose another file");
-        if (!model.runCodegen)
-            refuse("--rtw " + rtwPath +
-                   ": the model's phases leave out codegen, so there is no code-generation file to write");
-    }
-    if (req.html == "-" && rtwPath == "-")
-        refuse("--html - and --rtw - both ask for standard output; send one of them to a file");
-    if (!req.html.empty() && req.html != "-") {
-        const char* clash = clashOf(req.html, modelPath);
-        if (!clash && !rtwPath.empty() && zorva::runner::sameFile(req.html, rtwPath))
-            clash = "the code-generation file";
-        if (!clash && req.html == rtwPath) clash = "the code-generation file";
-        if (clash) refuse("--html " + req.html + " names " + clash + "; choose another file");
-    }
-    if (!req.junit.empty() && req.expect.empty())
-        refuse("--junit " + req.junit + ": the JUnit report is the comparison of --expect; give --expect GOLDEN too");
-    checkReportFiles(req);
+    // The same refusal whether the file would go to a file or to standard output.
+    if (!req.rtw.empty() && !model.runCodegen)
+        refuse("--rtw " + named(req.rtw) +
+               ": the model's phases leave out codegen, so there is no code-generation file to write");
+    checkFiles(req);
     return golden;
 }
 
@@ -184,7 +213,7 @@ void writeFiles(const RunOptions& req, const std::string& text, const zorva::run
     } else if (!rtwPath.empty()) {
         if (std::string why = incompleteCodegen(report); !why.empty()) {
             if (hadFile(rtwPath))
-                std::cerr << "zorva-host: " << rtwPath << " left as it was: " << why << "\n";
+                std::cerr << "zorva-host: " << named(rtwPath) << " left as it was: " << why << "\n";
             else
                 std::cerr << "zorva-host: no code-generation file written: " << why << "\n";
         } else {
@@ -262,10 +291,10 @@ zorva::runner::CodegenDiff compare(const RunOptions& req, const std::string& gol
 void tellComparison(const RunOptions& req, const zorva::runner::CodegenDiff& diff) {
     std::cout << std::flush;
     if (diff.equal()) {
-        std::cerr << "zorva-host: the code-generation output matches " << req.expect << "\n";
+        std::cerr << "zorva-host: the code-generation output matches " << named(req.expect) << "\n";
         return;
     }
-    std::cerr << "zorva-host: the code-generation output differs from " << req.expect << ":\n";
+    std::cerr << "zorva-host: the code-generation output differs from " << named(req.expect) << ":\n";
     zorva::runner::writeDiffText(std::cerr, diff, req.expect, "this run");
 }
 
@@ -282,7 +311,7 @@ int run(const RunOptions& req) {
         // A model that cannot be read still gets its SARIF log: the reader's errors.
         ModelRead read = readModel(req.model, req.limits, &moduleDir, req.modelText);
         if (read.refusal) {
-            checkReportFiles(req);
+            checkFiles(req);
             writeSarif(req.sarif,
                        zorva::formats::lintLog(req.model, read.text, nullptr, read.error ? &*read.error : nullptr,
                                                read.unreadable, kVersion));
@@ -314,6 +343,15 @@ int run(const RunOptions& req) {
     return status;
 }
 
+namespace {
+// An option that names a file names one: an empty text is refused.
+const CLI::Validator kFileName(
+    [](std::string& text) {
+        return text.empty() ? std::string("needs a file name, not an empty text") : std::string();
+    },
+    "FILE");
+}  // namespace
+
 Command addRun(CLI::App& app) {
     auto o = std::make_shared<RunOptions>();
     auto* run = app.add_subcommand("run", "run a model: update, simulation, code generation");
@@ -324,26 +362,28 @@ Command addRun(CLI::App& app) {
         "when --expect finds differences, or with --strict when the model has a warning; 2 when the command line "
         "or the model is refused or an output cannot be written.");
     run->add_flag("--json", o->json, "print the report as JSON");
-    run->add_option("--rtw", o->rtw, "write the code-generation file here (- for standard output)");
+    run->add_option("--rtw", o->rtw, "write the code-generation file here (- for standard output)")->check(kFileName);
     run->add_option("--expect", o->expect,
-                    "compare the code-generation output with this saved file; exit 1 when they differ");
+                    "compare the code-generation output with this saved file; exit 1 when they differ")
+        ->check(kFileName);
     run->add_option(
-        "--sarif", o->sarif,
-        "write lint's findings, the wiring warnings and the blocks' errors as a SARIF 2.1.0 log here (- for "
-        "standard output)");
+           "--sarif", o->sarif,
+           "write lint's findings, the wiring warnings and the blocks' errors as a SARIF 2.1.0 log here (- for "
+           "standard output)")
+        ->check(kFileName);
     run->add_option("--junit", o->junit,
                     "with --expect: write the comparison as JUnit XML here, a test case per block (- for standard "
-                    "output)");
-    run->add_option("--html", o->html, "write the report as one self-contained HTML page here (- for standard output)");
+                    "output)")
+        ->check(kFileName);
+    run->add_option("--html", o->html, "write the report as one self-contained HTML page here (- for standard output)")
+        ->check(kFileName);
     run->add_option("--modules", o->moduleDir, "module folder (default: the build's)");
     run->add_flag("--strict", o->strict, "exit 1 when the model has any warning");
     auto* isolate = run->add_flag(
         "--isolate", o->isolate,
         "run the model in a child process: a module that crashes, hangs or ends the process is reported with "
         "where the run was");
-    run->add_option("--timeout", o->timeoutSeconds, "with --isolate: seconds the run may take")
-        ->capture_default_str()
-        ->needs(isolate);
+    addSeconds(run, "--timeout", o->timeoutSeconds, "with --isolate: seconds the run may take")->needs(isolate);
     addModelLimits(run, o->limits);
     addCodegenLimit(run, o->maxCodegenBytes);
     return {run, [o] { return zorva::cli::run(*o); }};

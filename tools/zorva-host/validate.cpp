@@ -6,6 +6,7 @@
 #include <zfmt/sarif.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/output.hpp>
+#include <zrun/report.hpp>
 #include <zval/validate.hpp>
 
 #include <cerrno>
@@ -16,6 +17,9 @@
 namespace zorva::cli {
 
 namespace {
+
+// The most fuzz rounds --rounds takes (the count is kept as an int).
+constexpr unsigned long long kMostRounds = 1000000000;
 
 struct ValidateOptions {
     zorva::validate::Options run;
@@ -33,7 +37,7 @@ unsigned long long seedOf(const std::string& text) {
     errno = 0;
     unsigned long long v = std::strtoull(text.c_str(), &end, 10);
     if (text[0] == '-' || errno != 0 || !end || *end != '\0')
-        refuseIn("validate", "--seed must be a whole number 0 or more, not \"" + text + "\"");
+        refuseIn("validate", "--seed must be a whole number 0 or more, not \"" + zorva::runner::printable(text) + "\"");
     return v;
 }
 
@@ -49,7 +53,8 @@ int validate(ValidateOptions o) {
         refuseIn("validate", std::string("--junit - and ") + (o.json ? "--json" : "--sarif") +
                                  " would both write to standard output; give --junit a file");
     if (!o.junit.empty() && o.junit != "-" && zorva::runner::sameFileAs(o.junit, 1))
-        refuseIn("validate", "--junit " + o.junit + " names the file standard output goes to; choose another file");
+        refuseIn("validate", "--junit " + zorva::runner::printable(o.junit) +
+                                 " names the file standard output goes to; choose another file");
     const bool json = o.json || o.sarif;
     // With the JUnit report on standard output, the report for people goes to standard error.
     std::ostream& out = o.junit == "-" ? std::cerr : std::cout;
@@ -114,11 +119,11 @@ Command addValidate(CLI::App& app) {
     validate->add_option("--junit", o->junit,
                          "write a JUnit XML report here (a suite per module, a case per check; - for standard output)");
     validate->add_option("--seed", o->seedText, "seed of the fuzz rounds (a run prints the seed it used)");
-    validate->add_option("--rounds", o->run.rounds, "rounds per fuzz check")->capture_default_str();
-    validate
-        ->add_option("--timeout", o->run.timeoutSeconds,
-                     "seconds a check may take before it counts as hung (more than 0, at most 86400)")
-        ->capture_default_str();
+    addWholeNumber(
+        validate, "--rounds", kMostRounds, [o](unsigned long long v) { o->run.rounds = static_cast<int>(v); },
+        "rounds per fuzz check", std::to_string(o->run.rounds));
+    addSeconds(validate, "--timeout", o->run.timeoutSeconds,
+               "seconds a check may take before it counts as hung (more than 0, at most 86400)");
     validate->add_option("--check", o->run.checks, "run only this check (and what it needs); repeatable");
     validate->add_flag("--list", o->list, "list the checks and exit");
     validate->add_flag("--in-process", o->run.inProcess,

@@ -70,6 +70,8 @@ unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
 
 void useBinaryStandardStreams() {}
 
+void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
 // ---- Child processes -------------------------------------------------------------------------------
 
 namespace {

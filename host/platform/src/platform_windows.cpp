@@ -96,6 +96,8 @@ std::string executablePath() {
 
 unsigned long processId() { return GetCurrentProcessId(); }
 
+void ignoreBrokenPipe() {}
+
 void useBinaryStandardStreams() {
     std::fflush(stdout);
     std::fflush(stderr);

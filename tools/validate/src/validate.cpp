@@ -4,6 +4,7 @@
 #include <zplat/platform.hpp>
 #include <zrun/model.hpp>
 #include <zrun/names.hpp>
+#include <zrun/report.hpp>
 #include <ztexts/texts.hpp>
 
 #include <chrono>
@@ -49,7 +50,9 @@ std::vector<const Check*> selection(const std::vector<std::string>& ids) {
     for (const auto& c : checks()) byId[c.info.id] = &c;
     std::vector<std::string_view> todo;
     for (const auto& id : ids) {
-        if (!byId.count(id)) throw UsageError("no check \"" + id + "\" (zorva-host validate --list names them)");
+        if (!byId.count(id))
+            throw UsageError("no check \"" + zorva::runner::printable(id) +
+                             "\" (zorva-host validate --list names them)");
         todo.push_back(byId[id]->info.id);
     }
     while (!todo.empty()) {
@@ -73,7 +76,7 @@ std::vector<std::string> moduleNames(const Options& o) {
     }
     for (const auto& name : o.modules) {
         if (!zorva::runner::isValidSFunctionName(name))
-            throw UsageError("\"" + name +
+            throw UsageError("\"" + zorva::runner::printable(name) +
                              "\" is not a valid S-function name (a letter, then letters, digits or "
                              "underscores, at most 63 characters)");
         // A file that is there but refused (its format, a link out of the folder) is the

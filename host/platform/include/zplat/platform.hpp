@@ -59,6 +59,9 @@ unsigned long processId();
 // Standard output and standard error write bytes as they are (on Windows no carriage return is
 // added before a line end), so that reports are the same bytes on both platforms.
 void useBinaryStandardStreams();
+// A write to a pipe nobody reads fails (EPIPE) instead of ending the process by a signal (POSIX;
+// nothing to do on Windows).
+void ignoreBrokenPipe();
 
 // ---- Files ---------------------------------------------------------------------------------------
 // Replacing a file atomically, flushing it to disk and telling files apart: zplat/fileio.hpp.
