@@ -70,7 +70,17 @@ unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
 
 void useBinaryStandardStreams() {}
 
-void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+namespace {
+// SIGPIPE as the process started with it: what a child process gets back.
+bool brokenPipeIgnoredAtStart = false;
+bool brokenPipeIgnored = false;
+}  // namespace
+
+void ignoreBrokenPipe() {
+    const auto old = ::signal(SIGPIPE, SIG_IGN);
+    if (!brokenPipeIgnored) brokenPipeIgnoredAtStart = old == SIG_IGN;
+    brokenPipeIgnored = true;
+}
 
 // ---- Child processes -------------------------------------------------------------------------------
 
@@ -208,6 +218,8 @@ ChildEnd runChild(const std::vector<std::string>& command, const std::string& in
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
+        // The child starts with SIGPIPE as this process did, not as it set it for itself.
+        if (brokenPipeIgnored && !brokenPipeIgnoredAtStart) ::signal(SIGPIPE, SIG_DFL);
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         if (collectError) ::dup2(err[1], STDERR_FILENO);

@@ -60,7 +60,7 @@ unsigned long processId();
 // added before a line end), so that reports are the same bytes on both platforms.
 void useBinaryStandardStreams();
 // A write to a pipe nobody reads fails (EPIPE) instead of ending the process by a signal (POSIX;
-// nothing to do on Windows).
+// nothing to do on Windows). Child processes (runChild) start with SIGPIPE as this process did.
 void ignoreBrokenPipe();
 
 // ---- Files ---------------------------------------------------------------------------------------
