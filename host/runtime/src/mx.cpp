@@ -40,6 +40,42 @@ void appendFormatted(std::string& out, const char* fmt, va_list ap) {
     std::vsnprintf(out.data() + at, size + 1, fmt, ap);
 }
 
+// mxGetString into a buffer of 0 bytes: noted, nothing copied. Out of line, so that the copy
+// itself needs no frame of its own.
+[[gnu::cold, gnu::noinline]] int getStringIntoNoRoom() {
+    zorva::host::note(nullptr, zorva::host::HostRule::GetStringIntoNoRoom, "mxGetString",
+                      [] { return std::string("a copy into a buffer of 0 bytes"); });
+    return 1;
+}
+
+// mxFree of a pointer the block does not hold: the fault, nothing released.
+[[gnu::cold, gnu::noinline]] void freeNotHandedOut(void* p) {
+    char what[96];
+    std::snprintf(what, sizeof what, "pointer %p was not handed out by mxMalloc to this block", p);
+    zorva::host::fault(nullptr, "mxFree", what);
+}
+
+// Appends buffer p of n bytes to the buffers a block holds, when live has to grow. With no room
+// to grow the buffer goes back and the block gets nullptr, as from an exhausted heap.
+[[gnu::noinline]] void* holdLiveGrowing(std::vector<std::pair<void*, std::size_t>>& live, void* p, std::size_t n) {
+    try {
+        live.emplace_back(p, n);
+    } catch (const std::bad_alloc&) {
+        std::free(p);
+        return nullptr;
+    }
+    return p;
+}
+
+// Appends buffer p of n bytes to the buffers a block holds; p. The usual append, into room the
+// list has, stays inline and takes no frame.
+inline void* holdLive(std::vector<std::pair<void*, std::size_t>>& live, void* p, std::size_t n) {
+    if (live.size() == live.capacity()) return holdLiveGrowing(live, p, n);
+    if (live.size() == live.capacity()) __builtin_unreachable();  // tells the compiler no growth follows
+    live.emplace_back(p, n);
+    return p;
+}
+
 }  // namespace
 
 namespace zorva::host {
@@ -57,9 +93,20 @@ void* BufferCache::take(std::size_t n) {
 }
 
 bool BufferCache::keep(void* p, std::size_t n) {
-    if (n > largest || kept_[n].size() >= perSize) return false;
+    if (n > largest) return false;
+    std::vector<void*>& sized = kept_[n];
+    if (sized.size() >= perSize) return false;
+    if (sized.size() == sized.capacity()) return keepGrowing(p, sized);
+    // The usual case, a buffer taken from here coming back into the room it left: no growth, so
+    // nothing can throw, and the append takes no frame.
+    if (sized.size() == sized.capacity()) __builtin_unreachable();
+    sized.push_back(p);
+    return true;
+}
+
+bool BufferCache::keepGrowing(void* p, std::vector<void*>& sized) {
     try {
-        kept_[n].push_back(p);
+        sized.push_back(p);
     } catch (const std::bad_alloc&) {  // no room to keep it: the caller frees it
         return false;
     }
@@ -86,10 +133,8 @@ size_t mxGetN(const mxArray* a) {
 bool mxIsChar(const mxArray* a) { return a && a->cls == mxArray_tag::Class::Char; }
 
 int mxGetString(const mxArray* a, char* buf, size_t buflen) {
-    if (buflen == 0)
-        zorva::host::note(nullptr, zorva::host::HostRule::GetStringIntoNoRoom, __func__,
-                          [] { return std::string("a copy into a buffer of 0 bytes"); });
-    if (!buf || buflen == 0) return 1;
+    if (buflen == 0) return getStringIntoNoRoom();
+    if (!buf) return 1;
     if (!a || a->cls != mxArray_tag::Class::Char) {
         buf[0] = '\0';
         return 1;
@@ -110,8 +155,7 @@ void* mxMalloc(size_t n) {
         if (S) p = S->host->buffers.take(n);
     if (!p) p = std::malloc(n);
     if (!p) return nullptr;
-    if (S) S->account->live.emplace_back(p, n);
-    return p;
+    return S ? holdLive(S->account->live, p, n) : p;
 }
 
 void mxFree(void* p) {
@@ -126,12 +170,7 @@ void mxFree(void* p) {
     auto& live = account->live;
     auto it = live.end();
     while (it != live.begin() && (it - 1)->first != p) --it;
-    if (it == live.begin()) {
-        char what[96];
-        std::snprintf(what, sizeof what, "pointer %p was not handed out by mxMalloc to this block", p);
-        zorva::host::fault(nullptr, __func__, what);
-        return;
-    }
+    if (it == live.begin()) return freeNotHandedOut(p);
     std::size_t n = (it - 1)->second;
     *(it - 1) = live.back();
     live.pop_back();

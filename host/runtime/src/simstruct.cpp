@@ -357,7 +357,9 @@ void ssSetSimStateCompliance(SimStruct* S, int compliance) {
 }  // extern "C"
 
 namespace {
-zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
+// Sample time idx when it is not yet there or not below the declared count: the fault for an index
+// that does not exist, the note for one at or beyond the count, and its room.
+[[gnu::noinline]] zorva::host::SampleTime* newSampleTime(SimStruct* S, int idx, const char* call) {
     // Index 0 is always taken: a block may declare a count of 0 and still state its sample time.
     int limit = S->decl.sampleTimeCount.value_or(0);
     if (limit < 1) limit = 1;
@@ -376,6 +378,15 @@ zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
     else if (i > times.size())
         times.resize(i + 1);
     return &times[i];
+}
+
+// Sample time idx of S (nullptr after a fault of call). The usual call, to one already there
+// below the declared count, takes no frame; the rest is newSampleTime's.
+zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
+    auto& times = S->decl.sampleTimes;
+    auto i = static_cast<std::size_t>(idx);
+    if (idx >= 0 && idx < S->decl.sampleTimeCount.value_or(0) && i < times.size()) return &times[i];
+    return newSampleTime(S, idx, call);
 }
 }  // namespace
 

@@ -131,6 +131,8 @@ public:
     bool keep(void* p, std::size_t n);
 
 private:
+    // keep, where the buffers of that size fill their room: the list grows.
+    bool keepGrowing(void* p, std::vector<void*>& sized);
     std::array<std::vector<void*>, largest + 1> kept_;
 };
 
