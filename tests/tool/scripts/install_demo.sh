@@ -32,6 +32,21 @@ for root in "$work/prefix" "$work"/unpacked/zorva-*; do
   [ "$count" -eq "$blocks" ] || { echo "$count modules in $root/modules, not $blocks"; exit 1; }
   "$@" "$root/bin/$exe" run "$root/examples/demo.json" --rtw "$work/installed.rtw" >/dev/null
   cmp "$work/built.rtw" "$work/installed.rtw"
+  # The README is a user's: each zorva-host command it gives runs from the folder as written (the
+  # developers' README, with its build scripts, stays out).
+  cmp "$src/packaging/README.md" "$root/README.md"
+  ! grep -q "scripts/" "$root/README.md" || { echo "the package's README names the build scripts"; exit 1; }
+  ran=0
+  while IFS= read -r line; do
+    args=${line#bin/zorva-host }
+    args=${args%%#*}
+    # shellcheck disable=SC2086  # the README's words, split as a shell splits them
+    (cd "$root" && "$@" "bin/$exe" $args >/dev/null) || { echo "from $root: $line failed"; exit 1; }
+    ran=$((ran + 1))
+  done <<EOF
+$(sed -n '/^```sh$/,/^```$/p' "$root/README.md" | grep '^bin/zorva-host ')
+EOF
+  [ "$ran" -ge 5 ] || { echo "the package's README gives $ran commands"; exit 1; }
   # The modules it loads are the installed ones, beside it.
   "$@" "$root/bin/$exe" validate Watchdog_Indep --check module.loads --seed 1 >"$work/loads.txt"
   grep -q "loads from .*$(basename "$root").modules.Watchdog_Indep" "$work/loads.txt" ||
