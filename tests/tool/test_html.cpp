@@ -163,7 +163,16 @@ TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
     EXPECT_NE(e.html.find("<b>3</b>blocks with errors"), std::string::npos);
     std::string missing = section(e.html, 1);
     EXPECT_NE(missing.find("<section class=\"block error\""), std::string::npos);
-    EXPECT_NE(missing.find("data-errors=\"2\""), std::string::npos) << "refused in update and in code generation";
+    // Refused in update and in code generation with one text: one error, with both phases.
+    EXPECT_NE(missing.find("data-errors=\"1\""), std::string::npos) << missing;
+    EXPECT_NE(missing.find("update and code generation: block &quot;Watchdog with a missing text&quot;"),
+              std::string::npos)
+        << missing;
+    const std::size_t errors = e.html.find("<h2>Errors</h2>");
+    ASSERT_NE(errors, std::string::npos);
+    const std::string summary = e.html.substr(errors, e.html.find("</ul>", errors) - errors);
+    EXPECT_EQ(count(summary, "expects 2 dialog parameters, 1 given</li>"), 1u) << "listed once in the summary\n"
+                                                                               << summary;
     EXPECT_NE(missing.find("ports not declared"), std::string::npos);
     EXPECT_NE(missing.find("expects 2 dialog parameters, 1 given"), std::string::npos);
     std::string refusing = section(e.html, 3);
@@ -187,6 +196,11 @@ TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
     EXPECT_NE(w.html.find("<tr class=\"conflict\"><td class=\"mono\">DAC1</td>"), std::string::npos)
         << "the instance marked in the summary";
     EXPECT_NE(w.html.find("DAC a</a> <span class=\"role\">configures</span>"), std::string::npos);
+    // The summary's warning links each block it names to its section.
+    EXPECT_NE(w.html.find("<span class=\"kind\">[duplicate-instance]</span> blocks <a href=\"#b-1\">&quot;DAC "
+                          "a&quot;</a> and <a href=\"#b-2\">&quot;DAC b&quot;</a>"),
+              std::string::npos)
+        << w.html;
 
     // A wiring entry the block ignored is a warning on that block.
     Page wiring = pageOf(R"({"blocks": [{"name": "MCU", "sfunction": "Mcu_Setup", "params": ["p", "n"]},
@@ -199,6 +213,16 @@ TEST(Html, ErrorsAndWarningsStandOnTheirBlocks) {
         std::string::npos)
         << wd;
     EXPECT_NE(section(wiring.html, 0).find("data-warnings=\"0\""), std::string::npos);
+    EXPECT_NE(wiring.html.find("<span class=\"kind\">[wiring]</span> block <a href=\"#b-1\">&quot;WD&quot;</a> "
+                               "(Watchdog_Indep): input_types.3"),
+              std::string::npos)
+        << wiring.html;
+    // A model-wide warning that names no block in quotes links none; one naming blocks without
+    // quoting them links them after its text.
+    Page none = pageOf(R"({"blocks": [{"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"]}]})");
+    EXPECT_NE(none.html.find("[mcu-count]</span> the model has no Mcu_Setup block; it needs exactly one</li>"),
+              std::string::npos)
+        << none.html;
 }
 
 TEST(Html, ThePageIsWrittenWholeOrNotAtAll) {

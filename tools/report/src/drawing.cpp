@@ -2,6 +2,7 @@
 #include "markup.hpp"
 
 #include <zreport/drawing.hpp>
+#include <ztexts/texts.hpp>
 
 #include <algorithm>
 
@@ -229,10 +230,22 @@ BlockPicture pictureOf(const zorva::runner::BlockReport& b, const zorva::runner:
 }
 
 std::vector<std::string> errorsOf(const zorva::runner::BlockReport& b) {
+    // An error met in several phases (a module's refusal that recurs) is one item with each phase.
+    std::vector<std::pair<std::vector<std::string>, std::string>> byText;
+    auto add = [&](const char* phase, const std::optional<std::string>& error) {
+        if (!error) return;
+        for (auto& [phases, text] : byText)
+            if (text == *error) {
+                phases.push_back(phase);
+                return;
+            }
+        byText.push_back({{phase}, *error});
+    };
+    add("update", b.update.error);
+    add("simulation", b.simulation.error);
+    add("code generation", b.codegen.error);
     std::vector<std::string> errors;
-    if (b.update.error) errors.push_back("update: " + *b.update.error);
-    if (b.simulation.error) errors.push_back("simulation: " + *b.simulation.error);
-    if (b.codegen.error) errors.push_back("code generation: " + *b.codegen.error);
+    for (const auto& [phases, text] : byText) errors.push_back(zorva::texts::listed(phases) + ": " + text);
     if (b.account) {
         for (const auto& f : b.account->faults) errors.push_back("module fault: " + f);
         if (b.account->leaks()) errors.push_back(std::to_string(b.account->leaks()) + " host buffer(s) never released");

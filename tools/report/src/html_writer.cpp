@@ -214,9 +214,38 @@ void writeHtml(std::ostream& out, const ReportView& view) {
     }
     if (!page.findings.empty()) {
         os << "<h2>Warnings</h2><ul class=\"findings\">";
-        for (const auto& w : page.findings)
-            os << "<li class=\"warning\"><span class=\"kind\">[" << esc(w.rule) << "]</span> " << esc(w.message)
-               << "</li>";
+        for (const auto& w : page.findings) {
+            os << "<li class=\"warning\"><span class=\"kind\">[" << esc(w.rule) << "]</span> ";
+            // Each block the warning names links its section: where the message quotes it, the
+            // quoted name; a block it does not quote, after it.
+            struct Link {
+                std::size_t at, size, block;
+            };
+            std::vector<Link> links;
+            std::vector<std::size_t> unquoted;
+            for (const auto& name : w.blocks) {
+                auto it = firstNamed.find(name);
+                if (it == firstNamed.end()) continue;
+                const std::size_t at = w.message.find("\"" + name + "\"");
+                if (at == std::string::npos)
+                    unquoted.push_back(it->second);
+                else
+                    links.push_back({at, name.size() + 2, it->second});
+            }
+            std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.at < b.at; });
+            std::size_t from = 0;
+            for (const auto& l : links) {
+                if (l.at < from) continue;  // within a name linked already
+                os << esc(std::string_view(w.message).substr(from, l.at - from)) << "<a href=\"#" << anchor(l.block)
+                   << "\">" << esc(std::string_view(w.message).substr(l.at, l.size)) << "</a>";
+                from = l.at + l.size;
+            }
+            os << esc(std::string_view(w.message).substr(from));
+            for (std::size_t k = 0; k < unquoted.size(); ++k)
+                os << (k ? ", " : " (") << "<a href=\"#" << anchor(unquoted[k]) << "\">"
+                   << esc(view.blocks[unquoted[k]].run->name) << "</a>" << (k + 1 == unquoted.size() ? ")" : "");
+            os << "</li>";
+        }
         os << "</ul>\n";
     }
     if (!page.resources.empty()) {
