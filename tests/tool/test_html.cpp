@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <regex>
 
 namespace {
@@ -145,13 +146,32 @@ TEST(Html, EscapingTable) {
 
 // The drawings' coordinates: one decimal, as printf's "%.1f" rounds it, without a trailing ".0".
 TEST(Html, DrawingNumbersHaveOneDecimalAsPrintfRoundsIt) {
-    for (double v : {0.0, -0.0, 1.0, 12.5, 0.05, 0.15, 0.25, 0.35, 2.675, -0.04, -3.5, 6.7 * 28, 7.6 * 40 + 24,
-                     123456789.95, 1e20, -1e-9, 99.95, 0.95}) {
-        char expected[64];
+    std::vector<double> values = {0.0,          -0.0,
+                                  1.0,          12.5,
+                                  0.05,         0.15,
+                                  0.25,         0.35,
+                                  2.675,        -0.04,
+                                  -3.5,         9.96,
+                                  -9.96,        99.95,
+                                  999.96,       0.95,
+                                  1e-20,        -1e-9,
+                                  1e13,         99999999999999.95,
+                                  1e14,         1e20,
+                                  1e300,        5e-324,
+                                  123456789.95, std::numeric_limits<double>::infinity()};
+    // The drawings' own sums: character widths, rows and halves of them.
+    for (int n = 0; n < 400; ++n)
+        for (double unit : {6.7, 7.6, 22.0, 0.05, 0.01, 1.0 / 3}) {
+            values.push_back(n * unit);
+            values.push_back(n * unit / 2 + 8);
+            values.push_back(-n * unit - 0.45);
+        }
+    for (double v : values) {
+        char expected[400];
         std::snprintf(expected, sizeof expected, "%.1f", v);
         std::string e = expected;
         if (e.size() > 2 && e.compare(e.size() - 2, 2, ".0") == 0) e.resize(e.size() - 2);
-        EXPECT_EQ(zorva::report::Decimal(v).view(), e) << v;
+        EXPECT_EQ(zorva::report::Decimal(v).view(), e) << std::hexfloat << v;
     }
 }
 

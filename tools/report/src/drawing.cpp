@@ -142,56 +142,59 @@ std::string escapeMarkup(std::string_view s) {
     return out;
 }
 
+namespace {
+// Bytes that stand for themselves in markup: printable ASCII but & < > " ', and line breaks and tabs.
+constexpr bool plainByte(unsigned char c) {
+    return (c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') || c == '\n' ||
+           c == '\t';
+}
+}  // namespace
+
 void appendMarkup(std::string& out, std::string_view s) {
+    std::size_t plain = 0;  // start of the run of bytes written as they are
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
+        if (plainByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            if (std::size_t n = utf8Length(s, i)) {
+                i += n;
+                continue;
+            }
+        }
+        out.append(s.data() + plain, i - plain);
         switch (c) {
             case '&':
                 out += "&amp;";
-                ++i;
-                continue;
+                break;
             case '<':
                 out += "&lt;";
-                ++i;
-                continue;
+                break;
             case '>':
                 out += "&gt;";
-                ++i;
-                continue;
+                break;
             case '"':
                 out += "&quot;";
-                ++i;
-                continue;
+                break;
             case '\'':
                 out += "&#39;";
-                ++i;
-                continue;
-            case '\n':
-            case '\t':
-                out += static_cast<char>(c);
-                ++i;
-                continue;
-            default:
                 break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    // The control picture of the character (U+2400 + c, U+2421 for DEL).
+                    unsigned cp = c == 0x7F ? 0x2421 : 0x2400 + c;
+                    out += static_cast<char>(0xE0 | (cp >> 12));
+                    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    out += static_cast<char>(0x80 | (cp & 0x3F));
+                } else {
+                    out += "\xEF\xBF\xBD";  // a byte that begins no UTF-8 character
+                }
         }
-        if (c < 0x20 || c == 0x7F) {
-            // The control picture of the character (U+2400 + c, U+2421 for DEL).
-            unsigned cp = c == 0x7F ? 0x2421 : 0x2400 + c;
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-            ++i;
-            continue;
-        }
-        std::size_t n = utf8Length(s, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        out.append(s.substr(i, n));
-        i += n;
+        plain = ++i;
     }
+    out.append(s.data() + plain, s.size() - plain);
 }
 
 BlockPicture pictureOf(const zorva::runner::BlockReport& b, const zorva::runner::ModelBlock& model,

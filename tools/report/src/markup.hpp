@@ -6,8 +6,10 @@
 #include <zreport/drawing.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
+#include <system_error>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,16 +24,53 @@ struct Escaped {
 };
 inline Escaped esc(std::string_view text) { return {text}; }
 
-// A number written with one decimal, a trailing ".0" left out ("12", "12.5", "-0").
+// A number written with one decimal, as printf's "%.1f" rounds it, a trailing ".0" left out ("12",
+// "12.5", "-0").
 struct Decimal {
-    char chars[32];
+    char chars[320];  // the largest double has 309 digits
     std::size_t size = 0;
     explicit Decimal(double v) {
-        auto r = std::to_chars(chars, chars + sizeof chars, v, std::chars_format::fixed, 1);
-        size = static_cast<std::size_t>(r.ptr - chars);
+        const double magnitude = std::fabs(v);
+        if (!((v == 0 || magnitude >= 1e-3) && magnitude < 1e14 && fromShortest(v))) {
+            auto r = std::to_chars(chars, chars + sizeof chars, v, std::chars_format::fixed, 1);
+            size = r.ec == std::errc{} ? static_cast<std::size_t>(r.ptr - chars) : 0;
+        }
         if (size > 2 && chars[size - 2] == '.' && chars[size - 1] == '0') size -= 2;
     }
     std::string_view view() const { return {chars, size}; }
+
+private:
+    // From the shortest text that reads back as v (far cheaper than the exact digits): rounded
+    // at its first decimal it is v rounded there, unless it ends on that place's midpoint ("0.35"
+    // may stand for 0.34999...), which is left to the exact digits (false).
+    bool fromShortest(double v) {
+        auto r = std::to_chars(chars, chars + sizeof chars, v, std::chars_format::fixed);
+        if (r.ec != std::errc{}) return false;
+        size = static_cast<std::size_t>(r.ptr - chars);
+        const std::string_view t(chars, size);
+        const std::size_t dot = t.find('.');
+        if (dot == std::string_view::npos || size - dot - 1 == 1) return true;
+        if (size - dot - 1 == 2 && t[dot + 2] == '5') return false;
+        const bool up = t[dot + 2] >= '5';
+        size = dot + 2;
+        if (!up) return true;
+        std::size_t i = size;
+        while (i-- > 0) {
+            if (chars[i] == '.') continue;
+            if (chars[i] == '-') break;
+            if (chars[i] != '9') {
+                ++chars[i];
+                return true;
+            }
+            chars[i] = '0';
+        }
+        // Carried past the first digit: one more digit in front (after the sign).
+        const std::size_t first = chars[0] == '-' ? 1 : 0;
+        for (std::size_t k = size; k > first; --k) chars[k] = chars[k - 1];
+        chars[first] = '1';
+        ++size;
+        return true;
+    }
 };
 
 class Markup {
