@@ -4,7 +4,7 @@
 #include <zrun/codegen_file.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
-#include <zrun/report.hpp>
+#include <zrun/facts_json.hpp>
 #include <zrun/run.hpp>
 
 #include <gtest/gtest.h>

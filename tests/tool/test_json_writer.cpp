@@ -10,7 +10,7 @@
 #include <zlint/lint.hpp>
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
-#include <zrun/report.hpp>
+#include <zrun/facts_json.hpp>
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // people, long names shortened in the port drawings.
 #include "harness.hpp"
 
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 
 #include <nlohmann/json.hpp>
 

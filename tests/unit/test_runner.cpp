@@ -2,7 +2,7 @@
 // block again.
 #include "harness.hpp"
 
-#include <zrun/report.hpp>
+#include <zrun/facts_json.hpp>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <zplat/platform.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/names.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
 #include <algorithm>

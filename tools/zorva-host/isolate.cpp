@@ -8,7 +8,7 @@
 #include <ziso/isolate.hpp>
 #include <zplat/platform.hpp>
 #include <zrun/output.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 #include <zfmt/sarif.hpp>
 #include <zlint/lint.hpp>
 #include <zrun/modules.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <zrun/run.hpp>
 #include <ztexts/texts.hpp>
 

@@ -10,7 +10,7 @@
 #include <zrun/model.hpp>
 #include <zrun/names.hpp>
 #include <zrun/output.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <zval/validate.hpp>
 
 #include <algorithm>

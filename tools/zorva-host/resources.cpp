@@ -3,7 +3,7 @@
 #include "commands.hpp"
 
 #include <zlint/lint.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include <zrun/diff.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/output.hpp>
-#include <zrun/report.hpp>
 #include <zrun/run.hpp>
+#include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
 #include <filesystem>

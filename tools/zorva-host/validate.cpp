@@ -6,7 +6,7 @@
 #include <zfmt/sarif.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/output.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <zval/validate.hpp>
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Record-level comparison of two code-generation files.
 #include <zrun/diff.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
 #include <map>

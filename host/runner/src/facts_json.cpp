@@ -1,5 +1,6 @@
 // The runner's facts as JSON: each block's and the settings entries'.
-#include <zrun/report.hpp>
+#include <zrun/facts_json.hpp>
+#include <zrun/safe_text.hpp>
 
 namespace zorva::runner {
 

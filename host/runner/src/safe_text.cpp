@@ -1,6 +1,6 @@
 // Texts from blocks and models as the reports show them: never invalid UTF-8, and in the report
 // for people never a control character.
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 
 #include <zhost/settings.hpp>
 #include <zreport/writers.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 
 namespace zorva::report {
 

@@ -2,7 +2,7 @@
 // the settings record as it stands in the code-generation file, and errors in plain words; then
 // the counts and lint's warnings.
 #include <zreport/writers.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include <zhost/settings.hpp>
 #include <zrun/codegen_file.hpp>
-#include <zrun/report.hpp>
+#include <zrun/facts_json.hpp>
 #include <ztexts/texts.hpp>
 
 #include <cctype>

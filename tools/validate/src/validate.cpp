@@ -4,7 +4,7 @@
 #include <zplat/platform.hpp>
 #include <zrun/model.hpp>
 #include <zrun/names.hpp>
-#include <zrun/report.hpp>
+#include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "../check.hpp"
 #include "../judge.hpp"
 
-#include <zrun/report.hpp>
+#include <zrun/facts_json.hpp>
 
 namespace zorva::validate {
 
