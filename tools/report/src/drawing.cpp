@@ -5,6 +5,7 @@
 #include <ztexts/texts.hpp>
 
 #include <algorithm>
+#include <array>
 
 namespace zorva::report {
 
@@ -144,10 +145,14 @@ std::string escapeMarkup(std::string_view s) {
 
 namespace {
 // Bytes that stand for themselves in markup: printable ASCII but & < > " ', and line breaks and tabs.
-constexpr bool plainByte(unsigned char c) {
-    return (c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') || c == '\n' ||
-           c == '\t';
-}
+constexpr auto kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+    for (unsigned char c : {'&', '<', '>', '"', '\''}) plain[c] = false;
+    plain['\n'] = plain['\t'] = true;
+    return plain;
+}();
+constexpr bool plainByte(unsigned char c) { return kPlainBytes[c]; }
 }  // namespace
 
 void appendMarkup(std::string& out, std::string_view s) {

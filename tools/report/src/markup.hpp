@@ -30,8 +30,7 @@ struct Decimal {
     char chars[320];  // the largest double has 309 digits
     std::size_t size = 0;
     explicit Decimal(double v) {
-        const double magnitude = std::fabs(v);
-        if (!((v == 0 || magnitude >= 1e-3) && magnitude < 1e14 && fromShortest(v))) {
+        if (!(std::fabs(v) < 1e9 && fromTenths(v))) {
             auto r = std::to_chars(chars, chars + sizeof chars, v, std::chars_format::fixed, 1);
             size = r.ec == std::errc{} ? static_cast<std::size_t>(r.ptr - chars) : 0;
         }
@@ -40,35 +39,21 @@ struct Decimal {
     std::string_view view() const { return {chars, size}; }
 
 private:
-    // From the shortest text that reads back as v (far cheaper than the exact digits): rounded
-    // at its first decimal it is v rounded there, unless it ends on that place's midpoint ("0.35"
-    // may stand for 0.34999...), which is left to the exact digits (false).
-    bool fromShortest(double v) {
-        auto r = std::to_chars(chars, chars + sizeof chars, v, std::chars_format::fixed);
-        if (r.ec != std::errc{}) return false;
-        size = static_cast<std::size_t>(r.ptr - chars);
-        const std::string_view t(chars, size);
-        const std::size_t dot = t.find('.');
-        if (dot == std::string_view::npos || size - dot - 1 == 1) return true;
-        if (size - dot - 1 == 2 && t[dot + 2] == '5') return false;
-        const bool up = t[dot + 2] >= '5';
-        size = dot + 2;
-        if (!up) return true;
-        std::size_t i = size;
-        while (i-- > 0) {
-            if (chars[i] == '.') continue;
-            if (chars[i] == '-') break;
-            if (chars[i] != '9') {
-                ++chars[i];
-                return true;
-            }
-            chars[i] = '0';
-        }
-        // Carried past the first digit: one more digit in front (after the sign).
-        const std::size_t first = chars[0] == '-' ? 1 : 0;
-        for (std::size_t k = size; k > first; --k) chars[k] = chars[k - 1];
-        chars[first] = '1';
-        ++size;
+    // From v's tenths rounded in double arithmetic, far cheaper than the exact digits. Below 1e9
+    // the product is within 2e-6 of the exact one, so it rounds the same unless it lies within
+    // 1e-4 of a midpoint (0.35 is 0.34999...), which is left to the exact digits (false).
+    bool fromTenths(double v) {
+        const double tenths = std::fabs(v) * 10;
+        const double whole = std::floor(tenths);
+        const double part = tenths - whole;
+        if (std::fabs(part - 0.5) < 1e-4) return false;
+        const auto k = static_cast<unsigned long long>(whole) + (part > 0.5 ? 1 : 0);
+        char* p = chars;
+        if (std::signbit(v)) *p++ = '-';  // as printf: "-0.0" for a negative that rounds to 0
+        p = std::to_chars(p, chars + sizeof chars, k / 10).ptr;
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + k % 10);
+        size = static_cast<std::size_t>(p - chars);
         return true;
     }
 };
