@@ -48,6 +48,13 @@ void appendFormatted(std::string& out, const char* fmt, va_list ap) {
     return 1;
 }
 
+// mxGetString's copy of the first copy of a text's n bytes, terminated: 0 when it is all of them.
+[[gnu::noinline]] int copyString(char* buf, const char* text, std::size_t copy, std::size_t n) {
+    zorva::host::copyBytes(buf, text, copy);
+    buf[copy] = '\0';
+    return copy == n ? 0 : 1;
+}
+
 // mxFree of a pointer the block does not hold: the fault, nothing released.
 [[gnu::cold, gnu::noinline]] void freeNotHandedOut(void* p) {
     char what[96];
@@ -141,6 +148,7 @@ int mxGetString(const mxArray* a, char* buf, size_t buflen) {
     }
     std::size_t n = a->chars.size();
     std::size_t copy = n < buflen - 1 ? n : buflen - 1;
+    if (copy > 16) return copyString(buf, a->chars.data(), copy, n);  // a call to memcpy, out of line
     zorva::host::copyBytes(buf, a->chars.data(), copy);
     buf[copy] = '\0';
     return copy == n ? 0 : 1;
