@@ -193,6 +193,51 @@ TEST(Diff, PairedByPositionItAnswersAsTheMaps) {
     }
 }
 
+// Paired by name over the texts, reading only the records whose bytes differ: whatever the files,
+// it answers as matching the files built whole through the maps.
+TEST(Diff, OverTheTextsItAnswersAsTheMaps) {
+    const std::string unnamed = "Block {\n  Type x\n  SFcnParamSettings {\n    A 1\n  }\n}\n";
+    const std::string listed = "Block {\n  Name [a, b]\n  SFcnParamSettings {\n    A 1\n  }\n}\n";
+    const std::string timer = kBase.substr(0, kBase.find("Block {", 10)), wd = kBase.substr(kBase.find("Block {", 10));
+    const std::string twice = "Block {\n  Name \"n\"\n  Name \"m\"\n  SFcnParamSettings {\n    A 1\n  }\n}\n";
+    struct Pair {
+        std::string what, before, after;
+    };
+    const std::vector<Pair> pairs = {
+        {"the same", kBase, kBase},
+        {"an entry changed", kBase, replaced(kBase, "TIM_Prescaler 16", "TIM_Prescaler 32")},
+        {"blocks reordered", kBase, wd + timer},
+        {"blocks reordered and one changed", kBase, replaced(wd, "Reload 4095", "Reload 1") + timer},
+        {"blocks reordered, the same records with other blanks", kBase,
+         replaced(wd, "    Reload 4095", "\tReload   4095  ") + timer},
+        {"a block renamed", kBase, replaced(kBase, "<Root>/WD", "<Root>/Dog")},
+        {"a name escaped", kBase, replaced(kBase, "\"<Root>/WD\"", "\"<Root>\\x2FWD\"")},
+        {"a name bare and quoted", replaced(kBase, "\"<Root>/WD\"", "WD"), replaced(kBase, "\"<Root>/WD\"", "\"WD\"")},
+        {"a block more", kBase, kBase + unnamed},
+        {"a block less, reordered", kBase + unnamed, wd + timer},
+        {"blocks without names by position", unnamed + kBase, kBase + unnamed},
+        {"a listed name by position", listed + kBase, kBase + replaced(listed, "A 1", "A 2")},
+        {"the first of two Name fields", twice + kBase, kBase + replaced(twice, "A 1", "A 2")},
+        {"repeated names pair in order", timer + timer + wd, wd + timer + replaced(timer, "TIM1", "TIM2")},
+        {"entries reordered in a moved block", kBase,
+         wd + replaced(timer, "    TIM_Name TIM1\n    TIM_Prescaler 16\n", "    TIM_Prescaler 16\n    TIM_Name TIM1\n")},
+        {"a record left out in a moved block", kBase,
+         replaced(wd, "  SFcnParamSettings {\n    Reload 4095\n    Custom_Reload \"\"\n  }\n", "") + timer},
+        {"an empty file", kBase, ""},
+    };
+    for (const auto& p : pairs) {
+        auto texts = zorva::runner::diffTexts(p.before, p.after);
+        auto maps = zorva::runner::diffCodegen(zorva::host::readCodegenFile(p.before),
+                                               zorva::host::readCodegenFile(p.after));
+        EXPECT_EQ(zorva::runner::toJson(texts), zorva::runner::toJson(maps)) << p.what;
+        std::ostringstream a, b;
+        zorva::runner::writeDiffText(a, texts, "A", "B");
+        zorva::runner::writeDiffText(b, maps, "A", "B");
+        EXPECT_EQ(a.str(), b.str()) << p.what;
+    }
+    EXPECT_THROW(zorva::runner::diffTexts(kBase, "Blok {\n}\n"), zorva::host::ReadError);
+}
+
 // What a CI job does: write the golden file once with --rtw, then hold every run against it.
 TEST(Diff, RunExpectHoldsAModelAgainstItsSavedFile) {
     std::string model = file("model.json", R"({"blocks": [

@@ -25,15 +25,17 @@ int diff(const DiffOptions& o) {
     try {
         b = readCodegenText(o.after, o.limit, true);
     } catch (const Refusal&) {
-        parseCodegen(o.before, a);  // the first file's own fault is told first
+        checkCodegen(o.before, a);  // the first file's own fault is told first
         throw;
     }
     // Files in the same order are compared as they stand; the maps only when they are not.
     std::optional<zorva::runner::CodegenDiff> d = zorva::runner::diffInOrder(a, b);
     if (!d) {
-        const auto readBefore = parseCodegen(o.before, a);
-        const auto readAfter = parseCodegen(o.after, b);
-        d = zorva::runner::diffCodegen(readBefore, readAfter);
+        // Each file's own fault first, named by its path; then the records paired by name, with
+        // memory near the two texts' size (neither file is built).
+        checkCodegen(o.before, a);
+        checkCodegen(o.after, b);
+        d = zorva::runner::diffTexts(a, b);
     }
     if (o.json)
         std::cout << zorva::runner::toJson(*d).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)

@@ -281,8 +281,7 @@ zorva::runner::CodegenDiff compare(const RunOptions& req, const std::string& gol
     } else {
         const std::string output = zorva::runner::codegenFile(report);
         diff = zorva::runner::diffInOrder(golden, output);
-        if (!diff)
-            diff = zorva::runner::diffCodegen(parseCodegen(req.expect, golden), zorva::host::readCodegenFile(output));
+        if (!diff) diff = zorva::runner::diffTexts(golden, output);
     }
     return std::move(*diff);
 }

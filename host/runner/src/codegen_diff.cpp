@@ -4,6 +4,9 @@
 #include <ztexts/texts.hpp>
 
 #include <map>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace zorva::runner {
@@ -70,6 +73,16 @@ std::vector<EntryChange> compareEntries(const std::vector<zorva::host::ReadEntry
         if (!inA.count(kb[i])) out.push_back({b[i].name, std::nullopt, layoutValue(b[i].value)});
     if (orderA && orderB) commonOrder(ka, kb, *orderA, *orderB);
     return out;
+}
+
+// What differs between two Block records paired under name.
+BlockDiff compareBlocks(const zorva::host::ReadBlock& a, const zorva::host::ReadBlock& b, const std::string& name) {
+    BlockDiff d;
+    d.name = name;
+    d.fields = compareEntries(a.fields, b.fields);
+    d.entries = compareEntries(a.settings, b.settings, &d.orderBefore, &d.orderAfter);
+    if (a.hasSettings != b.hasSettings) d.recordBefore = a.hasSettings;
+    return d;
 }
 
 std::string blockName(const zorva::host::ReadBlock& b, std::size_t position) {
@@ -150,13 +163,7 @@ CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before,
             diff.onlyBefore.push_back(ka[i].first);
             continue;
         }
-        const auto& a = before[i];
-        const auto& b = after[it->second];
-        BlockDiff d;
-        d.name = ka[i].first;
-        d.fields = compareEntries(a.fields, b.fields);
-        d.entries = compareEntries(a.settings, b.settings, &d.orderBefore, &d.orderAfter);
-        if (a.hasSettings != b.hasSettings) d.recordBefore = a.hasSettings;
+        BlockDiff d = compareBlocks(before[i], after[it->second], ka[i].first);
         if (!d.empty()) diff.blocks.push_back(std::move(d));
     }
     for (std::size_t i = 0; i < after.size(); ++i)
@@ -222,6 +229,96 @@ std::optional<CodegenDiff> diffInOrder(std::string_view before, std::string_view
     } catch (const zorva::host::ReadError&) {
         return std::nullopt;
     }
+}
+
+namespace {
+
+// A file's Block records as diffTexts pairs them: each one's name (as blockName gives it), which
+// occurrence of that name it is, and its bytes in the text; nothing else is kept.
+struct Records {
+    std::vector<std::string> names;
+    std::vector<int> nth;
+    std::vector<std::string_view> bytes;
+    // A name and its occurrence, viewing names (which is not resized once the index is made).
+    struct Key {
+        std::string_view name;
+        int nth;
+        bool operator==(const Key& o) const { return nth == o.nth && name == o.name; }
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::string_view>()(k.name) ^ (static_cast<std::size_t>(k.nth) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    std::unordered_map<Key, std::size_t, Hash> index;
+    Key key(std::size_t i) const { return {names[i], nth[i]}; }
+};
+
+void scanRecords(std::string_view text, Records& r) {
+    using Item = zorva::host::CodegenScanner::Item;
+    zorva::host::CodegenScanner scan(text);
+    bool named = false;  // the record's first Name field seen
+    std::optional<std::string> name;
+    for (Item item; (item = scan.next()) != Item::End;) {
+        if (item == Item::BlockStart) {
+            named = false;
+            name.reset();
+        } else if (item == Item::Field && !named && scan.name() == "Name") {
+            named = true;
+            zorva::host::ReadValue v = zorva::host::readValue(scan.value());
+            if (!v.list) name = std::move(v.text);
+        } else if (item == Item::BlockEnd) {
+            r.names.push_back(name ? std::move(*name) : "#" + std::to_string(r.names.size() + 1));
+            r.bytes.push_back(scan.block());
+        }
+    }
+    std::unordered_map<std::string_view, int> seen;
+    r.nth.reserve(r.names.size());
+    for (const auto& n : r.names) r.nth.push_back(seen[n]++);
+    r.index.reserve(r.names.size());
+    for (std::size_t i = 0; i < r.names.size(); ++i) r.index.emplace(r.key(i), i);
+}
+
+// The one Block record bytes hold.
+zorva::host::ReadBlock readRecord(std::string_view bytes) {
+    std::vector<zorva::host::ReadBlock> read = zorva::host::readCodegenFile(bytes);
+    return read.empty() ? zorva::host::ReadBlock{} : std::move(read.front());
+}
+
+}  // namespace
+
+CodegenDiff diffTexts(std::string_view before, std::string_view after) {
+    Records a, b;
+    scanRecords(before, a);
+    scanRecords(after, b);
+    CodegenDiff diff;
+    std::vector<std::size_t> commonA, commonB;  // positions of the names both files hold
+    for (std::size_t i = 0; i < a.names.size(); ++i) {
+        auto it = b.index.find(a.key(i));
+        if (it == b.index.end()) {
+            diff.onlyBefore.push_back(a.names[i]);
+            continue;
+        }
+        commonA.push_back(i);
+        // The same bytes read the same; only records that differ are read.
+        if (a.bytes[i] == b.bytes[it->second]) continue;
+        BlockDiff d = compareBlocks(readRecord(a.bytes[i]), readRecord(b.bytes[it->second]), a.names[i]);
+        if (!d.empty()) diff.blocks.push_back(std::move(d));
+    }
+    for (std::size_t i = 0; i < b.names.size(); ++i) {
+        if (!a.index.count(b.key(i)))
+            diff.onlyAfter.push_back(b.names[i]);
+        else
+            commonB.push_back(i);
+    }
+    bool sameOrder = true;
+    for (std::size_t k = 0; sameOrder && k < commonA.size(); ++k)
+        sameOrder = a.key(commonA[k]) == b.key(commonB[k]);
+    if (!sameOrder) {
+        for (std::size_t i : commonA) diff.orderBefore.push_back(a.names[i]);
+        for (std::size_t i : commonB) diff.orderAfter.push_back(b.names[i]);
+    }
+    return diff;
 }
 
 void writeDiffText(std::ostream& out, const CodegenDiff& diff, const std::string& beforeLabelAsGiven,

@@ -54,6 +54,12 @@ CodegenDiff diffCodegen(const std::vector<zorva::host::ReadBlock>& before,
 // give the answer.
 std::optional<CodegenDiff> diffInOrder(std::string_view before, std::string_view after);
 
+// diffCodegen's answer over the two files' texts, without building either file: each file is
+// walked once for its Block records' names, a pair of records with the same bytes is equal, and
+// only the pairs that differ are read. Memory stays near the two texts' size. Throws
+// zorva::host::ReadError when a text cannot be read.
+CodegenDiff diffTexts(std::string_view before, std::string_view after);
+
 // How a value read back stands in the file.
 std::string layoutValue(const zorva::host::ReadValue& v);
 
