@@ -37,6 +37,11 @@ wineserver=/usr/lib/wine/wineserver
 "$wineserver" -p 2>/dev/null || true  # already running for this prefix: keep that one
 /usr/lib/wine/wine64 cmd /c exit 0 >/dev/null 2>&1 || true  # creates the prefix once, before the tests
 status=0
-ctest --preset windows --parallel "$jobs" || status=$?
+if ! ctest --preset windows --parallel "$jobs"; then
+  # Wine now and then fails to start a program at all (the test ends at once with no output), so the
+  # tests that failed run once more, alone; a test that fails again fails the run.
+  echo "=== the tests that failed, once more"
+  ctest --preset windows --rerun-failed --output-on-failure || status=$?
+fi
 "$wineserver" -k 2>/dev/null || true
 exit $status
