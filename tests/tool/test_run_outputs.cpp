@@ -81,6 +81,8 @@ TEST(RunOutputs, EachClashOrBadNameIsRefusedBeforeAnythingRuns) {
         {"a code-generation bound of nothing", "diff " + saved + " " + saved + " --max-codegen-bytes 0",
          "--max-codegen-bytes" + limit, false},
         {"a control character in a command", "fr\x1b[2Job", "unknown command \"fr\\x1B[2Job\"", false},
+        {"a control character in an output's name", "run " + model + " --html " + dir + "/no\x1b[2J/p.html",
+         "cannot write " + dir + "/no\\x1B[2J/p.html", false},
         {"a control character in a module name", "validate Fr\x1b[2Jx",
          "\"Fr\\x1B[2Jx\" is not a valid S-function name", false},
         {"a control character in a check's name", "validate --check Fr\x1b[2Jx", "no check \"Fr\\x1B[2Jx\"", false},

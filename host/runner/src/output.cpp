@@ -1,5 +1,6 @@
 // Outputs written whole or not at all, and standard output checked (see zrun/output.hpp).
 #include <zrun/output.hpp>
+#include <zrun/safe_text.hpp>
 
 #include <zplat/fileio.hpp>
 
@@ -20,11 +21,11 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 void (*announce)(const std::string&, bool) = nullptr;
 
 [[noreturn]] void fail(const std::string& path, int error) {
-    throw OutputError("cannot write " + path + ": " + std::strerror(error));
+    throw OutputError("cannot write " + printable(path) + ": " + std::strerror(error));
 }
 
 [[noreturn]] void fail(const std::string& path, const std::string& reason) {
-    throw OutputError("cannot write " + path + ": " + reason);
+    throw OutputError("cannot write " + printable(path) + ": " + reason);
 }
 
 }  // namespace
