@@ -4,6 +4,7 @@
 
 #include <zcatalog/catalog.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -190,6 +191,32 @@ TEST(Catalog, TheBlockReferenceIsCurrent) {
     EXPECT_EQ(zorva::test::slurp(out), zorva::test::slurp(std::string(ZORVA_SOURCE_DIR) + "/docs/blocks.md"))
         << "docs/blocks.md is out of date: regenerate it with zorva-host describe --markdown";
     std::remove(out.c_str());
+
+    // Its drawings, one SVG file each in docs/blocks/: the same files, byte for byte, and no other.
+    namespace fs = std::filesystem;
+    const fs::path made = zorva::test::tempPath("drawings");
+    fs::remove_all(made);
+    fs::create_directories(made);
+    ASSERT_EQ(std::system((std::string(ZORVA_HOST_EXE) + " describe --drawings " + made.string()).c_str()), 0);
+    const fs::path kept = fs::path(ZORVA_SOURCE_DIR) / "docs" / "blocks";
+    auto names = [](const fs::path& folder) {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+        return out;
+    };
+    const auto drawn = names(made);
+    EXPECT_GE(drawn.size(), zorva::catalog::blocks().size()) << "a drawing of each block at least";
+    EXPECT_EQ(drawn, names(kept)) << "docs/blocks/ is out of date: regenerate it with zorva-host describe --drawings "
+                                     "docs/blocks (after removing the old files)";
+    const std::string page = zorva::test::slurp((kept.parent_path() / "blocks.md").string());
+    for (const auto& name : drawn) {
+        EXPECT_EQ(zorva::test::slurp((made / name).string()), zorva::test::slurp((kept / name).string())) << name;
+        EXPECT_NE(page.find("](blocks/" + name + ")"), std::string::npos) << name << " is not on the page";
+        EXPECT_EQ(zorva::test::slurp((made / name).string()).rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u)
+            << name;
+    }
+    EXPECT_EQ(page.find("<svg"), std::string::npos) << "the page names its drawings, it does not hold them";
+    fs::remove_all(made);
 }
 
 }  // namespace

@@ -114,8 +114,14 @@ std::vector<zorva::host::ReadBlock> parseCodegen(const std::string& path, std::s
 // Refuses as parseCodegen does when the text is not a code-generation file, without building it.
 void checkCodegen(const std::string& path, std::string_view text);
 
+// One drawing of the block reference: what configuration it shows, and the drawing itself (a
+// standalone SVG element).
+struct ReferenceDrawing {
+    std::string caption;
+    std::string svg;
+};
 // The block reference's drawings of each block's ports in its main configurations, by S-function
-// name (each a standalone SVG element). Loads the build's modules (reference_drawings.cpp).
-std::map<std::string, std::vector<std::string>> referenceDrawings();
+// name. Loads the build's modules (reference_drawings.cpp).
+std::map<std::string, std::vector<ReferenceDrawing>> referenceDrawings();
 
 }  // namespace zorva::cli

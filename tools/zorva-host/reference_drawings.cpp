@@ -46,7 +46,7 @@ std::vector<Configuration> configurations(const zorva::catalog::BlockInfo& info,
 
 }  // namespace
 
-std::map<std::string, std::vector<std::string>> referenceDrawings() {
+std::map<std::string, std::vector<ReferenceDrawing>> referenceDrawings() {
     // The example's texts of each kind (its first block of that kind); a kind the example lacks
     // starts from empty texts.
     zorva::runner::Model example = zorva::runner::parseModel(
@@ -75,7 +75,7 @@ std::map<std::string, std::vector<std::string>> referenceDrawings() {
     zorva::runner::ModuleLibrary modules(zorva::runner::defaultModuleDir());
     zorva::runner::RunReport report = zorva::runner::runModel(model, modules);
 
-    std::map<std::string, std::vector<std::string>> drawings;
+    std::map<std::string, std::vector<ReferenceDrawing>> drawings;
     std::map<std::string, std::set<std::string>> seen;  // per kind: the ports drawn so far
     for (std::size_t i = 0; i < model.blocks.size(); ++i) {
         const auto& r = report.blocks[i];
@@ -96,7 +96,7 @@ std::map<std::string, std::vector<std::string>> referenceDrawings() {
         if (!seen[r.sfunction].insert(zorva::report::blockSvg(pic)).second) continue;
         pic.name = r.sfunction;
         pic.kind = caption;
-        drawings[r.sfunction].push_back(zorva::report::blockSvg(pic));
+        drawings[r.sfunction].push_back({caption, zorva::report::blockSvg(pic)});
     }
     return drawings;
 }
