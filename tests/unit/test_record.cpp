@@ -23,7 +23,9 @@ SettingsEntry text(ssParamRecKind kind, std::string name, std::string value) {
 
 SettingsEntry numbers(std::string name, int rows, int cols, std::vector<double> re, std::vector<double> im = {}) {
     SettingsEntry e;
-    e.kind = im.empty() ? (rows > 1 ? SSWRITE_VALUE_2DMAT : rows * cols == 1 ? SSWRITE_VALUE_NUM : SSWRITE_VALUE_VECT)
+    e.kind = im.empty() ? (rows > 1           ? SSWRITE_VALUE_2DMAT
+                           : rows * cols == 1 ? SSWRITE_VALUE_NUM
+                                              : SSWRITE_VALUE_VECT)
                         : (rows > 1 ? SSWRITE_VALUE_DTYPE_ML_2DMAT : SSWRITE_VALUE_DTYPE_ML_VECT);
     e.name = std::move(name);
     e.rows = rows;
@@ -158,9 +160,9 @@ TEST(RunModelCodegen, EndsEachInstanceOnceItsRecordIsTaken) {
     auto report = zorva::runner::runModel(model, zorva::test::modules(), [&](const char* phase, int, std::size_t b) {
         seen.push_back(std::string(phase) + " " + std::to_string(b));
     });
-    const std::vector<std::string> expected = {"codegen 0",   "codegen 1", "codegen 2",   "codegen 0",
-                                               "codegen 1",   "codegen 2", "codegen 0",   "terminate 0",
-                                               "codegen 1",   "terminate 1", "codegen 2", "terminate 2"};
+    const std::vector<std::string> expected = {"codegen 0", "codegen 1",   "codegen 2", "codegen 0",
+                                               "codegen 1", "codegen 2",   "codegen 0", "terminate 0",
+                                               "codegen 1", "terminate 1", "codegen 2", "terminate 2"};
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(report.blocks.size(), 3u);
     for (const auto& b : report.blocks) {

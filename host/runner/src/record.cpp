@@ -1,6 +1,7 @@
 // A settings record packed into one buffer for the report (see zrun/record.hpp).
 #include <zrun/record.hpp>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace zorva::runner {
@@ -13,49 +14,71 @@ bool isText(ssParamRecKind kind) { return kind == SSWRITE_VALUE_STR || kind == S
 
 }  // namespace
 
-void SettingsRecord::putLength(std::size_t n) {
-    // Seven bits a byte, the lowest first; the high bit says another byte follows.
-    while (n >= 0x80) {
-        bytes_ += static_cast<char>(static_cast<unsigned char>(n & 0x7f) | 0x80);
-        n >>= 7;
-    }
-    bytes_ += static_cast<char>(n);
+namespace {
+
+std::size_t lengthBytes(std::size_t n) {
+    std::size_t k = 1;
+    for (; n >= 0x80; n >>= 7) ++k;
+    return k;
 }
 
-void SettingsRecord::add(ssParamRecKind kind, bool bare, std::string_view name, std::string_view text) {
+// Seven bits a byte, the lowest first; the high bit says another byte follows.
+char* putLength(char* at, std::size_t n) {
+    for (; n >= 0x80; n >>= 7) *at++ = static_cast<char>(static_cast<unsigned char>(n & 0x7f) | 0x80);
+    *at++ = static_cast<char>(n);
+    return at;
+}
+
+char* copyIn(char* at, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
+}
+
+}  // namespace
+
+std::size_t SettingsRecord::room(std::string_view name, std::string_view text) {
+    return 1 + lengthBytes(name.size()) + name.size() + lengthBytes(text.size()) + text.size();
+}
+
+char* SettingsRecord::put(char* at, ssParamRecKind kind, bool bare, std::string_view name, std::string_view text) {
     const int k = static_cast<int>(kind);
     if (k < 0 || k >= kBareBit) throw std::logic_error("settings record: kind " + std::to_string(k) + " out of range");
-    bytes_ += static_cast<char>(static_cast<unsigned char>(k) | (bare ? kBareBit : 0));
-    putLength(name.size());
-    bytes_ += name;
-    putLength(text.size());
-    bytes_ += text;
-    ++count_;
+    *at++ = static_cast<char>(static_cast<unsigned char>(k) | (bare ? kBareBit : 0));
+    at = copyIn(putLength(at, name.size()), name);
+    return copyIn(putLength(at, text.size()), text);
+}
+
+// Both forms of entries are packed the same way: sized first, then written into the one buffer.
+template <class Entry, class Bare, class Other>
+void SettingsRecord::pack(std::span<const Entry> entries, Bare bare, Other other) {
+    std::size_t size = 0;
+    for (const auto& e : entries) size += room(e.name, isText(e.kind) ? std::string_view(e.text) : std::string_view());
+    bytes_.resize(size);
+    char* at = bytes_.data();
+    for (const auto& e : entries) {
+        if (isText(e.kind)) {
+            at = put(at, e.kind, bare(e), e.name, e.text);
+        } else {
+            at = put(at, e.kind, false, e.name, {});
+            others_.push_back(other(e));
+        }
+    }
+    count_ = entries.size();
 }
 
 SettingsRecord::SettingsRecord(std::span<const zorva::host::LiveSettingsEntry> entries) {
-    std::size_t room = 0;
-    for (const auto& e : entries) room += 5 + e.name.size() + e.text.size();
-    bytes_.reserve(room);
-    for (const auto& e : entries) {
-        if (isText(e.kind)) {
-            add(e.kind, e.bare, e.name, e.text);
-        } else {
-            add(e.kind, false, e.name, {});
-            others_.push_back(zorva::host::plain(e));
-        }
-    }
+    pack(
+        entries, [](const zorva::host::LiveSettingsEntry& e) { return e.bare; },
+        [](const zorva::host::LiveSettingsEntry& e) { return zorva::host::plain(e); });
 }
 
 SettingsRecord::SettingsRecord(std::span<const zorva::host::SettingsEntry> entries) {
-    for (const auto& e : entries) {
-        if (isText(e.kind)) {
-            add(e.kind, e.kind == SSWRITE_VALUE_STR && zorva::host::isBareToken(e.text), e.name, e.text);
-        } else {
-            add(e.kind, false, e.name, {});
-            others_.push_back(e);
-        }
-    }
+    pack(
+        entries,
+        [](const zorva::host::SettingsEntry& e) {
+            return e.kind == SSWRITE_VALUE_STR && zorva::host::isBareToken(e.text);
+        },
+        [](const zorva::host::SettingsEntry& e) { return e; });
 }
 
 SettingsRecord::Cursor::Cursor(const SettingsRecord& r, std::size_t at, std::size_t index)

@@ -6,6 +6,7 @@
 #include <zhost/call.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <new>
 #include <set>
@@ -335,6 +336,52 @@ bool RunReport::ok() const {
     return true;
 }
 
+namespace {
+
+// The instances of one run, built in slots that both phases use in turn: code generation's
+// instances take the places update's left, so the second phase allocates and touches no new
+// memory for them, and a whole slab goes back once code generation has ended all of its
+// instances. Ending an instance runs its destructor only.
+class Instances {
+public:
+    explicit Instances(std::size_t n) : live_(n, nullptr), slabs_((n + kSlab - 1) / kSlab) {}
+    ~Instances() {
+        for (std::size_t i = 0; i < live_.size(); ++i) end(i);
+    }
+    Instances(const Instances&) = delete;
+    Instances& operator=(const Instances&) = delete;
+
+    template <class... Args>
+    Instance& make(std::size_t i, Args&&... args) {
+        end(i);
+        auto& slab = slabs_[i / kSlab];
+        if (!slab) slab.reset(new Slot[std::min(kSlab, live_.size() - i / kSlab * kSlab)]);  // left unzeroed
+        live_[i] = new (&slab[i % kSlab]) Instance(std::forward<Args>(args)...);
+        return *live_[i];
+    }
+    Instance* operator[](std::size_t i) const { return live_[i]; }
+    void end(std::size_t i) {
+        if (Instance* p = live_[i]) {
+            live_[i] = nullptr;
+            p->~Instance();
+        }
+    }
+    // Gives back the slab of slot i once it is the slab's last (every instance there ended).
+    void releaseAfter(std::size_t i) {
+        if ((i + 1) % kSlab == 0 || i + 1 == live_.size()) slabs_[i / kSlab].reset();
+    }
+
+private:
+    static constexpr std::size_t kSlab = 256;
+    struct Slot {
+        alignas(Instance) std::byte bytes[sizeof(Instance)];
+    };
+    std::vector<Instance*> live_;
+    std::vector<std::unique_ptr<Slot[]>> slabs_;
+};
+
+}  // namespace
+
 RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& progress) {
     auto reach = [&](const char* phase, int step, std::size_t block) {
         if (progress) progress(phase, step, block);
@@ -375,14 +422,13 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         r.update.paramsGiven = static_cast<int>(model.blocks[i].params.size());
     }
 
+    Instances inst(n);
     if (model.runUpdate) {
-        std::vector<std::unique_ptr<Instance>> inst(n);
         std::vector<bool> ready(n, false);
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             reach("update", -1, i);
-            inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i], model.updateMode,
-                                                 false);
+            inst.make(i, host, *r.account, *loaded[i], model.blocks[i], model.updateMode, false);
             bool ok = inst[i]->bind();
             r.update.userData = ssGetUserData(inst[i]->S()) != nullptr;
             ok = ok && inst[i]->propagate(model.blocks[i]);
@@ -425,16 +471,15 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             auto& r = report.blocks[i];
             auto& last = r.simulation.ran ? r.simulation.error : r.update.error;
             if (!last) last = inst[i]->error();
-            inst[i].reset();
+            inst.end(i);
         }
     }
 
     if (model.runCodegen) {
-        std::vector<std::unique_ptr<Instance>> inst(n);
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
-            inst[i] = std::make_unique<Instance>(host, *r.account, *loaded[i], model.blocks[i], SS_SIMMODE_RTWGEN,
-                                                 model.modelReferenceSimTarget);
+            inst.make(i, host, *r.account, *loaded[i], model.blocks[i], SS_SIMMODE_RTWGEN,
+                      model.modelReferenceSimTarget);
             reach("codegen", -1, i);
             inst[i]->bind();
         }
@@ -458,7 +503,8 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             reach("terminate", -1, i);
             inst[i]->terminate();
             if (!r.codegen.error) r.codegen.error = inst[i]->error();
-            inst[i].reset();
+            inst.end(i);
+            inst.releaseAfter(i);
         }
     }
     return report;

@@ -19,7 +19,7 @@ struct EntryView {
     ssParamRecKind kind = SSWRITE_VALUE_STR;
     bool bare = false;  // a STR text that stands bare in the layout
     std::string_view name;
-    std::string_view text;                             // STR, QSTR
+    std::string_view text;                               // STR, QSTR
     const zorva::host::SettingsEntry* values = nullptr;  // every kind but STR and QSTR: the whole entry
 };
 
@@ -47,9 +47,9 @@ public:
         Cursor(const SettingsRecord& r, std::size_t at, std::size_t index);
         void decode();
         const SettingsRecord* record_;
-        std::size_t at_;       // the next entry's first byte
-        std::size_t index_;    // the entry view_ holds
-        std::size_t others_;   // how many entries of the other kinds lie before at_
+        std::size_t at_;      // the next entry's first byte
+        std::size_t index_;   // the entry view_ holds
+        std::size_t others_;  // how many entries of the other kinds lie before at_
         EntryView view_;
     };
     Cursor cursor() const { return Cursor(*this, 0, 0); }
@@ -85,8 +85,10 @@ public:
     static zorva::host::SettingsEntry plain(const EntryView& v);
 
 private:
-    void add(ssParamRecKind kind, bool bare, std::string_view name, std::string_view text);
-    void putLength(std::size_t n);
+    static std::size_t room(std::string_view name, std::string_view text);
+    static char* put(char* at, ssParamRecKind kind, bool bare, std::string_view name, std::string_view text);
+    template <class Entry, class Bare, class Other>
+    void pack(std::span<const Entry> entries, Bare bare, Other other);
 
     std::string bytes_;  // per entry: kind (bit 7: bare), name length, name, text length, text
     std::vector<zorva::host::SettingsEntry> others_;  // the entries of the other kinds, in order
