@@ -24,6 +24,7 @@ struct I2sFetch {
         .instanceParam = "I2Sx",
         .configuredBy = "I2s_Setup",
         .labels = kLabels,
+        .settableTypes = kBuiltInNumericTypes,
     };
 
     static constexpr Traits traits{

@@ -22,6 +22,7 @@ struct UsartInput {
         .instanceParam = "USART_name",
         .configures = true,
         .onePerInstance = true,
+        .settableTypes = kBuiltInNumericTypes,
     };
     static constexpr Traits traits{
         .keepsState = true,

@@ -258,6 +258,24 @@ TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
          {"zorva-host lint: unknown option \"--jsn\"; closest: --json"},
          {}},
         {"cannot read a folder: says so", "lint /", "", 2, {"cannot read model file /: is a directory"}, {}},
+        // The I2S read block's refusal stays its own text; the report adds the port, the type and
+        // what the block takes there.
+        {"a refused type: which port, which type, what the block takes",
+         "run " + errors,
+         "",
+         1,
+         {"  ERROR          while updating the model and generating code: This data can't be SS_BOOLEAN type "
+          "datatype not supported\n  refused        output 0: boolean (output_types.0); the block takes double, "
+          "single, int8, uint8, int16, uint16, int32, uint32 there\n"},
+         {}},
+        {"an unknown type in the wiring gets the closest",
+         "run MODEL",
+         model(
+             {kMcu,
+              R"({"name": "Console", "sfunction": "Usart_Input", "params": ["USART2", "8", "", "", "", "", "", "", ""], "input_types": {"0": "unit8"}})"}),
+         1,
+         {"input 0: \"unit8\" is neither a built-in nor a registered data type; closest: int8, uint8"},
+         {}},
         {"a failed code generation names every failing block",
          "run " + errors + " --rtw -",
          "",

@@ -104,7 +104,14 @@ struct Facts {
     // Labels of the ports, by group. A group with labels is described whole: every port of it
     // the block declares has its label. A group without is not described.
     std::span<const PortLabel> labels{};
+    // The data types its data-type methods take on a port of open type, by their report names
+    // (empty when the block does not restrict them). The reports name them beside a refusal.
+    std::span<const std::string_view> settableTypes{};
 };
+
+// The built-in types with ids 0 to 7: what blocks that refuse every id above 7 take.
+inline constexpr std::string_view kBuiltInNumericTypes[] = {"double", "single", "int8",  "uint8",
+                                                            "int16",  "uint16", "int32", "uint32"};
 
 // The ports of a block without any.
 inline constexpr std::string_view kNoPorts = "none: the block only configures generated code";

@@ -222,6 +222,19 @@ bool Instance::setDataType(int port, DTypeId id) {
 bool Instance::setInputPortDataType(int port, DTypeId id) { return setDataType<InputSide>(port, id); }
 bool Instance::setOutputPortDataType(int port, DTypeId id) { return setDataType<OutputSide>(port, id); }
 
+namespace {
+
+// The names a model may give a port's type: the built-in types, then those registered so far.
+[[gnu::cold]] std::vector<std::string> typeNames(const zorva::host::DataTypeRegistry& types) {
+    std::vector<std::string> names;
+    for (DTypeId id = 0; id <= SS_BOOLEAN; ++id) names.push_back(types.nameOf(id));
+    for (DTypeId id = zorva::host::DataTypeRegistry::firstRegisteredId; types.find(id); ++id)
+        names.push_back(types.nameOf(id));
+    return names;
+}
+
+}  // namespace
+
 template <class Side>
 bool Instance::proposeTypesOf(const std::map<int, std::string>& types) {
     auto& ports = Side::ports(S_);
@@ -241,11 +254,17 @@ bool Instance::proposeTypesOf(const std::map<int, std::string>& types) {
         auto id = S_.host->types.idOf(name);
         if (!id) {
             error_ = "block \"" + std::string(S_.blockName) + "\": " + Side::dir + " " + std::to_string(port) + ": \"" +
-                     name + "\" is neither a built-in nor a registered data type";
+                     name + "\" is neither a built-in nor a registered data type; closest: " +
+                     zorva::texts::joined(closestNames(name, typeNames(S_.host->types)));
             return false;
         }
         if (Side::dataType(S_.methods)) {
-            if (!setDataType<Side>(port, *id)) return false;
+            if (!setDataType<Side>(port, *id)) {
+                if (error_)
+                    refusedProposal_ = std::string(Side::dir) + " " + std::to_string(port) + ": " + name + " (" +
+                                       Side::typesField + "." + std::to_string(port) + ")";
+                return false;
+            }
         } else {
             ports[static_cast<std::size_t>(port)].type = *id;
         }
@@ -435,6 +454,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             ready[i] = ok;
             r.update.ran = true;
             r.update.error = inst[i]->error();
+            r.update.refusedProposal = inst[i]->refusedProposal();
             r.update.decl = inst[i]->decl();
             r.warnings = inst[i]->wiringWarnings();
         }

@@ -32,6 +32,7 @@ BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, c
     if (const zorva::catalog::BlockInfo* info = zorva::catalog::find(model.sfunction)) {
         v.params = info->table.params;
         v.labels = labelsOf(*info, model);
+        v.settableTypes = info->facts.settableTypes;
     }
     return v;
 }

@@ -65,6 +65,9 @@ public:
     // What the model connected that this block did not declare, or a type the block fixed: one
     // text per entry of the model that had no effect, in the order propagation met them.
     const std::vector<std::string>& wiringWarnings() const { return wiring_; }
+    // The model's type proposal the block refused with an error ("output 0: boolean
+    // (output_types.0)"), or nullopt.
+    const std::optional<std::string>& refusedProposal() const { return refusedProposal_; }
 
     int outputsCalls() const { return outputsCalls_; }
     int updateCalls() const { return updateCalls_; }
@@ -104,11 +107,14 @@ private:
     int updateCalls_ = 0;
     std::vector<std::string> wiring_;
     SimStruct S_;
+    std::optional<std::string> refusedProposal_;  // after the SimStruct: met only on a refusal
 };
 
 struct UpdateResult {
     bool ran = false;
     std::optional<std::string> error;
+    // The type the model proposed for a port when the block refused it (Instance::refusedProposal).
+    std::optional<std::string> refusedProposal;
     zorva::host::Declarations decl;
     int paramsGiven = 0;
     bool userData = false;

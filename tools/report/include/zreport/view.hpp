@@ -52,6 +52,8 @@ struct BlockView {
     // blocks; empty for an unknown block).
     std::span<const zorva::Param> params;
     zorva::runner::PortLabels labels;   // what its ports stand for, where the catalogue says
+    // The types its data-type methods take on a port of open type, where the catalogue says.
+    std::span<const std::string_view> settableTypes;
     std::vector<std::size_t> findings;  // the Summary's findings that name it, in their order
 };
 
