@@ -277,6 +277,8 @@ TEST(HostRules, ARepeatedNoteIsToldBeforeItsTextIsMade) {
         {M::InitializeSizes, HostRule::SampleTimeIndexBelowCount, "ssSetSampleTime", 3, 3},
         {M::InitializeSizes, HostRule::DataTypeZeroOnce, "ssSetSampleTime", 4, 4},
         {M::InitializeSizes, HostRule::DataTypeZeroOnce, sameName, 4, 4},
+        {M::InitializeSampleTimes, HostRule::SampleTimeIndexBelowCount, "ssSetSampleTime", 4, 4},  // not the last
+        {M::InitializeSizes, HostRule::DataTypeZeroOnce, "ssSetSampleTime", 4, 4},                 // the last
     };
     for (const Step& st : steps) {
         in(S.get(), st.method, [&] { zorva::host::note(nullptr, st.rule, st.call, text); });

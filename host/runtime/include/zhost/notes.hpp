@@ -61,6 +61,15 @@ const HostRuleInfo* hostRule(std::string_view id);
 // kept, since a block meets the same rule at every life or step and the text is the same.
 template <class What>
 void note(SimStruct* S, HostRule rule, const char* call, What&& what) {
+    if (!S) S = currentBlock();
+    // A block that meets a rule at every step meets it in the call it noted last: that repeat is
+    // told here, inline, and any other in noteTarget.
+    if (S && S->account && !S->account->notes.empty()) {
+        const HostNote& last = S->account->notes.back();
+        if (last.ruleKey == static_cast<std::uint8_t>(rule) && last.methodKey == static_cast<std::uint8_t>(S->method) &&
+            last.callKey == call)
+            return;
+    }
     if (SimStruct* target = noteTarget(S, rule, call)) addNote(target, rule, call, std::forward<What>(what)());
 }
 
