@@ -7,7 +7,8 @@
 //  - lives: the blocks' lives as bench_blocks measures them (bind, sizes, propagation, sample
 //    times, mdlRTW, terminate, the record laid out), summed over the model's blocks;
 //  - cat: cat of the command's own output bytes (report, code-generation file, page) into a file;
-//  - cmp: cmp of the two files diff compares.
+//  - cmp: cmp of the two files diff A A compares (also the floor of diff A moved, which holds the
+//    golden file against the same records in the reverse order, paired by name).
 //
 // Every command's standard output goes to a file. For each size and command it prints the best
 // time of the runs, the largest peak (resident set of the child), bytes per block, and the ratio
@@ -44,6 +45,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,7 +293,8 @@ std::map<std::string, long long> instructions(const std::string& profile, const 
 
 struct Command {
     std::string name;
-    std::vector<std::string> args;     // after zorva-host; @M model, @R rtw, @H page, @G golden, @G2 its copy
+    // after zorva-host; @M model, @R rtw, @H page, @G golden, @G2 its copy, @GR its records reversed
+    std::vector<std::string> args;
     std::vector<std::string> outputs;  // files beside standard output that are the command's output
     bool lives = true;                 // runs the blocks
     bool parses = true;                // reads the model
@@ -306,6 +309,7 @@ const std::vector<Command>& commands() {
         {"run --expect", {"run", "@M", "--expect", "@G"}, {}},
         {"lint", {"lint", "@M"}, {}, false},
         {"diff A A", {"diff", "@G", "@G2"}, {}, false, false},
+        {"diff A moved", {"diff", "@G", "@GR"}, {}, false, false},
     };
     return list;
 }
@@ -345,6 +349,7 @@ int main(int argc, char** argv) {
         }
     }
     if (sizes.empty() && !withInstructions) sizes = {1000, 10000, 100000};
+    auto isDiff = [](const Command& c) { return c.args.front() == "diff"; };
     auto wanted = [&](const std::string& c) { return only.empty() || std::count(only.begin(), only.end(), c); };
 
     json demo = json::parse(slurp(ZORVA_DEMO));
@@ -354,7 +359,8 @@ int main(int argc, char** argv) {
     std::string dir = std::string(tmp ? tmp : "/tmp") + "/zorva_scale." + std::to_string(getpid());
     if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) return 2;
     const std::string model = dir + "/model.json", rtw = dir + "/out.rtw", page = dir + "/page.html",
-                      golden = dir + "/golden.rtw", golden2 = dir + "/golden2.rtw", out = dir + "/stdout",
+                      golden = dir + "/golden.rtw", golden2 = dir + "/golden2.rtw",
+                      goldenMoved = dir + "/golden_moved.rtw", out = dir + "/stdout",
                       catOut = dir + "/cat.out";
     const std::string self = argv[0];
 
@@ -366,6 +372,7 @@ int main(int argc, char** argv) {
                         : a == "@H"  ? page
                         : a == "@G"  ? golden
                         : a == "@G2" ? golden2
+                        : a == "@GR" ? goldenMoved
                                      : a);
         if (c.parses && n > 100000) {
             v.push_back("--max-blocks");
@@ -387,6 +394,17 @@ int main(int argc, char** argv) {
         spawn(argvOf(c, n), "/dev/null");
         std::rename(rtw.c_str(), golden.c_str());
         spawn({"cp", golden, golden2}, "");
+        // The same records, last first.
+        const std::string text = slurp(golden);
+        std::vector<std::string_view> records;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t next = text.find("\nBlock {", at);
+            next = next == std::string::npos ? text.size() : next + 1;
+            records.emplace_back(text.data() + at, next - at);
+            at = next;
+        }
+        std::ofstream moved(goldenMoved, std::ios::binary);
+        for (auto it = records.rbegin(); it != records.rend(); ++it) moved << *it;
     };
 
     if (!sizes.empty()) {
@@ -421,7 +439,7 @@ int main(int argc, char** argv) {
                     }
                     bytes[c.name] = total;
                     cat[c.name].add(spawn(catArgs, catOut));
-                    if (c.name == "diff A A") cmpFloor.add(spawn({"cmp", golden, golden2}, "/dev/null"));
+                    if (isDiff(c)) cmpFloor.add(spawn({"cmp", golden, golden2}, "/dev/null"));
                 }
                 if (wanted("phases")) {
                     Measure m = spawn({self, "--phases", model, dir}, out);
@@ -449,15 +467,15 @@ int main(int argc, char** argv) {
             for (const auto& c : commands()) {
                 if (!time.count(c.name)) continue;
                 const Summary& t = time[c.name];
-                double floorSum = c.name == "diff A A" ? cmpFloor.best
+                double floorSum = isDiff(c) ? cmpFloor.best
                                                        : (c.parses ? parseFloor.best : 0) +
                                                              (c.lives ? livesSeconds : 0) + cat[c.name].best;
                 auto ratio = [&](double f) { return f > 0 ? t.best / f : 0.0; };
                 std::printf("%-13s %4d %8.3f %8.3f %9.1f %7.0f %9.1f %s %s %s %s %s\n", c.name.c_str(), t.status,
                             t.best, t.median, t.peakKiB / 1024.0, t.peakKiB * 1024.0 / n, bytes[c.name] / 1048576.0,
                             cell(c.parses, ratio(parseFloor.best)).c_str(), cell(c.lives, ratio(livesSeconds)).c_str(),
-                            cell(c.name != "diff A A", ratio(cat[c.name].best)).c_str(),
-                            cell(c.name == "diff A A", ratio(cmpFloor.best)).c_str(),
+                            cell(!isDiff(c), ratio(cat[c.name].best)).c_str(),
+                            cell(isDiff(c), ratio(cmpFloor.best)).c_str(),
                             cell(true, ratio(floorSum)).c_str());
             }
             // What the goals compare.
@@ -470,6 +488,9 @@ int main(int argc, char** argv) {
                     std::printf("run --expect / run --rtw: time %.2f, peak %.2f\n",
                                 best("run --expect") / best("run --rtw"), peak("run --expect") / peak("run --rtw"));
             }
+            if (best("diff A moved") > 0)
+                std::printf("diff A moved: peak %.2f x the two files\n",
+                            peak("diff A moved") * 1024.0 / (2.0 * static_cast<double>(fileSize(golden))));
             if (best("run --html") > 0 && best("run") > 0)
                 std::printf(
                     "page writing (run --html - run): %.3f s, %.1f x cat of the page; extra peak %.0f B/block\n",
