@@ -3,7 +3,7 @@
 // buffer, with every error explained and the record reading back.
 #include "../check.hpp"
 #include "../judge.hpp"
-#include "../texts.hpp"
+#include "../trial_texts.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // texts the block accepts (the baseline the later checks start from).
 #include "../check.hpp"
 #include "../judge.hpp"
-#include "../texts.hpp"
+#include "../trial_texts.hpp"
 
 namespace zorva::validate {
 

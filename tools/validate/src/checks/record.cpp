@@ -2,7 +2,7 @@
 // the code-generation file as the block handed it to the writer.
 #include "../check.hpp"
 #include "../judge.hpp"
-#include "../texts.hpp"
+#include "../trial_texts.hpp"
 
 namespace zorva::validate {
 

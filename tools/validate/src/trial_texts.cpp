@@ -1,5 +1,5 @@
-// The texts the validator tries as dialog parameters (see texts.hpp).
-#include "texts.hpp"
+// The texts the validator tries as dialog parameters (see trial_texts.hpp).
+#include "trial_texts.hpp"
 
 #include <algorithm>
 #include <cctype>
