@@ -150,6 +150,8 @@ TEST(RunOutputs, TheStandardStreamsFilesEmptyNamesAndClosedStreams) {
         {"an empty code-generation file name", "$H run " + model + " --rtw '' 2>$D/err", 2, "--rtw: needs a file name"},
         {"an empty page name", "$H run " + model + " --html '' 2>$D/err", 2, "--html: needs a file name"},
         {"an empty log name", "$H run " + model + " --sarif '' 2>$D/err", 2, "--sarif: needs a file name"},
+        {"an empty JUnit report name for validate", "$H validate Watchdog_Indep --junit '' 2>$D/err", 2,
+         "--junit: needs a file name"},
         {"an empty saved file name", "$H run " + model + " --expect '' 2>$D/err", 2, "--expect: needs a file name"},
         {"a closed standard input", "$H run - <&- 2>$D/err", 2,
          "cannot read model file from standard input: standard input is closed"},

@@ -72,6 +72,8 @@ std::string shownPath(const std::string& path);
 // refused with the range in plain words. set receives the value; shownDefault is --help's.
 void addWholeNumber(CLI::App* command, const char* flag, unsigned long long most,
                     std::function<void(unsigned long long)> set, const char* help, const std::string& shownDefault);
+// The check of an option that names a file: an empty text is refused.
+CLI::Validator fileName();
 // An option of seconds: a decimal number, refused in plain words otherwise (its range is checked
 // where it is used).
 CLI::Option* addSeconds(CLI::App* command, const char* flag, double& value, const char* help);

@@ -137,6 +137,12 @@ void addWholeNumber(CLI::App* cmd, const char* flag, unsigned long long most,
         ->default_str(shownDefault);
 }
 
+CLI::Validator fileName() {
+    return CLI::Validator(
+        [](std::string& text) { return text.empty() ? std::string("needs a file name, not an empty text") : std::string(); },
+        "FILE");
+}
+
 CLI::Option* addSeconds(CLI::App* cmd, const char* flag, double& value, const char* help) {
     return cmd
         ->add_option_function<std::string>(

@@ -342,15 +342,6 @@ int run(const RunOptions& req) {
     return status;
 }
 
-namespace {
-// An option that names a file names one: an empty text is refused.
-const CLI::Validator kFileName(
-    [](std::string& text) {
-        return text.empty() ? std::string("needs a file name, not an empty text") : std::string();
-    },
-    "FILE");
-}  // namespace
-
 Command addRun(CLI::App& app) {
     auto o = std::make_shared<RunOptions>();
     auto* run = app.add_subcommand("run", "run a model: update, simulation, code generation");
@@ -361,21 +352,21 @@ Command addRun(CLI::App& app) {
         "when --expect finds differences, or with --strict when the model has a warning; 2 when the command line "
         "or the model is refused or an output cannot be written.");
     run->add_flag("--json", o->json, "print the report as JSON");
-    run->add_option("--rtw", o->rtw, "write the code-generation file here (- for standard output)")->check(kFileName);
+    run->add_option("--rtw", o->rtw, "write the code-generation file here (- for standard output)")->check(fileName());
     run->add_option("--expect", o->expect,
                     "compare the code-generation output with this saved file; exit 1 when they differ")
-        ->check(kFileName);
+        ->check(fileName());
     run->add_option(
            "--sarif", o->sarif,
            "write lint's findings, the wiring warnings and the blocks' errors as a SARIF 2.1.0 log here (- for "
            "standard output)")
-        ->check(kFileName);
+        ->check(fileName());
     run->add_option("--junit", o->junit,
                     "with --expect: write the comparison as JUnit XML here, a test case per block (- for standard "
                     "output)")
-        ->check(kFileName);
+        ->check(fileName());
     run->add_option("--html", o->html, "write the report as one self-contained HTML page here (- for standard output)")
-        ->check(kFileName);
+        ->check(fileName());
     run->add_option("--modules", o->moduleDir, "module folder (default: the build's)");
     run->add_flag("--strict", o->strict, "exit 1 when the model has any warning");
     auto* isolate = run->add_flag(

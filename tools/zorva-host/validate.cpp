@@ -117,7 +117,8 @@ Command addValidate(CLI::App& app) {
         ->add_flag("--sarif", o->sarif, "print the checks that failed, crashed or were skipped as a SARIF 2.1.0 log")
         ->excludes(json);
     validate->add_option("--junit", o->junit,
-                         "write a JUnit XML report here (a suite per module, a case per check; - for standard output)");
+                         "write a JUnit XML report here (a suite per module, a case per check; - for standard output)")
+        ->check(fileName());
     validate->add_option("--seed", o->seedText, "seed of the fuzz rounds (a run prints the seed it used)");
     addWholeNumber(
         validate, "--rounds", kMostRounds, [o](unsigned long long v) { o->run.rounds = static_cast<int>(v); },
