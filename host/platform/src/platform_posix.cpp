@@ -66,6 +66,12 @@ std::string executablePath() {
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
+std::filesystem::path pathFromUtf8(const std::string& text) { return std::filesystem::path(text); }
+
+std::string utf8FromPath(const std::filesystem::path& path) { return path.string(); }
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
 
 void useBinaryStandardStreams() {}

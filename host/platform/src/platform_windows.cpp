@@ -4,6 +4,7 @@
 #include "wide_text.hpp"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -25,14 +26,6 @@ const char* const kOtherPlatformName = "Linux";
 const char* const kModuleFormat = "PE";
 
 namespace {
-
-std::string utf8(const std::wstring& w) {
-    if (w.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 // The system's text for error code (without its line end), and the code.
 std::string systemError(DWORD code = GetLastError()) {
@@ -92,6 +85,23 @@ std::string executablePath() {
         }
         buf.resize(buf.size() * 2);
     }
+}
+
+std::filesystem::path pathFromUtf8(const std::string& text) { return std::filesystem::path(wide(text)); }
+
+std::string utf8FromPath(const std::filesystem::path& path) { return utf8(path.wstring()); }
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    int n = 0;
+    if (wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &n)) {
+        for (int i = 0; i < n; ++i) args.push_back(utf8(wargv[i]));
+        LocalFree(wargv);
+    }
+    // Should the system's split of the line give another count than the C runtime's, argv is used
+    // as it is.
+    if (static_cast<int>(args.size()) != argc) args.assign(argv, argv + argc);
+    return args;
 }
 
 unsigned long processId() { return GetCurrentProcessId(); }

@@ -1,5 +1,5 @@
 // Windows side of the platform seam: the project's texts (UTF-8) as the wide texts the Windows
-// API takes. Included by the Windows sources only.
+// API takes, and back. Included by the Windows sources only.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,14 @@ inline std::wstring wide(const std::string& s) {
     std::wstring w(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
     return w;
+}
+
+inline std::string utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
 }
 
 }  // namespace zorva::platform

@@ -5,12 +5,15 @@
 // platform (platform_posix.cpp, platform_windows.cpp), chosen by the build; nothing else in the
 // host or the tools asks which platform it runs on.
 //
-// Paths are UTF-8 texts on both platforms.
+// Paths are UTF-8 texts on both platforms: they become file-system paths through pathFromUtf8 only
+// (and come back through utf8FromPath), and the command line's arguments are read through
+// utf8Arguments.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,6 +65,20 @@ void useBinaryStandardStreams();
 // A write to a pipe nobody reads fails (EPIPE) instead of ending the process by a signal (POSIX;
 // nothing to do on Windows). Child processes (runChild) start with SIGPIPE as this process did.
 void ignoreBrokenPipe();
+
+// ---- Paths and arguments -----------------------------------------------------------------------------
+// On Windows a std::filesystem::path or a file stream made from a narrow text reads it in the ANSI
+// code page, and main's argv is in that code page too: a letter outside it is lost or misread. So
+// every path the program opens, tests or lists is made here from its UTF-8 text, and every name
+// read back from the file system is turned into UTF-8 here.
+
+// The file-system path a UTF-8 text names.
+std::filesystem::path pathFromUtf8(const std::string& text);
+// A path's UTF-8 text.
+std::string utf8FromPath(const std::filesystem::path& path);
+// The program's arguments (argv[0] first) as UTF-8 texts: argv itself on POSIX; on Windows read
+// from the wide command line, split as the C runtime splits it.
+std::vector<std::string> utf8Arguments(int argc, char** argv);
 
 // ---- Files ---------------------------------------------------------------------------------------
 // Replacing a file atomically, flushing it to disk and telling files apart: zplat/fileio.hpp.
