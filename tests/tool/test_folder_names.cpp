@@ -144,6 +144,22 @@ TEST(FolderNames, TheDemoRunsFromNonAsciiFoldersAndWritesNonAsciiNames) {
         const std::string page = bytesOf(root + "/named.html");
         EXPECT_NE(page.find(file + ".json"), std::string::npos) << page.substr(0, 400);
 
+        // The children get their arguments and the module folder intact: run --isolate, and a
+        // validate check (each check runs in a child of its own).
+        auto isolated =
+            runIn({host, "run", "--isolate", "examples/" + file + ".json", "--rtw", rtw + ".isolated"}, root);
+        ASSERT_EQ(isolated.how, zorva::platform::ChildEnd::How::Exited) << isolated.what;
+        EXPECT_EQ(isolated.exitCode, 0) << isolated.error;
+        EXPECT_TRUE(bytesOf(base + "/" + row.outputs + "/" + file + ".rtw.isolated") == reference.rtw);
+        auto checked = runIn({host, "validate", "Watchdog_Indep", "--check", "module.loads", "--seed", "1"}, root);
+        ASSERT_EQ(checked.how, zorva::platform::ChildEnd::How::Exited) << checked.what;
+        EXPECT_EQ(checked.exitCode, 0) << checked.output << checked.error;
+        EXPECT_NE(checked.output.find("pass   module.loads"), std::string::npos) << checked.output;
+        const std::string folder = row.folder;
+        EXPECT_TRUE(checked.output.find(folder + "/modules") != std::string::npos ||
+                    checked.output.find(folder + "\\modules") != std::string::npos)
+            << checked.output;
+
         fs::remove_all(pathFromUtf8(base));
     }
     fs::remove_all(pathFromUtf8(plain));

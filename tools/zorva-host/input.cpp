@@ -65,7 +65,8 @@ std::string readInput(const std::string& path, const Input& input) {
     }
     const std::string cannot = "cannot read " + input.what + " " + shown;
     std::error_code ec;
-    auto st = std::filesystem::status(path, ec);
+    const std::filesystem::path filePath = zorva::platform::pathFromUtf8(path);
+    auto st = std::filesystem::status(filePath, ec);
     if (!std::filesystem::exists(st)) {
         const bool missing = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
         refuse(cannot + ": " + (missing ? std::string("no such file") : ec.message()));
@@ -74,10 +75,10 @@ std::string readInput(const std::string& path, const Input& input) {
         refuse(cannot + (std::filesystem::is_directory(st) ? ": is a directory" : ": not a regular file") +
                (input.standardInput ? " (give \"-\" to read standard input)" : ""));
     // A file already larger than the limit is refused before any of it is read.
-    auto size = std::filesystem::file_size(path, ec);
+    auto size = std::filesystem::file_size(filePath, ec);
     if (!ec && size > input.limit) tooLarge();
     errno = 0;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(filePath, std::ios::binary);
     if (!file) refuse(cannot + (errno ? reason(errno) : ": the system did not open it"));
     // Read straight into the text (no second copy of a large file).
     if (!ec) text.reserve(static_cast<std::size_t>(size));

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #ifndef ZORVA_VERSION
 #define ZORVA_VERSION "unknown"
@@ -96,7 +98,14 @@ int dispatch(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** narrowArgv) {
+    // The arguments in UTF-8, as every text of the program is (on Windows argv is in the ANSI
+    // code page, which cannot hold every letter of a file name).
+    std::vector<std::string> arguments = zorva::platform::utf8Arguments(argc, narrowArgv);
+    std::vector<char*> pointers;
+    for (auto& a : arguments) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    char** argv = pointers.data();
     // The child process of one validate check (started by validate itself; its standard output
     // carries the check's outcome).
     if (zorva::validate::isChildInvocation(argc, argv)) return zorva::validate::runCheckChild();

@@ -5,6 +5,7 @@
 
 #include <zfmt/junit.hpp>
 #include <zfmt/sarif.hpp>
+#include <zplat/platform.hpp>
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
 #include <zrun/codegen_file.hpp>
@@ -333,7 +334,7 @@ int run(const RunOptions& req) {
     // Everything the reports show, taken once; the exit status with them.
     const zorva::report::ReportView view = zorva::report::buildView(
         model, report,
-        {req.model == "-" ? "standard input" : std::filesystem::path(req.model).filename().string(), kVersion,
+        {req.model == "-" ? "standard input" : zorva::platform::utf8FromPath(zorva::platform::pathFromUtf8(req.model).filename()), kVersion,
          req.strict, !req.html.empty()},
         diff ? &*diff : nullptr, req.expect);
     writeFiles(req, text, model, report, view);

@@ -1,6 +1,7 @@
 // What a module file exports, read from its headers and export tables by offset (a large file is
 // never read whole). Both formats are read on both platforms: the layouts are fixed by the formats,
 // not by the system the reader runs on.
+#include <zplat/platform.hpp>
 #include <zrun/modules.hpp>
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr std::uint64_t kMaxTable = 64ull << 20;
 
 class Reader {
 public:
-    explicit Reader(const std::string& path) : path_(path), in_(path, std::ios::binary) {
+    explicit Reader(const std::string& path) : path_(path), in_(zorva::platform::pathFromUtf8(path), std::ios::binary) {
         if (!in_) throw std::runtime_error("cannot read " + path);
         in_.seekg(0, std::ios::end);
         size_ = static_cast<std::uint64_t>(in_.tellg());
@@ -134,7 +135,7 @@ std::vector<std::string> peExports(Reader& r) {
 }  // namespace
 
 std::string binaryFormatOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(zorva::platform::pathFromUtf8(path), std::ios::binary);
     char magic[4] = {};
     if (!in.read(magic, sizeof magic)) return "";
     if (std::memcmp(magic,

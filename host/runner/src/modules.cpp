@@ -1,4 +1,5 @@
 // Loading block modules by valid name from the module folder only (see zrun/modules.hpp).
+#include <zplat/platform.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/names.hpp>
@@ -11,6 +12,8 @@
 namespace zorva::runner {
 
 namespace fs = std::filesystem;
+using zorva::platform::pathFromUtf8;
+using zorva::platform::utf8FromPath;
 
 namespace {
 
@@ -19,8 +22,8 @@ namespace {
 // exactly on every platform.
 std::string caseOnlyMatch(const std::string& dir, const std::string& file) {
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
+    for (fs::directory_iterator it(pathFromUtf8(dir), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = utf8FromPath(it->path().filename());
         if (entry == file) return "";
         if (zorva::texts::equalIgnoringCase(entry, file)) return entry;
     }
@@ -51,22 +54,24 @@ ModuleLibrary::ModuleLibrary(std::string dir) : dir_(std::move(dir)) {}
 ModuleLibrary::~ModuleLibrary() = default;
 
 std::string ModuleLibrary::pathOf(const std::string& name) const {
-    return (fs::path(dir_) / (name + zorva::platform::kModuleSuffix)).string();
+    return utf8FromPath(pathFromUtf8(dir_) / pathFromUtf8(name + zorva::platform::kModuleSuffix));
 }
 
 std::string ModuleLibrary::locate(const std::string& name) const {
     if (!isValidSFunctionName(name)) throw LoadError("\"" + name + "\" is not a valid S-function name");
     std::error_code ec;
     const std::string noModule = "no module \"" + name + "\" in " + dir_;
-    if (!fs::is_directory(dir_, ec))
-        throw LoadError(noModule + (fs::exists(dir_, ec) ? ": it is not a folder" : ": the folder does not exist"));
+    const fs::path dir = pathFromUtf8(dir_);
+    if (!fs::is_directory(dir, ec))
+        throw LoadError(noModule + (fs::exists(dir, ec) ? ": it is not a folder" : ": the folder does not exist"));
     const std::string file = name + zorva::platform::kModuleSuffix;
     if (std::string other = caseOnlyMatch(dir_, file); !other.empty())
         throw LoadError(noModule + ": the folder holds " + other +
                         ", whose name differs in letter case (S-function names match exactly)");
-    const fs::path path = fs::path(dir_) / file;
+    const fs::path path = dir / pathFromUtf8(file);
+    const std::string shown = utf8FromPath(path);
     if (!fs::exists(fs::symlink_status(path, ec))) {
-        if (fs::exists(fs::path(dir_) / (name + zorva::platform::kOtherModuleSuffix), ec))
+        if (fs::exists(dir / pathFromUtf8(name + zorva::platform::kOtherModuleSuffix), ec))
             throw LoadError(noModule + ": the folder holds " + name + zorva::platform::kOtherModuleSuffix + ", a " +
                             zorva::platform::kOtherPlatformName + " module; this " + zorva::platform::kPlatformName +
                             " build loads " + zorva::platform::kModuleSuffix + " modules");
@@ -75,22 +80,23 @@ std::string ModuleLibrary::locate(const std::string& name) const {
     // Links followed, the file must be a regular file inside the folder: nothing elsewhere is
     // ever loaded (its load-time code would run before any check).
     fs::path real = fs::canonical(path, ec);
-    if (ec) throw LoadError("module \"" + name + "\": " + path.string() + " does not resolve: " + ec.message());
-    fs::path realDir = fs::canonical(dir_, ec);
+    if (ec) throw LoadError("module \"" + name + "\": " + shown + " does not resolve: " + ec.message());
+    fs::path realDir = fs::canonical(dir, ec);
     if (ec || !inside(real, realDir))
-        throw LoadError("module \"" + name + "\": " + path.string() + " resolves to " + real.string() +
+        throw LoadError("module \"" + name + "\": " + shown + " resolves to " + utf8FromPath(real) +
                         ", outside the module folder: refused");
     if (!fs::is_regular_file(real, ec))
-        throw LoadError("module \"" + name + "\": " + path.string() + " is not a regular file: refused");
-    std::string format = binaryFormatOf(real.string());
+        throw LoadError("module \"" + name + "\": " + shown + " is not a regular file: refused");
+    const std::string realText = utf8FromPath(real);
+    std::string format = binaryFormatOf(realText);
     if (format != zorva::platform::kModuleFormat) {
         std::string what = format.empty() ? "is not a module (neither an ELF nor a PE shared library)"
                                           : "is a " + std::string(zorva::platform::kOtherPlatformName) + " (" + format +
                                                 ") module; this " + zorva::platform::kPlatformName + " build loads " +
                                                 zorva::platform::kModuleFormat + " modules";
-        throw LoadError("module \"" + name + "\" does not load: " + path.string() + " " + what);
+        throw LoadError("module \"" + name + "\" does not load: " + shown + " " + what);
     }
-    return real.string();
+    return realText;
 }
 
 const LoadedModule& ModuleLibrary::load(const std::string& name) {
@@ -112,10 +118,10 @@ const LoadedModule& ModuleLibrary::load(const std::string& name) {
 std::vector<std::string> ModuleLibrary::available() const {
     std::vector<std::string> out;
     std::error_code ec;
-    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(pathFromUtf8(dir_), ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& p = it->path();
         if (p.extension() != zorva::platform::kModuleSuffix) continue;
-        std::string stem = p.stem().string();
+        std::string stem = utf8FromPath(p.stem());
         if (isValidSFunctionName(stem)) out.push_back(stem);
     }
     std::sort(out.begin(), out.end());
@@ -125,9 +131,10 @@ std::vector<std::string> ModuleLibrary::available() const {
 std::string ModuleLibrary::whyNoModules() const {
     std::error_code ec;
     std::string why = "no module in " + dir_;
-    if (!fs::is_directory(dir_, ec))
-        return why + (fs::exists(dir_, ec) ? ": it is not a folder" : ": the folder does not exist");
-    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+    const fs::path dir = pathFromUtf8(dir_);
+    if (!fs::is_directory(dir, ec))
+        return why + (fs::exists(dir, ec) ? ": it is not a folder" : ": the folder does not exist");
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == zorva::platform::kOtherModuleSuffix)
             return why + ": it holds " + zorva::platform::kOtherModuleSuffix + " files, " +
                    zorva::platform::kOtherPlatformName + " modules; this " + zorva::platform::kPlatformName +
@@ -138,7 +145,7 @@ std::string ModuleLibrary::whyNoModules() const {
 std::string defaultModuleDir() {
     std::string exe = zorva::platform::executablePath();
     if (exe.empty()) return "modules";
-    return (fs::path(exe).parent_path().parent_path() / "modules").string();
+    return utf8FromPath(pathFromUtf8(exe).parent_path().parent_path() / "modules");
 }
 
 }  // namespace zorva::runner

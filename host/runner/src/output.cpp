@@ -3,6 +3,7 @@
 #include <zrun/safe_text.hpp>
 
 #include <zplat/fileio.hpp>
+#include <zplat/platform.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -83,21 +84,22 @@ bool CheckedBuf::flushAll() { return drain(); }
 
 OutputFile::OutputFile(const std::string& target) : target_(target), resolved_(target) {
     namespace fs = std::filesystem;
+    using zorva::platform::utf8FromPath;
     std::error_code ec;
-    fs::path p(target);
+    fs::path p = zorva::platform::pathFromUtf8(target);
     if (fs::is_symlink(fs::symlink_status(p, ec))) {
         // Write beside the file the link names, and keep the link.
         fs::path real = fs::weakly_canonical(p, ec);
         if (ec) fail(target, ec.message());
-        resolved_ = real.string();
+        resolved_ = utf8FromPath(real);
         p = real;
     }
     fileio::Identity id;
     if (fileio::identify(resolved_, id) && !id.regular) fail(target, "not a regular file");
     if (p.filename().empty()) fail(target, "names a folder");
-    std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    std::string folder = p.has_parent_path() ? utf8FromPath(p.parent_path()) : std::string(".");
     fileio::reportSizeLimitAsError();
-    fd_ = fileio::createTemp(folder, p.filename().string(), temp_, &folder_);
+    fd_ = fileio::createTemp(folder, utf8FromPath(p.filename()), temp_, &folder_);
     if (fd_ < 0) fail(target, errno);
     if (announce) announce(temp_, true);
     slot_ = fileio::watchTemp(temp_, folder_);
@@ -141,8 +143,8 @@ void OutputFile::commit() {
     temp_.clear();  // it is the target now
     fileio::unwatchTemp(slot_);
     slot_ = -1;
-    std::filesystem::path p(resolved_);
-    fileio::syncFolder(p.has_parent_path() ? p.parent_path().string() : std::string("."));
+    std::filesystem::path p = zorva::platform::pathFromUtf8(resolved_);
+    fileio::syncFolder(p.has_parent_path() ? zorva::platform::utf8FromPath(p.parent_path()) : std::string("."));
     fileio::closeFolder(folder_);
     folder_ = -1;
 }

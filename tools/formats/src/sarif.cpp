@@ -3,6 +3,7 @@
 
 #include <zcatalog/catalog.hpp>
 #include <zfmt/junit.hpp>
+#include <zplat/platform.hpp>
 
 #include <cctype>
 #include <filesystem>
@@ -243,7 +244,7 @@ SarifLog validateSarif(const zorva::validate::Report& report,
             if (r.status != Status::Skip) message += " (replay: " + replayCommand(report, m.name, r.id) + ")";
             const std::string file = moduleFile(m.name);
             std::error_code ec;
-            const auto size = std::filesystem::file_size(file, ec);
+            const auto size = std::filesystem::file_size(zorva::platform::pathFromUtf8(file), ec);
             log.results.push_back({r.id,
                                    r.status == Status::Skip   ? "note"
                                    : r.status == Status::Warn ? "warning"
