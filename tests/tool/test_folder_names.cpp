@@ -83,9 +83,76 @@ const NameRow kNameRows[] = {
     {"CJK", "ゾルバ 工具", "出力", "模型 一"},
 };
 
-TEST(FolderNames, TheDemoRunsFromNonAsciiFoldersAndWritesNonAsciiNames) {
+// One row: zorva-host installed in a folder of the row's name, its outputs under the row's names,
+// compared with the reference (the same run from plain names).
+void checkRow(const NameRow& row, const Outputs& reference) {
     const fs::path exe = pathFromUtf8(ZORVA_HOST_EXE);
     const fs::path buildBin = exe.parent_path();
+    const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
+    const std::string base = zorva::test::tempPath(std::string("names_") + row.letters);
+    const std::string root = base + "/" + row.folder;
+    const std::string file = row.file;
+    // An installation as the package lays it out: bin/, lib/ (the runtime, on Linux), modules/.
+    const fs::path rootPath = pathFromUtf8(root);
+    fs::remove_all(pathFromUtf8(base));
+    fs::create_directories(rootPath / "examples");
+    fs::create_directories(pathFromUtf8(base + "/" + row.outputs));
+    copyFiles(buildBin, rootPath / "bin", {utf8FromPath(exe.filename()), ".dll"});
+    if (fs::is_directory(buildBin.parent_path() / "lib"))
+        copyFiles(buildBin.parent_path() / "lib", rootPath / "lib", {".so"});
+    copyFiles(pathFromUtf8(zorva::test::moduleDir()), rootPath / "modules");
+    fs::copy_file(pathFromUtf8(demo), rootPath / "examples" / "demo.json");
+    fs::copy_file(pathFromUtf8(demo), pathFromUtf8(root + "/examples/" + file + ".json"));
+    const std::string host = root + "/bin/" + utf8FromPath(exe.filename());
+
+    // The model by its absolute path, the code-generation file in the folder beside
+    // (a relative path through ..), the page in the working folder.
+    const std::string rtw = std::string("../") + row.outputs + "/" + file + ".rtw";
+    const std::string html = file + ".html";
+    const Outputs got =
+        outputsOf(runIn({host, "run", root + "/examples/demo.json", "--rtw", rtw, "--html", html}, root),
+                  base + "/" + row.outputs + "/" + file + ".rtw", root + "/" + html);
+    ASSERT_EQ(got.status, 0) << got.error;
+    EXPECT_EQ(got.error, "");
+    EXPECT_TRUE(got.rtw == reference.rtw) << "the code-generation file differs (" << got.rtw.size() << " bytes, "
+                                          << reference.rtw.size() << " from plain names)";
+    EXPECT_TRUE(got.html == reference.html) << "the page differs (" << got.html.size() << " bytes, "
+                                            << reference.html.size() << " from plain names)";
+    EXPECT_TRUE(got.report == reference.report) << got.report;
+    // Each file under exactly the name given, and no other (no temporary left, no misspelt twin).
+    EXPECT_EQ(entriesOf(base + "/" + row.outputs), std::vector<std::string>{file + ".rtw"});
+    std::vector<std::string> inRoot = {"bin", "examples", file + ".html", "lib", "modules"};
+    std::sort(inRoot.begin(), inRoot.end());
+    EXPECT_EQ(entriesOf(root), inRoot);
+
+    // A model whose own name holds such letters: the page names it as it is.
+    auto named = runIn({host, "run", "examples/" + file + ".json", "--html", "named.html"}, root);
+    ASSERT_EQ(named.how, zorva::platform::ChildEnd::How::Exited) << named.what;
+    EXPECT_EQ(named.exitCode, 0) << named.error;
+    EXPECT_TRUE(named.output == reference.report);
+    const std::string page = bytesOf(root + "/named.html");
+    EXPECT_NE(page.find(file + ".json"), std::string::npos) << page.substr(0, 400);
+
+    // The children get their arguments and the module folder intact: run --isolate, and a
+    // validate check (each check runs in a child of its own).
+    auto isolated =
+        runIn({host, "run", "--isolate", "examples/" + file + ".json", "--rtw", rtw + ".isolated"}, root);
+    ASSERT_EQ(isolated.how, zorva::platform::ChildEnd::How::Exited) << isolated.what;
+    EXPECT_EQ(isolated.exitCode, 0) << isolated.error;
+    EXPECT_TRUE(bytesOf(base + "/" + row.outputs + "/" + file + ".rtw.isolated") == reference.rtw);
+    auto checked = runIn({host, "validate", "Watchdog_Indep", "--check", "module.loads", "--seed", "1"}, root);
+    ASSERT_EQ(checked.how, zorva::platform::ChildEnd::How::Exited) << checked.what;
+    EXPECT_EQ(checked.exitCode, 0) << checked.output << checked.error;
+    EXPECT_NE(checked.output.find("pass   module.loads"), std::string::npos) << checked.output;
+    const std::string folder = row.folder;
+    EXPECT_TRUE(checked.output.find(folder + "/modules") != std::string::npos ||
+                checked.output.find(folder + "\\modules") != std::string::npos)
+        << checked.output;
+
+    fs::remove_all(pathFromUtf8(base));
+}
+
+TEST(FolderNames, TheDemoRunsFromNonAsciiFoldersAndWritesNonAsciiNames) {
     const std::string demo = std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json";
 
     // The reference: the build's own zorva-host, plain names.
@@ -100,67 +167,7 @@ TEST(FolderNames, TheDemoRunsFromNonAsciiFoldersAndWritesNonAsciiNames) {
 
     for (const auto& row : kNameRows) {
         SCOPED_TRACE(row.letters);
-        const std::string base = zorva::test::tempPath(std::string("names_") + row.letters);
-        const std::string root = base + "/" + row.folder;
-        const std::string file = row.file;
-        // An installation as the package lays it out: bin/, lib/ (the runtime, on Linux), modules/.
-        const fs::path rootPath = pathFromUtf8(root);
-        fs::remove_all(pathFromUtf8(base));
-        fs::create_directories(rootPath / "examples");
-        fs::create_directories(pathFromUtf8(base + "/" + row.outputs));
-        copyFiles(buildBin, rootPath / "bin", {utf8FromPath(exe.filename()), ".dll"});
-        if (fs::is_directory(buildBin.parent_path() / "lib"))
-            copyFiles(buildBin.parent_path() / "lib", rootPath / "lib", {".so"});
-        copyFiles(pathFromUtf8(zorva::test::moduleDir()), rootPath / "modules");
-        fs::copy_file(pathFromUtf8(demo), rootPath / "examples" / "demo.json");
-        fs::copy_file(pathFromUtf8(demo), pathFromUtf8(root + "/examples/" + file + ".json"));
-        const std::string host = root + "/bin/" + utf8FromPath(exe.filename());
-
-        // The model by its absolute path, the code-generation file in the folder beside
-        // (a relative path through ..), the page in the working folder.
-        const std::string rtw = std::string("../") + row.outputs + "/" + file + ".rtw";
-        const std::string html = file + ".html";
-        const Outputs got =
-            outputsOf(runIn({host, "run", root + "/examples/demo.json", "--rtw", rtw, "--html", html}, root),
-                      base + "/" + row.outputs + "/" + file + ".rtw", root + "/" + html);
-        ASSERT_EQ(got.status, 0) << got.error;
-        EXPECT_EQ(got.error, "");
-        EXPECT_TRUE(got.rtw == reference.rtw) << "the code-generation file differs (" << got.rtw.size() << " bytes, "
-                                              << reference.rtw.size() << " from plain names)";
-        EXPECT_TRUE(got.html == reference.html) << "the page differs (" << got.html.size() << " bytes, "
-                                                << reference.html.size() << " from plain names)";
-        EXPECT_TRUE(got.report == reference.report) << got.report;
-        // Each file under exactly the name given, and no other (no temporary left, no misspelt twin).
-        EXPECT_EQ(entriesOf(base + "/" + row.outputs), std::vector<std::string>{file + ".rtw"});
-        std::vector<std::string> inRoot = {"bin", "examples", file + ".html", "lib", "modules"};
-        std::sort(inRoot.begin(), inRoot.end());
-        EXPECT_EQ(entriesOf(root), inRoot);
-
-        // A model whose own name holds such letters: the page names it as it is.
-        auto named = runIn({host, "run", "examples/" + file + ".json", "--html", "named.html"}, root);
-        ASSERT_EQ(named.how, zorva::platform::ChildEnd::How::Exited) << named.what;
-        EXPECT_EQ(named.exitCode, 0) << named.error;
-        EXPECT_TRUE(named.output == reference.report);
-        const std::string page = bytesOf(root + "/named.html");
-        EXPECT_NE(page.find(file + ".json"), std::string::npos) << page.substr(0, 400);
-
-        // The children get their arguments and the module folder intact: run --isolate, and a
-        // validate check (each check runs in a child of its own).
-        auto isolated =
-            runIn({host, "run", "--isolate", "examples/" + file + ".json", "--rtw", rtw + ".isolated"}, root);
-        ASSERT_EQ(isolated.how, zorva::platform::ChildEnd::How::Exited) << isolated.what;
-        EXPECT_EQ(isolated.exitCode, 0) << isolated.error;
-        EXPECT_TRUE(bytesOf(base + "/" + row.outputs + "/" + file + ".rtw.isolated") == reference.rtw);
-        auto checked = runIn({host, "validate", "Watchdog_Indep", "--check", "module.loads", "--seed", "1"}, root);
-        ASSERT_EQ(checked.how, zorva::platform::ChildEnd::How::Exited) << checked.what;
-        EXPECT_EQ(checked.exitCode, 0) << checked.output << checked.error;
-        EXPECT_NE(checked.output.find("pass   module.loads"), std::string::npos) << checked.output;
-        const std::string folder = row.folder;
-        EXPECT_TRUE(checked.output.find(folder + "/modules") != std::string::npos ||
-                    checked.output.find(folder + "\\modules") != std::string::npos)
-            << checked.output;
-
-        fs::remove_all(pathFromUtf8(base));
+        checkRow(row, reference);
     }
     fs::remove_all(pathFromUtf8(plain));
 }
