@@ -75,12 +75,13 @@ struct NameRow {
     const char* folder;   // the folder zorva-host is installed in
     const char* outputs;  // a folder beside it, for the code-generation file
     const char* file;     // the name (without its suffix) of the model and of the output files
+    const char* twin;     // a name that differs from file only in a letter outside ASCII
 };
 
 const NameRow kNameRows[] = {
-    {"Latin", "Zörva", "Jürgen", "out ü"},
-    {"Greek", "Ζόρβας", "Έξοδος", "μοντέλο α"},
-    {"CJK", "ゾルバ 工具", "出力", "模型 一"},
+    {"Latin", "Zörva", "Jürgen", "out ü", "out ő"},
+    {"Greek", "Ζόρβας", "Έξοδος", "μοντέλο α", "μοντέλο β"},
+    {"CJK", "ゾルバ 工具", "出力", "模型 一", "模型 二"},
 };
 
 // One row: zorva-host installed in a folder of the row's name, its outputs under the row's names,
@@ -109,15 +110,15 @@ void checkRow(const NameRow& row, const Outputs& reference) {
     // (a relative path through ..), the page in the working folder.
     const std::string rtw = std::string("../") + row.outputs + "/" + file + ".rtw";
     const std::string html = file + ".html";
-    const Outputs got =
-        outputsOf(runIn({host, "run", root + "/examples/demo.json", "--rtw", rtw, "--html", html}, root),
-                  base + "/" + row.outputs + "/" + file + ".rtw", root + "/" + html);
+    const Outputs got = outputsOf(
+        runIn({host, "run", root + "/examples/demo.json", "--rtw", rtw, "--html", html}, root),
+        base + "/" + row.outputs + "/" + file + ".rtw", root + "/" + html);
     ASSERT_EQ(got.status, 0) << got.error;
     EXPECT_EQ(got.error, "");
     EXPECT_TRUE(got.rtw == reference.rtw) << "the code-generation file differs (" << got.rtw.size() << " bytes, "
                                           << reference.rtw.size() << " from plain names)";
-    EXPECT_TRUE(got.html == reference.html) << "the page differs (" << got.html.size() << " bytes, "
-                                            << reference.html.size() << " from plain names)";
+    EXPECT_TRUE(got.html == reference.html)
+        << "the page differs (" << got.html.size() << " bytes, " << reference.html.size() << " from plain names)";
     EXPECT_TRUE(got.report == reference.report) << got.report;
     // Each file under exactly the name given, and no other (no temporary left, no misspelt twin).
     EXPECT_EQ(entriesOf(base + "/" + row.outputs), std::vector<std::string>{file + ".rtw"});
@@ -133,10 +134,17 @@ void checkRow(const NameRow& row, const Outputs& reference) {
     const std::string page = bytesOf(root + "/named.html");
     EXPECT_NE(page.find(file + ".json"), std::string::npos) << page.substr(0, 400);
 
+    // Two outputs whose names differ only in such a letter are two files, not one.
+    const std::string twin = row.twin;
+    auto two = runIn({host, "run", "examples/demo.json", "--rtw", file + ".out", "--html", twin + ".out"}, root);
+    ASSERT_EQ(two.how, zorva::platform::ChildEnd::How::Exited) << two.what;
+    EXPECT_EQ(two.exitCode, 0) << two.error;
+    EXPECT_TRUE(bytesOf(root + "/" + file + ".out") == reference.rtw);
+    EXPECT_TRUE(bytesOf(root + "/" + twin + ".out") == reference.html);
+
     // The children get their arguments and the module folder intact: run --isolate, and a
     // validate check (each check runs in a child of its own).
-    auto isolated =
-        runIn({host, "run", "--isolate", "examples/" + file + ".json", "--rtw", rtw + ".isolated"}, root);
+    auto isolated = runIn({host, "run", "--isolate", "examples/" + file + ".json", "--rtw", rtw + ".isolated"}, root);
     ASSERT_EQ(isolated.how, zorva::platform::ChildEnd::How::Exited) << isolated.what;
     EXPECT_EQ(isolated.exitCode, 0) << isolated.error;
     EXPECT_TRUE(bytesOf(base + "/" + row.outputs + "/" + file + ".rtw.isolated") == reference.rtw);

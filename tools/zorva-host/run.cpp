@@ -58,10 +58,10 @@ std::string named(const std::string& path) { return zorva::runner::printable(pat
 // The path a file has, links followed as far as they lead, whether or not the file is there yet.
 std::string resolved(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    const std::filesystem::path abs = std::filesystem::absolute(zorva::platform::pathFromUtf8(path), ec);
     if (ec) return path;
     const std::filesystem::path real = std::filesystem::weakly_canonical(abs, ec);
-    return (ec ? abs : real).lexically_normal().string();
+    return zorva::platform::utf8FromPath((ec ? abs : real).lexically_normal());
 }
 
 // A file of the run: one it reads (the model, the saved file of --expect), one it writes, or the
@@ -127,8 +127,9 @@ void checkFiles(const RunOptions& req) {
     for (const auto& o : outputs) {
         if (o.path.empty() || o.path == "-") continue;
         std::error_code ec;
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(o.path, ec)) &&
-            !std::filesystem::exists(std::filesystem::status(o.path, ec)))
+        const std::filesystem::path outPath = zorva::platform::pathFromUtf8(o.path);
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(outPath, ec)) &&
+            !std::filesystem::exists(std::filesystem::status(outPath, ec)))
             refuse(std::string(o.option) + " " + named(o.path) +
                    " is a symbolic link to a file that is not there; name the file itself");
         for (const std::vector<Place>* group : {static_cast<const std::vector<Place>*>(&before), &streams})
@@ -334,8 +335,9 @@ int run(const RunOptions& req) {
     // Everything the reports show, taken once; the exit status with them.
     const zorva::report::ReportView view = zorva::report::buildView(
         model, report,
-        {req.model == "-" ? "standard input" : zorva::platform::utf8FromPath(zorva::platform::pathFromUtf8(req.model).filename()), kVersion,
-         req.strict, !req.html.empty()},
+        {req.model == "-" ? "standard input"
+                          : zorva::platform::utf8FromPath(zorva::platform::pathFromUtf8(req.model).filename()),
+         kVersion, req.strict, !req.html.empty()},
         diff ? &*diff : nullptr, req.expect);
     writeFiles(req, text, model, report, view);
     const int status = print(req, view);

@@ -416,7 +416,8 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             std::string hint;
             std::error_code ec;
             const std::string& name = model.blocks[i].sfunction;
-            if (isValidSFunctionName(name) && !std::filesystem::exists(zorva::platform::pathFromUtf8(modules.pathOf(name)), ec))
+            if (isValidSFunctionName(name) &&
+                !std::filesystem::exists(zorva::platform::pathFromUtf8(modules.pathOf(name)), ec))
                 for (const auto& c : closestNames(name, modules.available(), 1)) hint = "; closest: " + c;
             throw LoadError("block \"" + model.blocks[i].name + "\" at blocks[" + std::to_string(i) +
                             "].sfunction: " + e.what() + hint);

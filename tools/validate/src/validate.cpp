@@ -81,7 +81,8 @@ std::vector<std::string> moduleNames(const Options& o) {
                              "underscores, at most 63 characters)");
         // A file that is there but refused (its format, a link out of the folder) is the
         // module.loads check's failure; a missing one refuses the request, with the closest name.
-        if (!std::filesystem::exists(std::filesystem::symlink_status(zorva::platform::pathFromUtf8(lib.pathOf(name))))) {
+        if (!std::filesystem::exists(
+                std::filesystem::symlink_status(zorva::platform::pathFromUtf8(lib.pathOf(name))))) {
             try {
                 lib.locate(name);
             } catch (const zorva::runner::LoadError& e) {
