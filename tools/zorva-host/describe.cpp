@@ -5,6 +5,7 @@
 #include <zcatalog/catalog.hpp>
 
 #include <zfmt/schema.hpp>
+#include <zplat/platform.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/names.hpp>
 #include <zrun/output.hpp>
@@ -132,7 +133,7 @@ Drawings drawings();
 // written, naming the file.
 void writeDrawings(const std::string& folder) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
+    if (!std::filesystem::is_directory(zorva::platform::pathFromUtf8(folder), ec))
         refuseIn("describe", "--drawings " + folder + ": not a folder (make it first)");
     for (const auto& [sfunction, list] : drawings())
         for (std::size_t k = 0; k < list.size(); ++k) {
