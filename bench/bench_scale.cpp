@@ -238,7 +238,7 @@ std::map<std::string, double> parsePhases(const std::string& text, std::map<std:
 // Nanoseconds of one life per block kind: the fastest of bench_blocks' repetitions.
 std::map<std::string, double> lifeTimes(const std::string& dir) {
     std::string file = dir + "/zorva_scale_lives.json";
-    spawn({benchBlocksExe(), "--benchmark_filter=^life/", "--benchmark_repetitions=3", "--benchmark_min_time=0.05s",
+    spawn({benchBlocksExe(), "--benchmark_filter=^life/", "--benchmark_repetitions=3", "--benchmark_min_time=0.05",
            "--benchmark_format=json", "--benchmark_out=" + file},
           "");
     std::map<std::string, double> best;

@@ -32,7 +32,7 @@ for kind in "${kinds[@]}"; do
   for which in Life Baseline; do
     lower=$(echo "$which" | tr 'A-Z' 'a-z')
     valgrind --tool=callgrind --callgrind-out-file="$work/$which" --toggle-collect="*one${which}*" \
-      "$bench" --benchmark_filter="^$lower/$kind\$" --benchmark_min_time=0.01s >/dev/null 2>&1
+      "$bench" --benchmark_filter="^$lower/$kind\$" --benchmark_min_time=0.01 >/dev/null 2>&1
   done
   life=$(per_call "$work/Life" oneLife)
   bare=$(per_call "$work/Baseline" oneBaseline)
