@@ -173,3 +173,41 @@ TEST(RunModelCodegen, EndsEachInstanceOnceItsRecordIsTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model longer than one slab of instances (and not a whole number of them), through every
+// phase: each block's report is the one it gets alone, whichever slab held its instances.
+TEST(RunModelCodegen, ManyBlocksAcrossSlabsReportAsOneBlockAlone) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> kinds = {
+        {"Watchdog_Indep", {"4095", "Reload every 500 ms"}},
+        {"Can_Restart", {"CAN1"}},
+        {"Watchdog_Indep", {"7", "seven"}},
+    };
+    std::vector<zorva::runner::RunReport> alone;
+    for (const auto& [sfunction, params] : kinds)
+        alone.push_back(zorva::test::run(zorva::test::oneBlock(sfunction, params)));
+    zorva::runner::Model model = zorva::test::oneBlock(kinds[0].first, kinds[0].second);
+    model.blocks.clear();
+    const std::size_t n = 601;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& k = kinds[i % kinds.size()];
+        auto b = zorva::test::oneBlock(k.first, k.second).blocks[0];
+        b.name = "B" + std::to_string(i);
+        model.blocks.push_back(b);
+    }
+    auto report = zorva::test::run(model);
+    ASSERT_EQ(report.blocks.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& b = report.blocks[i];
+        const auto& a = alone[i % kinds.size()].blocks[0];
+        zorva::test::expectClean(b);
+        EXPECT_EQ(b.ok(), a.ok()) << b.name;
+        EXPECT_EQ(b.simulation.steps, a.simulation.steps) << b.name;
+        EXPECT_EQ(b.codegen.error, a.codegen.error) << b.name;
+        ASSERT_EQ(b.codegen.record.has_value(), a.codegen.record.has_value()) << b.name;
+        if (b.codegen.record) EXPECT_EQ(b.codegen.record->layout("  "), a.codegen.record->layout("  ")) << b.name;
+    }
+}
+
+}  // namespace
