@@ -237,6 +237,15 @@ TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
          2,
          {"--drawings /no/such/folder: not a folder"},
          {}},
+        {"resources marks each spelling of a port whose pin is written twice",
+         "resources MODEL",
+         pins,
+         1,
+         {"gpiob     writes pin 0  P1 (Pin_Output)\n          CONFLICT: blocks \"P1\" and \"P2\"",
+          "GPIOB     writes pin 0  P2 (Pin_Output)\n          writes pin 1  P3 (Pin_Output)\n          CONFLICT: "
+          "blocks \"P1\" and \"P2\"",
+          "2 instances, 2 with conflicts"},
+         {}},
         {"lint --list --json", "lint --list --json", "", 0, {"\"rules\": [", "\"id\": \"zero-count\""}, {}},
         // The command line.
         {"--timeout needs --isolate",

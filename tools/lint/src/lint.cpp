@@ -186,6 +186,15 @@ std::vector<Resource> resources(const zorva::runner::Model& model, const std::ve
         if (r.conflict) conflicts.insert(r.id);
     for (const auto& f : findings) {
         if (!conflicts.count(f.rule)) continue;
+        // The pin rule takes a port's name without letter case: each spelling of it is marked.
+        if (f.rule == "gpio-pin") {
+            for (auto& r : out)
+                if (zorva::texts::equalIgnoringCase(r.instance, f.instance)) {
+                    r.conflict = true;
+                    r.why.push_back(f.message);
+                }
+            continue;
+        }
         auto it = at.find(f.instance);
         if (it == at.end()) continue;
         out[it->second].conflict = true;
