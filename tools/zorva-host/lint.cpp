@@ -24,19 +24,28 @@ struct LintOptions {
 };
 
 // The wiring warnings run gives the model (entries of its wiring a block did not declare): its
-// update phase alone, on the build's modules, when the model has any wiring.
-std::vector<zorva::lint::Finding> wiringOf(const zorva::runner::Model& model) {
+// update phase alone, on the build's modules, when the model has any wiring. The model's own phase
+// switches are turned off for that run and given back afterwards (a copy of the model would cost
+// as much as its parse).
+std::vector<zorva::lint::Finding> wiringOf(zorva::runner::Model& model) {
     bool any = false;
     for (const auto& b : model.blocks)
         any = any || !b.inputTypes.empty() || !b.outputTypes.empty() || !b.inputWidths.empty() ||
               !b.outputWidths.empty() || !b.subsystems.empty();
     if (!any) return {};
-    zorva::runner::Model update = model;
-    update.runSimulation = false;
-    update.runCodegen = false;
+    struct UpdateOnly {
+        zorva::runner::Model& m;
+        bool simulation = m.runSimulation, codegen = m.runCodegen;
+        ~UpdateOnly() {
+            m.runSimulation = simulation;
+            m.runCodegen = codegen;
+        }
+    } only{model};
+    model.runSimulation = false;
+    model.runCodegen = false;
     zorva::runner::ModuleLibrary modules(zorva::runner::defaultModuleDir());
     try {
-        return zorva::lint::wiringFindings(zorva::runner::runModel(update, modules));
+        return zorva::lint::wiringFindings(zorva::runner::runModel(model, modules));
     } catch (const zorva::runner::LoadError&) {
         return {};  // a kind without a module: lint's unknown-block says so
     }
@@ -46,9 +55,9 @@ std::vector<zorva::lint::Finding> wiringOf(const zorva::runner::Model& model) {
 // problems (or why the file could not be read) as its results, then the same refusal as without it.
 int lintSarif(const LintOptions& o) {
     ModelRead read = readModel(o.model, o.limits);
+    auto wiring = read.model ? wiringOf(*read.model) : std::vector<zorva::lint::Finding>{};
     const auto log = zorva::formats::lintLog(o.model, read.text, read.model ? &*read.model : nullptr,
-                                             read.error ? &*read.error : nullptr, read.unreadable, kVersion,
-                                             read.model ? wiringOf(*read.model) : std::vector<zorva::lint::Finding>{});
+                                             read.error ? &*read.error : nullptr, read.unreadable, kVersion, wiring);
     std::cout << zorva::formats::toSarif(log).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     if (read.refusal) throw *read.refusal;
     return log.results.empty() ? 0 : 1;
@@ -72,7 +81,7 @@ int lint(const LintOptions& o) {
     }
     if (o.model.empty()) refuseIn("lint", "MODEL is required (or --list)");
     if (o.sarif) return lintSarif(o);
-    const zorva::runner::Model model = loadModel(o.model, o.limits);
+    zorva::runner::Model model = loadModel(o.model, o.limits);
     auto findings = zorva::lint::lintModel(model);
     for (auto& f : wiringOf(model)) findings.push_back(std::move(f));
     if (o.json) {
