@@ -277,6 +277,12 @@ TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
           "datatype not supported\n  refused        output 0: boolean (output_types.0); the block takes double, "
           "single, int8, uint8, int16, uint16, int32, uint32 there\n"},
          {}},
+        {"the refused type in the JSON report",
+         "run " + errors + " --json",
+         "",
+         1,
+         {"\"refused\": \"output 0: boolean (output_types.0)\""},
+         {}},
         {"an unknown type in the wiring gets the closest",
          "run MODEL",
          model(

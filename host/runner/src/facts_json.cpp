@@ -64,6 +64,7 @@ json update(const UpdateResult& u, const zorva::host::DataTypeRegistry& types, c
     const auto& d = u.decl;
     json j;
     j["error"] = error(u.error);
+    j["refused"] = opt(u.refusedProposal);
     j["params_expected"] = opt(d.paramsExpected);
     j["params_given"] = u.paramsGiven;
     json tunable = json::array();

@@ -124,6 +124,7 @@ void update(JsonOut& j, const zorva::runner::UpdateResult& u, const zorva::host:
     const auto& d = u.decl;
     j.openObject();
     j.member("error", u.error);
+    j.member("refused", u.refusedProposal);
     j.member("params_expected", d.paramsExpected);
     j.member("params_given", u.paramsGiven);
     j.key("tunable");
