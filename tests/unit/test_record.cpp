@@ -148,9 +148,10 @@ TEST(SettingsRecord, ACopyStandsOnItsOwn) {
     EXPECT_EQ(copy.layout("  "), zorva::host::layoutRecord(entries, "  "));
 }
 
-// Code generation binds and sizes every block, then propagates every block, then runs each block's
-// mdlRTW and ends that instance before the next block's.
-TEST(RunModelCodegen, EndsEachInstanceOnceItsRecordIsTaken) {
+// Code generation binds and sizes every block, then propagates every block, then runs every
+// block's mdlRTW, then every block's mdlTerminate: a module's mdlTerminate may change what it keeps
+// for all its instances, so no instance ends before the last record is written.
+TEST(RunModelCodegen, EndsTheInstancesOnlyAfterEveryRecordIsWritten) {
     auto model = zorva::test::oneBlock("Watchdog_Indep", {"4095", "Reload every 500 ms"});
     model.blocks.push_back(model.blocks[0]);
     model.blocks.push_back(model.blocks[0]);
@@ -160,9 +161,9 @@ TEST(RunModelCodegen, EndsEachInstanceOnceItsRecordIsTaken) {
     auto report = zorva::runner::runModel(model, zorva::test::modules(), [&](const char* phase, int, std::size_t b) {
         seen.push_back(std::string(phase) + " " + std::to_string(b));
     });
-    const std::vector<std::string> expected = {"codegen 0", "codegen 1",   "codegen 2", "codegen 0",
-                                               "codegen 1", "codegen 2",   "codegen 0", "terminate 0",
-                                               "codegen 1", "terminate 1", "codegen 2", "terminate 2"};
+    const std::vector<std::string> expected = {"codegen 0",   "codegen 1",   "codegen 2",   "codegen 0",
+                                               "codegen 1",   "codegen 2",   "codegen 0",   "codegen 1",
+                                               "codegen 2",   "terminate 0", "terminate 1", "terminate 2"};
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(report.blocks.size(), 3u);
     for (const auto& b : report.blocks) {

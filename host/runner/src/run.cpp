@@ -512,8 +512,9 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
                 // Update saw the same wiring; without it, code generation is where it is met.
                 if (!model.runUpdate) report.blocks[i].warnings = inst[i]->wiringWarnings();
             }
-        // Each instance ends once its record is taken: terminated and released before the next
-        // block's mdlRTW, so the run never holds every instance and every record at once.
+        // Every block's mdlRTW, then every block's mdlTerminate, as the platform orders them (a
+        // module's mdlTerminate may change what the module keeps for all its instances). Each
+        // record is packed into the report as soon as it is written.
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             reach("codegen", -1, i);
@@ -522,6 +523,9 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             r.codegen.error = inst[i]->error();
             if (const auto& record = inst[i]->S()->record)
                 r.codegen.record.emplace(std::span<const zorva::host::LiveSettingsEntry>(*record));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            auto& r = report.blocks[i];
             reach("terminate", -1, i);
             inst[i]->terminate();
             if (!r.codegen.error) r.codegen.error = inst[i]->error();
