@@ -243,15 +243,21 @@ TEST(Outputs, ASignalWhileWritingLeavesThePreviousFile) {
     struct Case {
         int signal;
         const char* name;
+        bool previous;  // a file stands where the output goes
+        const char* says;
     };
-    for (Case c : {Case{SIGTERM, "SIGTERM"}, Case{SIGINT, "SIGINT"}, Case{SIGHUP, "SIGHUP"}}) {
+    const char* const kLeft = "; the previous file is left as it was\n";
+    const char* const kNone = "; no file is written\n";
+    for (Case c : {Case{SIGTERM, "SIGTERM", true, kLeft}, Case{SIGINT, "SIGINT", true, kLeft},
+                   Case{SIGHUP, "SIGHUP", true, kLeft}, Case{SIGTERM, "SIGTERM, no previous file", false, kNone}}) {
         SCOPED_TRACE(c.name);
-        Folder f("outputs_signal");
+        Folder f("outputs_signal", c.previous);
+        const std::string err = (f.dir / "stderr.txt").string();
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, 2);
+            int log = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(log, 2);
             zorva::runner::OutputFile out(f.out());
             out.stream() << std::string(1 << 20, 'x');  // past the buffer: on disk already
             out.stream().flush();
@@ -263,8 +269,12 @@ TEST(Outputs, ASignalWhileWritingLeavesThePreviousFile) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
         EXPECT_EQ(WTERMSIG(status), c.signal);
-        EXPECT_EQ(slurp(f.out()), kPrevious);
-        EXPECT_EQ(f.strays({}), std::vector<std::string>{});
+        if (c.previous)
+            EXPECT_EQ(slurp(f.out()), kPrevious);
+        else
+            EXPECT_FALSE(fs::exists(f.out()));
+        EXPECT_EQ(slurp(err), std::string("zorva-host: ended by a signal before its output was complete") + c.says);
+        EXPECT_EQ(f.strays({"stderr.txt"}), std::vector<std::string>{});
     }
 #endif
 }

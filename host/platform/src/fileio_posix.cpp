@@ -130,6 +130,7 @@ constexpr int kSlots = 8;
 constexpr std::size_t kPathMax = 4096;
 char watched[kSlots][kPathMax];
 int watchedFolder[kSlots];  // the folder's handle, or -1: removed by its path
+volatile sig_atomic_t watchedReplacing[kSlots];  // a previous file stands where it goes
 volatile sig_atomic_t inUse[kSlots];
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
@@ -142,15 +143,18 @@ void say(const char* s) {
 }
 
 void onSignal(int sig) {
+    bool replacing = false;
     for (int i = 0; i < kSlots; ++i) {
         if (!inUse[i]) continue;
+        if (watchedReplacing[i]) replacing = true;
         if (watchedFolder[i] >= 0)
             ::unlinkat(watchedFolder[i], baseName(watched[i]), 0);
         else
             ::unlink(watched[i]);
         inUse[i] = 0;
     }
-    say("zorva-host: ended by a signal before its output was complete; the previous file is left as it was\n");
+    say(replacing ? "zorva-host: ended by a signal before its output was complete; the previous file is left as it was\n"
+                  : "zorva-host: ended by a signal before its output was complete; no file is written\n");
     // End as the signal would have, with what was in place before.
     for (std::size_t k = 0; k < sizeof kSignals / sizeof kSignals[0]; ++k)
         if (kSignals[k] == sig) ::sigaction(sig, &previous[k], nullptr);
@@ -170,7 +174,7 @@ struct Blocked {
 
 }  // namespace
 
-int watchTemp(const std::string& path, int folderHandle) {
+int watchTemp(const std::string& path, int folderHandle, bool replacing) {
     if (path.size() >= kPathMax) return -1;
     Blocked blocked;
     int slot = -1;
@@ -179,6 +183,7 @@ int watchTemp(const std::string& path, int folderHandle) {
     if (slot < 0) return -1;
     std::memcpy(watched[slot], path.c_str(), path.size() + 1);
     watchedFolder[slot] = folderHandle;
+    watchedReplacing[slot] = replacing ? 1 : 0;
     inUse[slot] = 1;
     if (watching++ == 0) {
         struct sigaction sa {};

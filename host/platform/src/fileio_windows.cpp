@@ -155,7 +155,7 @@ BOOL WINAPI onConsoleEnd(DWORD) {
 
 }  // namespace
 
-int watchTemp(const std::string& path, int /*folderHandle*/) {
+int watchTemp(const std::string& path, int /*folderHandle*/, bool /*replacing*/) {
     std::lock_guard<std::mutex> lock(watchedLock);
     static const bool installed = SetConsoleCtrlHandler(onConsoleEnd, TRUE) != 0;
     (void)installed;

@@ -95,14 +95,15 @@ OutputFile::OutputFile(const std::string& target) : target_(target), resolved_(t
         p = real;
     }
     fileio::Identity id;
-    if (fileio::identify(resolved_, id) && !id.regular) fail(target, "not a regular file");
+    const bool replacing = fileio::identify(resolved_, id);
+    if (replacing && !id.regular) fail(target, "not a regular file");
     if (p.filename().empty()) fail(target, "names a folder");
     std::string folder = p.has_parent_path() ? utf8FromPath(p.parent_path()) : std::string(".");
     fileio::reportSizeLimitAsError();
     fd_ = fileio::createTemp(folder, utf8FromPath(p.filename()), temp_, &folder_);
     if (fd_ < 0) fail(target, errno);
     if (announce) announce(temp_, true);
-    slot_ = fileio::watchTemp(temp_, folder_);
+    slot_ = fileio::watchTemp(temp_, folder_, replacing);
     buf_ = std::make_unique<CheckedBuf>(fd_);
     stream_.rdbuf(buf_.get());
 }

@@ -41,9 +41,11 @@ bool identify(int fd, Identity& id);
 // Write failures past the file-size limit are reported as errors (EFBIG), not by a signal.
 void reportSizeLimitAsError();
 
-// While a temporary file is being written, the signals that end the process remove it first.
-// Returns a slot, or -1 when every slot is taken (the file is then only removed on the way out).
-int watchTemp(const std::string& path, int folderHandle = -1);
+// While a temporary file is being written, the signals that end the process remove it first and
+// say so: that the previous file is left as it was when the temporary file was to replace one
+// (replacing), else that no file is written. Returns a slot, or -1 when every slot is taken (the
+// file is then only removed on the way out).
+int watchTemp(const std::string& path, int folderHandle = -1, bool replacing = true);
 void unwatchTemp(int slot);
 
 }  // namespace zorva::platform::fileio
