@@ -5,8 +5,10 @@
 #include <zrun/modules.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 namespace zorva::runner {
 
@@ -17,8 +19,8 @@ constexpr std::uint64_t kMaxTable = 64ull << 20;
 
 class Reader {
 public:
-    explicit Reader(const std::string& path) : path_(path), in_(zorva::platform::pathFromUtf8(path), std::ios::binary) {
-        if (!in_) throw std::runtime_error("cannot read " + path);
+    explicit Reader(const std::string& path) : path_(path), in_(opened(path)) {
+        if (!in_) throw std::runtime_error("cannot read " + path + (openErrno_ ? ": " + std::generic_category().message(openErrno_) : ""));
         in_.seekg(0, std::ios::end);
         size_ = static_cast<std::uint64_t>(in_.tellg());
     }
@@ -35,6 +37,15 @@ public:
     }
 
 private:
+    // The file opened, with the system's reason kept when it could not be.
+    std::ifstream opened(const std::string& path) {
+        errno = 0;
+        std::ifstream in(zorva::platform::pathFromUtf8(path), std::ios::binary);
+        openErrno_ = in ? 0 : errno;
+        return in;
+    }
+
+    int openErrno_ = 0;
     std::string path_;
     std::ifstream in_;
     std::uint64_t size_ = 0;

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace zorva::runner {
 
@@ -88,6 +91,13 @@ std::string ModuleLibrary::locate(const std::string& name) const {
     if (!fs::is_regular_file(real, ec))
         throw LoadError("module \"" + name + "\": " + shown + " is not a regular file: refused");
     const std::string realText = utf8FromPath(real);
+    {
+        errno = 0;
+        std::ifstream probe(real, std::ios::binary);
+        if (!probe)
+            throw LoadError("module \"" + name + "\" does not load: " + shown + " cannot be read" +
+                            (errno ? ": " + std::generic_category().message(errno) : std::string()));
+    }
     std::string format = binaryFormatOf(realText);
     if (format != zorva::platform::kModuleFormat) {
         std::string what = format.empty() ? "is not a module (neither an ELF nor a PE shared library)"
