@@ -277,6 +277,13 @@ TEST(FirstTrial, TheToolsAnswerAsAUserExpects) {
           "datatype not supported\n  refused        output 0: boolean (output_types.0); the block takes double, "
           "single, int8, uint8, int16, uint16, int32, uint32 there\n"},
          {}},
+        {"the refused type on the page",
+         "run " + errors + " --html -",
+         "",
+         1,
+         {"<li class=\"error\">refused: output 0: boolean (output_types.0); the block takes double, single, int8, "
+          "uint8, int16, uint16, int32, uint32 there</li>"},
+         {}},
         {"the refused type in the JSON report",
          "run " + errors + " --json",
          "",

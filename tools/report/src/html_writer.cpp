@@ -293,6 +293,8 @@ void writeHtml(std::ostream& out, const ReportView& view) {
         if (!pic.errors.empty() || !pic.warnings.empty()) {
             os << "<ul class=\"messages\">";
             findingItems(os, pic.errors, "error");
+            if (std::string refusal = refusalOf(view.blocks[i]); !refusal.empty())
+                os << "<li class=\"error\">refused: " << esc(refusal) << "</li>";
             findingItems(os, pic.warnings, "warning");
             os << "</ul>";
         }

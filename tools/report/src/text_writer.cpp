@@ -118,8 +118,8 @@ std::string phasesOf(const BlockReport& b, const std::string& error) {
     return "while " + zorva::texts::listed(in);
 }
 
-void update(std::ostream& os, const BlockReport& b, const PortLabels& labels,
-            std::span<const std::string_view> settableTypes, const zorva::host::DataTypeRegistry& types) {
+void update(std::ostream& os, const BlockReport& b, const PortLabels& labels, const std::string& refusal,
+            const zorva::host::DataTypeRegistry& types) {
     const auto& u = b.update;
     const auto& d = u.decl;
     std::size_t marked = 0;
@@ -131,14 +131,7 @@ void update(std::ostream& os, const BlockReport& b, const PortLabels& labels,
     if (u.error) {
         os << key("ERROR") << phasesOf(b, *u.error) << ": " << printable(*u.error) << "\n";
         // The block's own text stays as it is; which port and type it refused, and what it takes.
-        if (u.refusedProposal) {
-            os << key("refused") << printable(*u.refusedProposal);
-            if (!settableTypes.empty()) {
-                std::vector<std::string> names(settableTypes.begin(), settableTypes.end());
-                os << "; the block takes " << zorva::texts::joined(names, ", ") << " there";
-            }
-            os << "\n";
-        }
+        if (!refusal.empty()) os << key("refused") << printable(refusal) << "\n";
         if (!d.paramsExpected || *d.paramsExpected != u.paramsGiven) return;
     }
     drawPorts(os, b.name, d, types, labels);
@@ -199,7 +192,7 @@ void simulation(std::ostream& os, const BlockReport& b, const PortLabels& labels
 void block(std::ostream& os, const BlockView& v, const zorva::host::DataTypeRegistry& types) {
     const BlockReport& b = *v.run;
     os << printable(b.name) << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
-    if (b.update.ran) update(os, b, v.labels, v.settableTypes, types);
+    if (b.update.ran) update(os, b, v.labels, refusalOf(v), types);
     if (b.simulation.ran) simulation(os, b, v.labels);
     if (b.codegen.ran) {
         if (b.codegen.record) {

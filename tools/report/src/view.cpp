@@ -2,6 +2,7 @@
 #include <zreport/view.hpp>
 
 #include <zcatalog/catalog.hpp>
+#include <ztexts/texts.hpp>
 
 #include <map>
 
@@ -23,6 +24,17 @@ zorva::runner::PortLabels labelsOf(const zorva::catalog::BlockInfo& info, const 
 }
 
 }  // namespace
+
+std::string refusalOf(const BlockView& v) {
+    const auto& proposal = v.run->update.refusedProposal;
+    if (!v.run->update.error || !proposal) return {};
+    std::string text = *proposal;
+    if (!v.settableTypes.empty()) {
+        std::vector<std::string> names(v.settableTypes.begin(), v.settableTypes.end());
+        text += "; the block takes " + zorva::texts::joined(names, ", ") + " there";
+    }
+    return text;
+}
 
 BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run) {
     BlockView v;

@@ -69,6 +69,11 @@ struct ViewOptions {
     bool resources = true;  // take the peripheral instances (only the HTML page shows them)
 };
 
+// What a block refused in update beside its own error text: the port and type the model proposed,
+// and the types the block takes there where the catalogue says ("" when it refused none). The
+// proposal is as the runner recorded it; each writer makes it safe for its format.
+std::string refusalOf(const BlockView& v);
+
 // The view of one block: its parameter names and labels from the catalogue (its findings are
 // left for buildView, which knows them all). model and run must outlive it.
 BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run);
