@@ -38,10 +38,17 @@ wineserver=/usr/lib/wine/wineserver
 /usr/lib/wine/wine64 cmd /c exit 0 >/dev/null 2>&1 || true  # creates the prefix once, before the tests
 status=0
 if ! ctest --preset windows --parallel "$jobs"; then
-  # Wine now and then fails to start a program at all (the test ends at once with no output), so the
-  # tests that failed run once more, alone; a test that fails again fails the run.
-  echo "=== the tests that failed, once more"
-  ctest --preset windows --rerun-failed --output-on-failure || status=$?
+  # Wine now and then fails to start a program at all (the test ends at once with no output, or its
+  # command "can't be recognized"), more often on a busy machine, so the tests that failed run again,
+  # alone, at most twice; a test that fails three times fails the run.
+  status=1
+  for round in 1 2; do
+    echo "=== the tests that failed, again (round $round of 2)"
+    if ctest --preset windows --rerun-failed --output-on-failure; then
+      status=0
+      break
+    fi
+  done
 fi
 "$wineserver" -k 2>/dev/null || true
 exit $status
