@@ -4,6 +4,25 @@
 
 namespace zorva::runner {
 
+const char* frameWord(Frame_T frame) {
+    switch (frame) {
+        case FRAME_NO:
+            return "no";
+        case FRAME_YES:
+            return "yes";
+        case FRAME_INHERITED:
+            return "inherited";
+        default:
+            return nullptr;
+    }
+}
+
+const char* optimOptsWord(unsigned options) {
+    if (options == SS_NOT_REUSABLE_AND_GLOBAL) return "SS_NOT_REUSABLE_AND_GLOBAL";
+    if (options == SS_REUSABLE_AND_LOCAL) return "SS_REUSABLE_AND_LOCAL";
+    return nullptr;
+}
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -16,23 +35,13 @@ json opt(const std::optional<T>& v) {
 json error(const std::optional<std::string>& e) { return e ? json(*e) : json(nullptr); }
 
 json frameName(const std::optional<Frame_T>& f) {
-    if (!f) return nullptr;
-    switch (*f) {
-        case FRAME_NO:
-            return "no";
-        case FRAME_YES:
-            return "yes";
-        case FRAME_INHERITED:
-            return "inherited";
-        default:
-            return nullptr;
-    }
+    const char* word = f ? frameWord(*f) : nullptr;
+    return word ? json(word) : json(nullptr);
 }
 
 json optimName(const std::optional<unsigned>& o) {
     if (!o) return nullptr;
-    if (*o == SS_NOT_REUSABLE_AND_GLOBAL) return "SS_NOT_REUSABLE_AND_GLOBAL";
-    if (*o == SS_REUSABLE_AND_LOCAL) return "SS_REUSABLE_AND_LOCAL";
+    if (const char* word = optimOptsWord(*o)) return word;
     return *o;
 }
 

@@ -4,6 +4,7 @@
 
 #include <zhost/settings.hpp>
 #include <zreport/writers.hpp>
+#include <zrun/facts_json.hpp>
 #include <zrun/safe_text.hpp>
 
 namespace zorva::report {
@@ -96,18 +97,6 @@ namespace {
 using zorva::runner::BlockReport;
 using zorva::runner::PortLabels;
 
-const char* frameName(Frame_T f) {
-    switch (f) {
-        case FRAME_NO:
-            return "no";
-        case FRAME_YES:
-            return "yes";
-        case FRAME_INHERITED:
-            return "inherited";
-        default:
-            return nullptr;
-    }
-}
 
 // The label of port i of a labelled group, or null.
 void label(JsonOut& j, const std::vector<std::string>& labels, std::size_t i) {
@@ -147,14 +136,12 @@ void update(JsonOut& j, const zorva::runner::UpdateResult& u, const zorva::host:
         j.key("optim_opts");
         if (!p.optimOpts)
             j.null();
-        else if (*p.optimOpts == SS_NOT_REUSABLE_AND_GLOBAL)
-            j.string("SS_NOT_REUSABLE_AND_GLOBAL");
-        else if (*p.optimOpts == SS_REUSABLE_AND_LOCAL)
-            j.string("SS_REUSABLE_AND_LOCAL");
+        else if (const char* word = zorva::runner::optimOptsWord(*p.optimOpts))
+            j.string(word);
         else
             j.integer(*p.optimOpts);
         j.key("frame");
-        if (const char* f = p.frame ? frameName(*p.frame) : nullptr)
+        if (const char* f = p.frame ? zorva::runner::frameWord(*p.frame) : nullptr)
             j.string(f);
         else
             j.null();

@@ -16,4 +16,10 @@ nlohmann::ordered_json toJson(const BlockReport& block, const zorva::host::DataT
                               const PortLabels& labels = {});
 nlohmann::ordered_json toJson(const zorva::host::SettingsEntry& entry);
 
+// The words the JSON report gives a port's frame setting ("no", "yes", "inherited") and its
+// optimisation options ("SS_NOT_REUSABLE_AND_GLOBAL", "SS_REUSABLE_AND_LOCAL"); nullptr for a
+// value without one (the report then shows null, or the number).
+const char* frameWord(Frame_T frame);
+const char* optimOptsWord(unsigned options);
+
 }  // namespace zorva::runner
