@@ -200,6 +200,10 @@ int main(int argc, char** argv) {
     all.push_back(benchmark::RegisterBenchmark("steps/mdlOutputs_4_elements", steps));
     all.push_back(benchmark::RegisterBenchmark("steps/bare_indirect_calls_4", bareCalls));
     for (auto* b : all) b->ComputeStatistics("best", fastest);
+    // A fixed count of iterations instead of a time (bench/instructions.sh counts instructions at
+    // two counts, so that what only the first iteration pays drops out of the difference).
+    if (const char* n = std::getenv("ZORVA_BENCH_ITERATIONS"); n && std::atol(n) > 0)
+        for (auto* b : all) b->Iterations(std::atol(n));
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

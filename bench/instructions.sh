@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Instructions per block life beside its baseline, counted with callgrind: steadier than wall
 # clock on a shared machine. Each benchmark's work is one out-of-line call per iteration
-# (oneLife, oneBaseline); the count of that call's instructions over its number of calls is what
-# one iteration costs.
+# (oneLife, oneBaseline), collected alone. Each side runs a fixed number of iterations twice, at
+# two counts, and one iteration costs the difference of the two totals over the difference of the
+# counts: what only the first call pays (symbols bound, tables built, the heap grown) drops out,
+# and the figure does not depend on how fast the machine was.
 #
 #   bench/instructions.sh [BUILD_DIR] [KIND...]     default: build, every block kind
 set -euo pipefail
@@ -18,23 +20,26 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Instructions per call of the function named $2 in the callgrind profile $1.
-per_call() {
-  callgrind_annotate --tree=caller "$1" 2>/dev/null >"$1.txt"
-  local total calls
-  total=$(grep "PROGRAM TOTALS" "$1.txt" | awk '{gsub(",", "", $1); print $1}')
-  calls=$(grep -B1 -E "\*  .*$2\(" "$1.txt" | grep "<" | grep -oE '\([0-9,]+x\)' | tr -d '(x),' | head -1)
-  echo $((total / calls))
+# The instructions callgrind collected in the profile $1.
+collected() {
+  callgrind_annotate "$1" 2>/dev/null | grep "PROGRAM TOTALS" | awk '{gsub(",", "", $1); print $1}'
+}
+
+# Instructions of one iteration of benchmark $1 (life or baseline) for kind $2, whose work is the
+# function named $3.
+per_iteration() {
+  local counts=(20 120) totals=()
+  for n in "${counts[@]}"; do
+    ZORVA_BENCH_ITERATIONS=$n valgrind --tool=callgrind --callgrind-out-file="$work/$1.$n" \
+      --toggle-collect="*$3*" "$bench" --benchmark_filter="^$1/$2/iterations:$n\$" >/dev/null 2>&1
+    totals+=("$(collected "$work/$1.$n")")
+  done
+  echo $(((totals[1] - totals[0]) / (counts[1] - counts[0])))
 }
 
 printf "%-18s %12s %12s %7s\n" block "life (instr)" "bare (instr)" ratio
 for kind in "${kinds[@]}"; do
-  for which in Life Baseline; do
-    lower=$(echo "$which" | tr 'A-Z' 'a-z')
-    valgrind --tool=callgrind --callgrind-out-file="$work/$which" --toggle-collect="*one${which}*" \
-      "$bench" --benchmark_filter="^$lower/$kind\$" --benchmark_min_time=0.01 >/dev/null 2>&1
-  done
-  life=$(per_call "$work/Life" oneLife)
-  bare=$(per_call "$work/Baseline" oneBaseline)
+  life=$(per_iteration life "$kind" oneLife)
+  bare=$(per_iteration baseline "$kind" oneBaseline)
   printf "%-18s %12d %12d %7.2f\n" "$kind" "$life" "$bare" "$(awk -v a="$life" -v b="$bare" 'BEGIN { printf "%.2f", a / b }')"
 done
