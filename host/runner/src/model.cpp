@@ -689,13 +689,26 @@ const char* simModeName(SS_SimMode mode) {
     }
 }
 
+namespace {
+
+// The blocks in a list of their own size: the model lives as long as the run, and a list grown by
+// doubling holds up to twice the room its blocks take.
+void fitted(std::vector<ModelBlock>& blocks) {
+    if (blocks.capacity() - blocks.size() > blocks.size() / 16) blocks.shrink_to_fit();
+}
+
+}  // namespace
+
 Model parseModel(std::string_view text, const ParamNameLookup& names, const ModelLimits& limits,
                  const KindCheck& kinds) {
     KnownNames known(names, kinds);
     if (text.size() <= limits.bytes) {
         Model direct;
         DirectReader reader(direct, known, limits);
-        if (nlohmann::json::sax_parse(text.begin(), text.end(), &reader) && reader.finish()) return direct;
+        if (nlohmann::json::sax_parse(text.begin(), text.end(), &reader) && reader.finish()) {
+            fitted(direct.blocks);
+            return direct;
+        }
     }
     checkModelText(text, limits);
     Model m;
@@ -852,6 +865,7 @@ Model parseModel(std::string_view text, const ParamNameLookup& names, const Mode
         refuse("steps", std::to_string(m.steps) + " steps of " + std::to_string(m.blocks.size()) +
                             " blocks are more block steps than the limit of " + std::to_string(limits.blockSteps) +
                             " (--max-block-steps raises it)");
+    fitted(m.blocks);
     return m;  // the blocks were read with the document
 }
 

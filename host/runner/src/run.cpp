@@ -168,7 +168,7 @@ void Instance::noPort(const char* field, int port, const char* dir, std::size_t 
 }
 
 template <class Side>
-bool Instance::proposeWidthsOf(const std::map<int, int>& widths) {
+bool Instance::proposeWidthsOf(const PortMap<int>& widths) {
     auto& ports = Side::ports(S_);
     for (const auto& [port, width] : widths) {
         if (port >= static_cast<int>(ports.size())) {
@@ -237,7 +237,7 @@ namespace {
 }  // namespace
 
 template <class Side>
-bool Instance::proposeTypesOf(const std::map<int, std::string>& types) {
+bool Instance::proposeTypesOf(const PortMap<std::string>& types) {
     auto& ports = Side::ports(S_);
     for (const auto& [port, name] : types) {
         if (port >= static_cast<int>(ports.size())) {

@@ -3,8 +3,13 @@
 
 #include <zhost/instance.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <utility>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,15 +18,78 @@
 
 namespace zorva::runner {
 
+// What a model connects to a block's ports or elements, by number, in ascending order: a map that
+// takes one pointer while it is empty (most blocks of a model connect nothing), its entries in one
+// sorted list once it has any.
+template <class V>
+class PortMap {
+public:
+    using value_type = std::pair<int, V>;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+
+    PortMap() = default;
+    PortMap(std::initializer_list<value_type> entries) {
+        for (const auto& [k, v] : entries) (*this)[k] = v;
+    }
+    PortMap(const std::map<int, V>& entries) {  // NOLINT(google-explicit-constructor): a map's contents
+        if (!entries.empty()) items_ = std::make_unique<std::vector<value_type>>(entries.begin(), entries.end());
+    }
+    PortMap(const PortMap& o) : items_(o.empty() ? nullptr : std::make_unique<std::vector<value_type>>(*o.items_)) {}
+    PortMap(PortMap&&) noexcept = default;
+    PortMap& operator=(const PortMap& o) {
+        if (this != &o) items_ = o.empty() ? nullptr : std::make_unique<std::vector<value_type>>(*o.items_);
+        return *this;
+    }
+    PortMap& operator=(PortMap&&) noexcept = default;
+
+    bool empty() const { return !items_ || items_->empty(); }
+    std::size_t size() const { return items_ ? items_->size() : 0; }
+    iterator begin() { return items_ ? items_->data() : nullptr; }
+    iterator end() { return begin() + size(); }
+    const_iterator begin() const { return items_ ? items_->data() : nullptr; }
+    const_iterator end() const { return begin() + size(); }
+
+    const_iterator find(int key) const {
+        const_iterator at = lower(key);
+        return at != end() && at->first == key ? at : end();
+    }
+    iterator find(int key) {
+        iterator at = const_cast<iterator>(lower(key));
+        return at != end() && at->first == key ? at : end();
+    }
+    std::size_t count(int key) const { return find(key) != end(); }
+    bool contains(int key) const { return find(key) != end(); }
+    // The entry of key, made (with a default value, in its place in the order) when there is none.
+    V& operator[](int key) {
+        if (!items_) items_ = std::make_unique<std::vector<value_type>>();
+        auto at = std::lower_bound(items_->begin(), items_->end(), key,
+                                   [](const value_type& e, int k) { return e.first < k; });
+        if (at == items_->end() || at->first != key) at = items_->insert(at, value_type(key, V{}));
+        return at->second;
+    }
+    void clear() { items_.reset(); }
+
+    friend bool operator==(const PortMap& a, const PortMap& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    const_iterator lower(int key) const {
+        return std::lower_bound(begin(), end(), key, [](const value_type& e, int k) { return e.first < k; });
+    }
+    std::unique_ptr<std::vector<value_type>> items_;
+};
+
 struct ModelBlock {
     std::string name;           // in reports and the code-generation file
     std::string sfunction;      // the module to load
     std::string simstructName;  // the S-function name the host puts in the SimStruct
     std::vector<zorva::host::ParamValue> params;
     std::vector<int> leftOut;  // named form: the parameters the model did not name, in index order
-    std::map<int, std::string> inputTypes, outputTypes;    // by port: the connected signal's type
-    std::map<int, int> inputWidths, outputWidths;          // by port: the connected signal's width
-    std::map<int, zorva::host::SubsystemKind> subsystems;  // by function-call element
+    PortMap<std::string> inputTypes, outputTypes;        // by port: the connected signal's type
+    PortMap<int> inputWidths, outputWidths;              // by port: the connected signal's width
+    PortMap<zorva::host::SubsystemKind> subsystems;      // by function-call element
 };
 
 struct Model {

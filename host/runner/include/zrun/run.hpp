@@ -94,9 +94,9 @@ private:
     template <class Side>
     bool setDataType(int port, DTypeId id);
     template <class Side>
-    bool proposeWidthsOf(const std::map<int, int>& widths);
+    bool proposeWidthsOf(const PortMap<int>& widths);
     template <class Side>
-    bool proposeTypesOf(const std::map<int, std::string>& types);
+    bool proposeTypesOf(const PortMap<std::string>& types);
 
     // What a step touches first, just before the head of the SimStruct.
     const LoadedModule& module_;
