@@ -41,11 +41,26 @@ void hexByte(std::string& out, unsigned char c, const char* form) {
     out += buf;
 }
 
+// A byte that stands for itself in the shown text, whatever follows it.
 template <bool Printable>
-std::string show(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+bool plain(unsigned char c) {
+    if constexpr (Printable)
+        return c >= 0x20 && c < 0x7F;
+    else
+        return c < 0x80;
+}
+
+template <bool Printable>
+void show(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
+        // A run of plain bytes (most texts are nothing else) at once.
+        std::size_t run = i;
+        while (run < s.size() && plain<Printable>(static_cast<unsigned char>(s[run]))) ++run;
+        if (run != i) {
+            out.append(s.data() + i, run - i);
+            i = run;
+            continue;
+        }
         std::size_t n = sequence(s, i);
         auto c = static_cast<unsigned char>(s[i]);
         if (n == 0) {
@@ -75,6 +90,13 @@ std::string show(std::string_view s) {
         out.append(s.data() + i, n);
         i += n;
     }
+}
+
+template <bool Printable>
+std::string show(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    show<Printable>(out, s);
     return out;
 }
 
@@ -90,5 +112,7 @@ std::string validUtf8(std::string_view text) {
 }
 
 std::string printable(std::string_view text) { return show<true>(text); }
+
+void appendPrintable(std::string& out, std::string_view text) { show<true>(out, text); }
 
 }  // namespace zorva::runner

@@ -53,6 +53,11 @@ std::size_t displayColumns(std::string_view s) {
     std::size_t columns = 0, i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {  // one column, neither wide nor combining: most texts are only these
+            ++columns;
+            ++i;
+            continue;
+        }
         std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
         std::uint32_t c = n == 1 ? b : n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u;
         bool valid = n != 0 && i + n <= s.size();

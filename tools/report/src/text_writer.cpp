@@ -6,14 +6,58 @@
 #include <ztexts/texts.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <sstream>
+#include <ostream>
+#include <type_traits>
 
 namespace zorva::report {
 
 using namespace zorva::runner;
 
 namespace {
+
+// A text shown as printable shows it, appended without a copy of its own.
+struct Shown {
+    std::string_view text;
+};
+Shown shown(std::string_view text) { return {text}; }
+
+// The report's text, made in memory and handed to the stream in large pieces: a stream's cost per
+// insertion (its sentry and buffer calls) would otherwise be most of the writing.
+class Text {
+public:
+    Text& operator<<(std::string_view s) {
+        out_.append(s);
+        return *this;
+    }
+    Text& operator<<(const std::string& s) { return *this << std::string_view(s); }
+    Text& operator<<(const char* s) { return *this << std::string_view(s); }
+    Text& operator<<(char c) {
+        out_ += c;
+        return *this;
+    }
+    template <class I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, char> && !std::is_same_v<I, bool>)
+    Text& operator<<(I v) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, r.ptr);
+        return *this;
+    }
+    Text& operator<<(Shown s) {
+        appendPrintable(out_, s.text);
+        return *this;
+    }
+    std::size_t size() const { return out_.size(); }
+    void writeTo(std::ostream& os) {
+        os.write(out_.data(), static_cast<std::streamsize>(out_.size()));
+        out_.clear();
+    }
+
+private:
+    std::string out_;
+};
 
 std::string width(int w) { return w == DYNAMICALLY_SIZED ? "any" : std::to_string(w); }
 
@@ -44,12 +88,12 @@ std::string outputLabel(std::size_t i, const zorva::host::OutputPort& p, const z
 }
 
 // Each line of text as printable shows it (line breaks kept as such).
-void lines(std::ostream& os, const std::string& text, const char* indent) {
+void lines(Text& os, const std::string& text, const char* indent) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        os << indent << printable(std::string_view(text).substr(at, end - at)) << "\n";
+        os << indent << shown(std::string_view(text).substr(at, end - at)) << "\n";
         at = end + 1;
     }
 }
@@ -60,20 +104,20 @@ std::size_t columnsOf(std::string_view s) { return zorva::texts::displayColumns(
 // A name for the box: printable, and at most kNameColumns columns ("..." ends a longer one).
 constexpr std::size_t kNameColumns = 40;
 std::string boxName(const std::string& name) {
-    std::string shown = printable(name);
-    if (columnsOf(shown) <= kNameColumns) return shown;
+    std::string text = printable(name);
+    if (columnsOf(text) <= kNameColumns) return text;
     // Whole characters while they and "..." fit.
     std::size_t cut = 0;
-    for (std::size_t i = 1; i <= shown.size(); ++i) {
-        if (i < shown.size() && (static_cast<unsigned char>(shown[i]) & 0xC0) == 0x80) continue;  // inside one
-        if (columnsOf(std::string_view(shown).substr(0, i)) > kNameColumns - 3) break;
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside one
+        if (columnsOf(std::string_view(text).substr(0, i)) > kNameColumns - 3) break;
         cut = i;
     }
-    return shown.substr(0, cut) + "...";
+    return text.substr(0, cut) + "...";
 }
 
 // The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
-void drawPorts(std::ostream& os, const std::string& blockName, const zorva::host::Declarations& d,
+void drawPorts(Text& os, const std::string& blockName, const zorva::host::Declarations& d,
                const zorva::host::DataTypeRegistry& types, const PortLabels& labels) {
     const std::string name = boxName(blockName);
     if (d.inputs.empty() && d.outputs.empty()) {
@@ -118,7 +162,7 @@ std::string phasesOf(const BlockReport& b, const std::string& error) {
     return "while " + zorva::texts::listed(in);
 }
 
-void update(std::ostream& os, const BlockReport& b, const PortLabels& labels, const std::string& refusal,
+void update(Text& os, const BlockReport& b, const PortLabels& labels, const std::string& refusal,
             const zorva::host::DataTypeRegistry& types) {
     const auto& u = b.update;
     const auto& d = u.decl;
@@ -129,9 +173,9 @@ void update(std::ostream& os, const BlockReport& b, const PortLabels& labels, co
     if (marked) os << ", " << marked << " marked not tunable";
     os << "\n";
     if (u.error) {
-        os << key("ERROR") << phasesOf(b, *u.error) << ": " << printable(*u.error) << "\n";
+        os << key("ERROR") << phasesOf(b, *u.error) << ": " << shown(*u.error) << "\n";
         // The block's own text stays as it is; which port and type it refused, and what it takes.
-        if (!refusal.empty()) os << key("refused") << printable(refusal) << "\n";
+        if (!refusal.empty()) os << key("refused") << shown(refusal) << "\n";
         if (!d.paramsExpected || *d.paramsExpected != u.paramsGiven) return;
     }
     drawPorts(os, b.name, d, types, labels);
@@ -172,7 +216,7 @@ void update(std::ostream& os, const BlockReport& b, const PortLabels& labels, co
                << (t->size ? std::to_string(*t->size) + " bytes" : std::string("no size")) << "\n";
 }
 
-void simulation(std::ostream& os, const BlockReport& b, const PortLabels& labels) {
+void simulation(Text& os, const BlockReport& b, const PortLabels& labels) {
     const SimulationResult& s = b.simulation;
     os << key("simulation") << zorva::texts::plural(static_cast<std::size_t>(s.steps), "step", "steps")
        << ": mdlOutputs " << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
@@ -185,13 +229,13 @@ void simulation(std::ostream& os, const BlockReport& b, const PortLabels& labels
         os << ": enabled " << st.enables << "x, called " << st.calls << "x\n";
     }
     if (s.error && s.error != b.update.error)
-        os << key("ERROR") << phasesOf(b, *s.error) << ": " << printable(*s.error) << "\n";
+        os << key("ERROR") << phasesOf(b, *s.error) << ": " << shown(*s.error) << "\n";
 }
 
 // One block's part of the report.
-void block(std::ostream& os, const BlockView& v, const zorva::host::DataTypeRegistry& types) {
+void block(Text& os, const BlockView& v, const zorva::host::DataTypeRegistry& types) {
     const BlockReport& b = *v.run;
-    os << printable(b.name) << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
+    os << shown(b.name) << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
     if (b.update.ran) update(os, b, v.labels, refusalOf(v), types);
     if (b.simulation.ran) simulation(os, b, v.labels);
     if (b.codegen.ran) {
@@ -201,41 +245,41 @@ void block(std::ostream& os, const BlockView& v, const zorva::host::DataTypeRegi
         }
         const auto& e = b.codegen.error;
         if (e && e != b.update.error && e != b.simulation.error)
-            os << key("ERROR") << phasesOf(b, *e) << ": " << printable(*e) << "\n";
+            os << key("ERROR") << phasesOf(b, *e) << ": " << shown(*e) << "\n";
     }
     if (b.account) {
         if (!b.account->printed.empty()) {
             os << "  printed\n";
             lines(os, b.account->printed, "    ");
         }
-        for (const auto& f : b.account->faults) os << key("MODULE FAULT") << printable(f) << "\n";
+        for (const auto& f : b.account->faults) os << key("MODULE FAULT") << shown(f) << "\n";
         if (b.account->leaks()) os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
     }
-    for (const auto& w : b.warnings) os << key("WARNING") << printable(w) << "\n";
+    for (const auto& w : b.warnings) os << key("WARNING") << shown(w) << "\n";
     os << "\n";
 }
 
 // The run as a whole, after the blocks: the counts, the failing blocks, lint's warnings and what
 // --strict made of the warnings.
-void summary(std::ostream& os, const ReportView& view) {
+void summary(Text& os, const ReportView& view) {
     const Summary& s = view.summary;
     os << zorva::texts::plural(s.blocks, "block", "blocks") << ", " << s.failing << " with errors\n";
     if (s.failing) {
         os << "blocks with errors:\n";
         for (const auto& v : view.blocks)
-            if (!v.run->ok()) os << "  " << printable(v.run->name) << " (" << v.run->sfunction << ")\n";
+            if (!v.run->ok()) os << "  " << shown(v.run->name) << " (" << v.run->sfunction << ")\n";
     }
     // One list of every finding, lint's and the wiring's, each naming its block.
     if (!s.findings.empty()) {
         os << "\nwarnings: " << s.findings.size() << "\n";
-        for (const auto& f : s.findings) os << "warning [" << f.rule << "]: " << printable(f.message) << "\n";
+        for (const auto& f : s.findings) os << "warning [" << f.rule << "]: " << shown(f.message) << "\n";
     }
     if (s.strict && s.warnings() > 0 && s.run->ok()) {
         os << "--strict: " << zorva::texts::plural(s.warnings(), "warning", "warnings") << ", exit status 1:";
         for (std::size_t i = 0; i < s.findings.size(); ++i) {
             const auto& f = s.findings[i];
             os << (i ? ", [" : " [") << f.rule << "]";
-            for (const auto& b : f.blocks) os << " " << printable(zorva::texts::quoted(b));
+            for (const auto& b : f.blocks) os << " " << shown(zorva::texts::quoted(b));
         }
         os << "\n";
     }
@@ -245,8 +289,13 @@ void summary(std::ostream& os, const ReportView& view) {
 
 void writeText(std::ostream& os, const ReportView& view) {
     const auto& types = view.summary.run->host->types;
-    for (const auto& v : view.blocks) block(os, v, types);
-    summary(os, view);
+    Text text;
+    for (const auto& v : view.blocks) {
+        block(text, v, types);
+        if (text.size() >= 64 * 1024) text.writeTo(os);
+    }
+    summary(text, view);
+    text.writeTo(os);
 }
 
 }  // namespace zorva::report

@@ -15,5 +15,7 @@ std::string validUtf8(std::string_view text);
 // (\n \r \t, others as \x1B or, for the C1 range, \u009B), so no text can move the cursor,
 // recolour the terminal or forge a line of the report.
 std::string printable(std::string_view text);
+// Appends printable(text) to out.
+void appendPrintable(std::string& out, std::string_view text);
 
 }  // namespace zorva::runner
