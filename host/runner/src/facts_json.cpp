@@ -32,7 +32,7 @@ json opt(const std::optional<T>& v) {
     return v ? json(*v) : json(nullptr);
 }
 
-json error(const std::optional<std::string>& e) { return e ? json(*e) : json(nullptr); }
+json error(const OptionalText& e) { return e ? json(*e) : json(nullptr); }
 
 json frameName(const std::optional<Frame_T>& f) {
     const char* word = f ? frameWord(*f) : nullptr;
@@ -73,7 +73,7 @@ json update(const UpdateResult& u, const zorva::host::DataTypeRegistry& types, c
     const auto& d = u.decl;
     json j;
     j["error"] = error(u.error);
-    j["refused"] = opt(u.refusedProposal);
+    j["refused"] = error(u.refusedProposal);
     j["params_expected"] = opt(d.paramsExpected);
     j["params_given"] = u.paramsGiven;
     json tunable = json::array();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <zrun/optional_text.hpp>
 
 #include <charconv>
 #include <concepts>
@@ -96,6 +97,12 @@ public:
     void write(const std::optional<T>& v) {
         if (v)
             write(*v);
+        else
+            null();
+    }
+    void write(const zorva::runner::OptionalText& v) {
+        if (v)
+            string(*v);
         else
             null();
     }

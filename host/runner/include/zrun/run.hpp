@@ -4,6 +4,7 @@
 #include <zhost/instance.hpp>
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
+#include <zrun/optional_text.hpp>
 #include <zrun/record.hpp>
 
 #include <array>
@@ -110,11 +111,13 @@ private:
     std::optional<std::string> refusedProposal_;  // after the SimStruct: met only on a refusal
 };
 
+// What a report keeps of each phase of a block. The texts that few blocks have (errors, a refused
+// proposal) take a pointer each; what was measured of every block is kept as it is.
 struct UpdateResult {
     bool ran = false;
-    std::optional<std::string> error;
+    OptionalText error;
     // The type the model proposed for a port when the block refused it (Instance::refusedProposal).
-    std::optional<std::string> refusedProposal;
+    OptionalText refusedProposal;
     zorva::host::Declarations decl;
     int paramsGiven = 0;
     bool userData = false;
@@ -122,17 +125,17 @@ struct UpdateResult {
 
 struct SimulationResult {
     bool ran = false;
-    std::optional<std::string> error;
+    OptionalText error;
     int steps = 0;
     int outputsCalls = 0;
     int updateCalls = 0;
     std::vector<int> marked;
-    std::map<int, zorva::host::ElementStats> elements;
+    PortMap<zorva::host::ElementStats> elements;  // the elements enabled or called, by number
 };
 
 struct CodegenResult {
     bool ran = false;
-    std::optional<std::string> error;
+    OptionalText error;
     std::optional<SettingsRecord> record;
 };
 
