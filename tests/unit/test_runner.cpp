@@ -64,3 +64,53 @@ TEST(InstanceSizeAgain, ReportsWhatTheSecondCallRefusesAndNeedsABoundInstance) {
 }
 
 }  // namespace
+
+// The report's and the model's compact holders behave as the standard containers they stand for.
+TEST(CompactHolders, PortMapKeepsItsEntriesInPortOrderAndCopiesThem) {
+    zorva::runner::PortMap<std::string> m;
+    EXPECT_TRUE(m.empty());
+    EXPECT_EQ(m.begin(), m.end());
+    for (int port : {3, 0, 7, 1}) m[port] = "t" + std::to_string(port);
+    m[3] = "again";  // an entry given again is replaced, not added
+    std::vector<std::pair<int, std::string>> seen(m.begin(), m.end());
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{0, "t0"}, {1, "t1"}, {3, "again"}, {7, "t7"}}));
+    EXPECT_EQ(m.find(2), m.end());
+    ASSERT_NE(m.find(7), m.end());
+    EXPECT_EQ(m.find(7)->second, "t7");
+    EXPECT_EQ(m.count(1), 1u);
+
+    auto copy = m;
+    copy[1] = "changed";
+    EXPECT_EQ(m.find(1)->second, "t1") << "a copy has entries of its own";
+    EXPECT_FALSE(copy == m);
+    copy[1] = "t1";
+    EXPECT_TRUE(copy == m);
+
+    const std::map<int, int> standard = {{4, 40}, {2, 20}};
+    zorva::runner::PortMap<int> fromMap = standard;
+    EXPECT_EQ((std::vector<std::pair<int, int>>(fromMap.begin(), fromMap.end())),
+              (std::vector<std::pair<int, int>>{{2, 20}, {4, 40}}));
+    fromMap.clear();
+    EXPECT_TRUE(fromMap.empty());
+}
+
+TEST(CompactHolders, OptionalTextTellsAnAbsentTextFromAnEmptyOne) {
+    zorva::runner::OptionalText none, empty{std::string()}, text{"module failed"};
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(empty);
+    EXPECT_FALSE(none == empty);
+    EXPECT_TRUE(none == std::nullopt);
+    EXPECT_TRUE(text == std::string("module failed"));
+    EXPECT_FALSE(text == std::string("module"));
+    EXPECT_FALSE(none == std::string());
+    EXPECT_EQ(static_cast<std::optional<std::string>>(text), std::optional<std::string>("module failed"));
+    EXPECT_EQ(static_cast<std::optional<std::string>>(none), std::nullopt);
+
+    auto copy = text;
+    *copy += " twice";
+    EXPECT_EQ(*text, "module failed") << "a copy has a text of its own";
+    copy = std::nullopt;
+    EXPECT_FALSE(copy);
+    EXPECT_THROW((void)none.value(), std::bad_optional_access);
+    EXPECT_EQ(none.value_or("-"), "-");
+}
