@@ -7,6 +7,7 @@
 #include <zrun/diff.hpp>
 
 #include <cctype>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -153,6 +154,99 @@ TEST_F(WriterFixture, AFailingHostWriterSetsTheErrorStatus) {
     EXPECT_EQ(ssWriteRTWParamSettings(S.get(), 1, SSWRITE_VALUE_STR, "A", "x"), 0);
     EXPECT_NE(S->errorStatus, nullptr);
     EXPECT_FALSE(S->record);
+}
+
+TEST(Arena, ARewindGivesBackExactlyTheRunSinceItsMarkAndOnlyWhileNothingFollowedIt) {
+    alignas(std::max_align_t) std::byte room[64];
+    zorva::host::Arena arena(room, sizeof room);
+    auto* before = static_cast<char*>(arena.allocate(8, 1));
+    std::memcpy(before, "kept", 5);
+    const auto from = arena.mark();
+    // Room inside, a piece of the usual kind and a piece of its own for a large request.
+    for (std::size_t bytes : {16, 200, 4000}) std::memset(arena.allocate(bytes, 8), 0x5a, bytes);
+    const auto to = arena.mark();
+    EXPECT_FALSE(arena.at(from));
+    EXPECT_TRUE(arena.at(to));
+    ASSERT_TRUE(arena.rewind(from, to));
+    EXPECT_TRUE(arena.at(from)) << "the arena stands where it stood at the mark";
+    EXPECT_STREQ(before, "kept") << "what came before the mark stays";
+    // The room given back serves the next requests; the pieces went back to the heap (a memory
+    // checker sees a double release or a leak here).
+    std::memset(arena.allocate(300, 8), 1, 300);
+
+    const auto from2 = arena.mark();
+    std::memset(arena.allocate(40, 8), 2, 40);
+    const auto to2 = arena.mark();
+    auto* after = static_cast<char*>(arena.allocate(3, 1));
+    std::memcpy(after, "on", 3);
+    EXPECT_FALSE(arena.rewind(from2, to2)) << "something was allocated after the run: nothing goes back";
+    EXPECT_STREQ(after, "on");
+    EXPECT_FALSE(arena.at(from2));
+}
+
+TEST_F(WriterFixture, ReleasingTheRecordGivesItsStorageBackWhenNothingFollowedIt) {
+    std::vector<double> many(2000, 0.5);  // a piece of its own
+    struct Case {
+        const char* what;
+        bool allocateAfter;  // something else takes arena storage after the record
+        bool givenBack;
+    };
+    for (const Case& c :
+         {Case{"nothing after the record", false, true}, Case{"a copy in the arena after the record", true, false}}) {
+        auto fresh = zorva::host::makeSimStruct(host, account, "B", "Writer", "Writer", {});
+        const auto before = fresh->arena.mark();
+        std::string_view later;
+        {
+            zorva::host::CallScope scope(fresh.get(), zorva::host::Method::RTW);
+            ASSERT_EQ(ssWriteRTWParamSettings(fresh.get(), 2, SSWRITE_VALUE_STR, "Mode", "fast", SSWRITE_VALUE_VECT,
+                                              "Table", many.data(), static_cast<int>(many.size())),
+                      1)
+                << c.what;
+            if (c.allocateAfter) later = zorva::host::arenaCopy(fresh.get(), "still here");
+        }
+        ASSERT_TRUE(fresh->record) << c.what;
+        EXPECT_EQ((*fresh->record)[1].values->re.size(), many.size()) << c.what;
+        zorva::host::releaseRecord(fresh.get());
+        EXPECT_FALSE(fresh->record) << c.what;
+        EXPECT_EQ(fresh->recordStorage, nullptr) << c.what;
+        EXPECT_EQ(fresh->arena.at(before), c.givenBack) << c.what;
+        if (c.allocateAfter) EXPECT_EQ(later, "still here") << c.what;
+        // The SimStruct goes on as before: another mdlRTW writes another record.
+        fresh->recordWritten = false;
+        zorva::host::CallScope scope(fresh.get(), zorva::host::Method::RTW);
+        ASSERT_EQ(ssWriteRTWParamSettings(fresh.get(), 1, SSWRITE_VALUE_QSTR, "Again", "yes"), 1) << c.what;
+        EXPECT_EQ(zorva::host::layoutRecord(*fresh->record, ""), "SFcnParamSettings {\n  Again \"yes\"\n}\n") << c.what;
+    }
+}
+
+TEST_F(WriterFixture, ReleasingTheRecordGivesBackTheRoomOfAnEmptyBufferList) {
+    zorva::host::BlockAccount own;
+    auto fresh = zorva::host::makeSimStruct(host, own, "B", "Writer", "Writer", {});
+    void* held = nullptr;
+    {
+        zorva::host::CallScope scope(fresh.get(), zorva::host::Method::RTW);
+        void* buffers[5];
+        for (void*& b : buffers) b = mxMalloc(24);
+        for (void* b : buffers) mxFree(b);
+        ASSERT_TRUE(own.live.empty());
+        ASSERT_GT(own.live.capacity(), 0u);
+        ASSERT_EQ(ssWriteRTWParamSettings(fresh.get(), 1, SSWRITE_VALUE_STR, "A", "x"), 1);
+    }
+    zorva::host::releaseRecord(fresh.get());
+    EXPECT_EQ(own.live.capacity(), 0u) << "an empty list keeps no room";
+    EXPECT_EQ(own.leaks(), 0u);
+
+    {
+        zorva::host::CallScope scope(fresh.get(), zorva::host::Method::Terminate);
+        held = mxMalloc(24);
+    }
+    zorva::host::releaseRecord(fresh.get());  // with no record: only the list is looked at
+    ASSERT_EQ(own.leaks(), 1u) << "a buffer still held stays listed";
+    EXPECT_EQ(own.live[0].first, held);
+    zorva::host::CallScope scope(fresh.get(), zorva::host::Method::Terminate);
+    mxFree(held);
+    EXPECT_EQ(own.leaks(), 0u);
+    EXPECT_TRUE(own.faults.empty());
 }
 
 TEST(Layout, StrStandsBareOnlyAsOneToken) {

@@ -316,6 +316,41 @@ TEST(StrictHost, CountsUnreleasedBuffersPerBlock) {
     EXPECT_EQ(b.faults.size(), 1u);
 }
 
+TEST(StrictHost, ParameterTextsAreCopiedOrUsedWhereTheyAre) {
+    const std::string block = "Blk", sfunction = "Mod_X", module = "Mod_X";
+    const std::vector<zorva::host::ParamValue> params = {zorva::host::ParamValue::fromText("TIM1"),
+                                                         zorva::host::ParamValue::fromNumber(2.5),
+                                                         zorva::host::ParamValue::fromText("")};
+    for (bool borrow : {false, true}) {
+        const char* form = borrow ? "borrowed" : "copied";
+        zorva::host::Host host;
+        zorva::host::BlockAccount account;
+        SimStruct S(host);
+        if (borrow)
+            zorva::host::initSimStruct(S, account, block, sfunction, module, params, zorva::host::borrowTexts);
+        else
+            zorva::host::initSimStruct(S, account, block, sfunction, module, params);
+        // The same texts through the API either way, each terminated where it lies.
+        EXPECT_STREQ(ssGetSFunctionName(&S), "Mod_X") << form;
+        ASSERT_EQ(ssGetSFcnParamsCount(&S), 3) << form;
+        char buf[8];
+        EXPECT_EQ(mxGetString(ssGetSFcnParam(&S, 0), buf, sizeof buf), 0) << form;
+        EXPECT_STREQ(buf, "TIM1") << form;
+        EXPECT_FALSE(mxIsChar(ssGetSFcnParam(&S, 1))) << form;
+        EXPECT_EQ(mxGetN(ssGetSFcnParam(&S, 2)), 0u) << form;
+        EXPECT_EQ(S.params[0].chars.data()[4], '\0') << form;
+        // Where they lie: the model's own strings, or copies in the SimStruct's arena.
+        EXPECT_EQ(S.params[0].chars.data() == params[0].text.data(), borrow) << form;
+        EXPECT_EQ(S.blockName.data() == block.data(), borrow) << form;
+        EXPECT_EQ(ssGetSFunctionName(&S) == sfunction.c_str(), borrow) << form;
+        // A dialog edit takes a copy in either form; the model's text stays as it was.
+        zorva::host::setParamText(&S, 0, "TIM8");
+        EXPECT_EQ(mxGetString(ssGetSFcnParam(&S, 0), buf, sizeof buf), 0) << form;
+        EXPECT_STREQ(buf, "TIM8") << form;
+        EXPECT_EQ(params[0].text, "TIM1") << form;
+    }
+}
+
 TEST(DataTypes, RegistryKeepsNamesAndRefusesBadOnes) {
     zorva::host::DataTypeRegistry r;
     DTypeId id = r.registerType("CAN_MESSAGE");

@@ -14,10 +14,24 @@
 
 namespace zorva::runner {
 
+const Instance::Rare Instance::kNoRare;
+
 Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
                    const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget)
+    : Instance(host, account, module, block, mode, modelReferenceSimTarget, false) {}
+
+Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
+                   const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, zorva::host::BorrowTexts)
+    : Instance(host, account, module, block, mode, modelReferenceSimTarget, true) {}
+
+Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
+                   const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, bool borrow)
     : module_(module), S_(host) {
-    zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params);
+    if (borrow)
+        zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params,
+                                   zorva::host::borrowTexts);
+    else
+        zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params);
     S_.simMode = mode;
     S_.modelReferenceSimTarget = modelReferenceSimTarget;
     for (const auto& [el, kind] : block.subsystems) zorva::host::elementOf(&S_, el).attached = kind;
@@ -33,7 +47,7 @@ Instance::~Instance() {
 
 template <class F>
 bool Instance::call(zorva::host::Method method, F&& f) {
-    if (error_) return false;
+    if (failed()) return false;
     return enter(method, f);
 }
 
@@ -45,20 +59,21 @@ bool Instance::enter(zorva::host::Method method, F& f) {
     try {
         f();
     } catch (const zorva::host::HostError& e) {
-        return fail(e.what());
+        return setError(e.what());
     } catch (const std::bad_alloc&) {  // the machine's memory, not the block: the run cannot go on
         throw;
     } catch (const std::exception& e) {  // a module must not throw into its host; report it
-        return fail("module \"" + module_.name + "\" threw from " + zorva::host::methodName(method) + ": " + e.what());
+        return setError("module \"" + module_.name + "\" threw from " + zorva::host::methodName(method) + ": " +
+                        e.what());
     } catch (...) {
-        return fail("module \"" + module_.name + "\" threw from " + zorva::host::methodName(method));
+        return setError("module \"" + module_.name + "\" threw from " + zorva::host::methodName(method));
     }
-    if (const char* status = S_.errorStatus) return fail(status);  // read as the host holds it
+    if (const char* status = S_.errorStatus) return setError(status);  // read as the host holds it
     return true;
 }
 
-bool Instance::fail(std::string text) {
-    if (!error_) error_ = std::move(text);
+bool Instance::setError(std::string text) {
+    if (auto& error = rare().error; !error) error = std::move(text);
     return false;
 }
 
@@ -68,8 +83,7 @@ bool Instance::bind() {
     bound_ = S_.methodsRegistered;
     if (!ok) return false;
     if (!S_.methodsRegistered) {
-        error_ = "module \"" + module_.name + "\" returned from mexFunction without registering its methods";
-        return false;
+        return setError("module \"" + module_.name + "\" returned from mexFunction without registering its methods");
     }
     return checkParamCount();
 }
@@ -81,9 +95,9 @@ std::string countMismatch(int expected, int given) {
 bool Instance::refuseParamCount() {
     int given = static_cast<int>(S_.params.size());
     const auto& expected = S_.decl.paramsExpected;
-    error_ = "block \"" + std::string(S_.blockName) + "\" (" + module_.name + ") " +
-             (expected ? countMismatch(*expected, given)
-                       : "declared no dialog parameter count, " + std::to_string(given) + " given");
+    rare().error = "block \"" + std::string(S_.blockName) + "\" (" + module_.name + ") " +
+                   (expected ? countMismatch(*expected, given)
+                             : "declared no dialog parameter count, " + std::to_string(given) + " given");
     return false;
 }
 
@@ -91,8 +105,7 @@ bool Instance::sizeAgain() {
     if (!bound_) return false;
     auto fn = S_.methods.mdlInitializeSizes;
     if (!fn) {
-        if (!error_) error_ = "module \"" + module_.name + "\" registered no mdlInitializeSizes";
-        return false;
+        return setError("module \"" + module_.name + "\" registered no mdlInitializeSizes");
     }
     // Declarations start afresh, as initSimStruct leaves them; the marks of function-call elements
     // are declarations too (what is attached there stays).
@@ -163,8 +176,8 @@ std::string portCount(std::size_t n, const char* dir) { return zorva::texts::plu
 }  // namespace
 
 void Instance::noPort(const char* field, int port, const char* dir, std::size_t declared) {
-    wiring_.push_back(std::string(field) + "." + std::to_string(port) + ": the block has no " + dir + " " +
-                      std::to_string(port) + " (it declared " + portCount(declared, dir) + "); ignored");
+    rare().wiring.push_back(std::string(field) + "." + std::to_string(port) + ": the block has no " + dir + " " +
+                            std::to_string(port) + " (it declared " + portCount(declared, dir) + "); ignored");
 }
 
 template <class Side>
@@ -247,23 +260,23 @@ bool Instance::proposeTypesOf(const PortMap<std::string>& types) {
         // A port whose type the block fixed keeps it; a different connected type has no effect.
         if (DTypeId t = ports[static_cast<std::size_t>(port)].type; t != DYNAMICALLY_TYPED) {
             if (S_.host->types.nameOf(t) != name)
-                wiring_.push_back(std::string(Side::typesField) + "." + std::to_string(port) + ": the block fixed " +
-                                  Side::dir + " " + std::to_string(port) + " as " + S_.host->types.nameOf(t) + "; \"" +
-                                  name + "\" is not proposed");
+                rare().wiring.push_back(std::string(Side::typesField) + "." + std::to_string(port) +
+                                        ": the block fixed " + Side::dir + " " + std::to_string(port) + " as " +
+                                        S_.host->types.nameOf(t) + "; \"" + name + "\" is not proposed");
             continue;
         }
         auto id = S_.host->types.idOf(name);
         if (!id) {
-            error_ = "block \"" + std::string(S_.blockName) + "\": " + Side::dir + " " + std::to_string(port) + ": \"" +
-                     name + "\" is neither a built-in nor a registered data type; closest: " +
-                     zorva::texts::joined(closestNames(name, typeNames(S_.host->types)));
+            rare().error = "block \"" + std::string(S_.blockName) + "\": " + Side::dir + " " + std::to_string(port) +
+                           ": \"" + name + "\" is neither a built-in nor a registered data type; closest: " +
+                           zorva::texts::joined(closestNames(name, typeNames(S_.host->types)));
             return false;
         }
         if (Side::dataType(S_.methods)) {
             if (!setDataType<Side>(port, *id)) {
-                if (error_)
-                    refusedProposal_ = std::string(Side::dir) + " " + std::to_string(port) + ": " + name + " (" +
-                                       Side::typesField + "." + std::to_string(port) + ")";
+                if (failed())
+                    rare().refusedProposal = std::string(Side::dir) + " " + std::to_string(port) + ": " + name + " (" +
+                                             Side::typesField + "." + std::to_string(port) + ")";
                 return false;
             }
         } else {
@@ -306,15 +319,15 @@ bool Instance::propagate(const ModelBlock& block) {
         if (std::find(marked.begin(), marked.end(), el) != marked.end()) continue;
         std::string list;
         for (int m : marked) list += (list.empty() ? "" : ", ") + std::to_string(m);
-        wiring_.push_back("subsystems." + std::to_string(el) + ": the block marked no function-call element " +
-                          std::to_string(el) + " (it marked " + (list.empty() ? "none" : list) + "); ignored");
+        rare().wiring.push_back("subsystems." + std::to_string(el) + ": the block marked no function-call element " +
+                                std::to_string(el) + " (it marked " + (list.empty() ? "none" : list) + "); ignored");
     }
     return true;
 }
 
 bool Instance::outputs(double t, int tid) {
     auto fn = S_.methods.mdlOutputs;
-    if (!fn) return !error_;
+    if (!fn) return !failed();
     S_.time = t;
     ++outputsCalls_;
     return call(zorva::host::Method::Outputs, [&] { fn(&S_, tid); });
@@ -322,14 +335,14 @@ bool Instance::outputs(double t, int tid) {
 
 bool Instance::update(int tid) {
     auto fn = S_.methods.mdlUpdate;
-    if (!fn) return !error_;
+    if (!fn) return !failed();
     ++updateCalls_;
     return call(zorva::host::Method::Update, [&] { fn(&S_, tid); });
 }
 
 bool Instance::rtw() {
     auto fn = S_.methods.mdlRTW;
-    if (!fn) return !error_;
+    if (!fn) return !failed();
     S_.recordWritten = false;
     return call(zorva::host::Method::RTW, [&] { fn(&S_); });
 }
@@ -449,7 +462,8 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             reach("update", -1, i);
-            inst.make(i, host, *r.account, *loaded[i], model.blocks[i], model.updateMode, false);
+            inst.make(i, host, *r.account, *loaded[i], model.blocks[i], model.updateMode, false,
+                      zorva::host::borrowTexts);  // the model outlives every instance
             bool ok = inst[i]->bind();
             r.update.userData = ssGetUserData(inst[i]->S()) != nullptr;
             ok = ok && inst[i]->propagate(model.blocks[i]);
@@ -501,7 +515,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             inst.make(i, host, *r.account, *loaded[i], model.blocks[i], SS_SIMMODE_RTWGEN,
-                      model.modelReferenceSimTarget);
+                      model.modelReferenceSimTarget, zorva::host::borrowTexts);
             reach("codegen", -1, i);
             inst[i]->bind();
         }
@@ -521,8 +535,10 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             if (!inst[i]->failed()) inst[i]->rtw();
             r.codegen.ran = true;
             r.codegen.error = inst[i]->error();
-            if (const auto& record = inst[i]->S()->record)
+            if (const auto& record = inst[i]->S()->record) {
                 r.codegen.record.emplace(std::span<const zorva::host::LiveSettingsEntry>(*record));
+                inst[i]->recordTaken();
+            }
         }
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];

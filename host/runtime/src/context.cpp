@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace zorva::host {
 
@@ -23,6 +24,20 @@ void Arena::release() {
         ::operator delete(pieces_);
         pieces_ = previous;
     }
+}
+
+bool Arena::rewind(const Mark& from, const Mark& to) {
+    if (!at(to)) return false;
+    // The pieces linked since from are the newest, at the head of the list.
+    while (pieces_ != from.pieces) {
+        Piece* previous = pieces_->previous;
+        ::operator delete(pieces_);
+        pieces_ = previous;
+    }
+    next_ = from.next;
+    end_ = from.end;
+    nextPiece_ = from.nextPiece;
+    return true;
 }
 
 void* Arena::grow(std::size_t bytes, std::size_t align) {
@@ -52,19 +67,13 @@ BlockAccount::~BlockAccount() {
 HostError::HostError(std::string i, std::string m)
     : std::runtime_error(i + ": " + m), id(std::move(i)), message(std::move(m)) {}
 
-void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
-                   std::string_view moduleName, const std::vector<ParamValue>& params) {
+namespace {
+
+// What both forms of initSimStruct do but for the texts: take(text) gives the view S keeps.
+template <class Take>
+void fillSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const std::vector<ParamValue>& params, Take take) {
     S.account = &account;
-    // The names and every parameter text, each terminated, in one piece of the arena.
-    std::size_t bytes = blockName.size() + sfunctionName.size() + moduleName.size() + 3;
-    for (const ParamValue& p : params)
-        if (p.isText) bytes += p.text.size() + 1;
-    auto* chars = static_cast<char*>(S.arena.allocate(bytes, 1));
-    auto take = [&chars](std::string_view text) {
-        std::string_view copy = putTerminated(chars, text);
-        chars += text.size() + 1;
-        return copy;
-    };
     S.blockName = take(blockName);
     S.sfunctionName = take(sfunctionName);
     S.moduleName = take(moduleName);
@@ -83,6 +92,27 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
     S.decl.sampleTimes.reserve(1);  // what nearly every block declares
     S.handle.cls = mxArray_tag::Class::Handle;
     S.handle.handle = &S;
+}
+
+}  // namespace
+
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const std::vector<ParamValue>& params) {
+    // The names and every parameter text, each terminated, in one piece of the arena.
+    std::size_t bytes = blockName.size() + sfunctionName.size() + moduleName.size() + 3;
+    for (const ParamValue& p : params)
+        if (p.isText) bytes += p.text.size() + 1;
+    auto* chars = static_cast<char*>(S.arena.allocate(bytes, 1));
+    fillSimStruct(S, account, blockName, sfunctionName, moduleName, params, [&chars](std::string_view text) {
+        std::string_view copy = putTerminated(chars, text);
+        chars += text.size() + 1;
+        return copy;
+    });
+}
+
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const std::vector<ParamValue>& params, BorrowTexts) {
+    fillSimStruct(S, account, blockName, sfunctionName, moduleName, params, [](std::string_view text) { return text; });
 }
 
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
@@ -253,8 +283,21 @@ void setParamText(SimStruct* S, int k, std::string_view text) {
 }
 
 void setHostError(SimStruct* S, std::string text) {
-    S->hostDiagnostic = std::move(text);
-    S->errorStatus = S->hostDiagnostic.c_str();
+    if (S->hostDiagnostic)
+        *S->hostDiagnostic = std::move(text);
+    else
+        S->hostDiagnostic = std::make_unique<std::string>(std::move(text));
+    S->errorStatus = S->hostDiagnostic->c_str();
+}
+
+void releaseRecord(SimStruct* S) {
+    S->record.reset();
+    if (RecordStorage* storage = std::exchange(S->recordStorage, nullptr)) {
+        // Copies: the marks lie in the storage given back.
+        Arena::Mark from = storage->from, to = storage->to;
+        S->arena.rewind(from, to);
+    }
+    if (auto& live = S->account->live; live.empty() && live.capacity()) std::exchange(live, {});  // its room too
 }
 
 }  // namespace zorva::host

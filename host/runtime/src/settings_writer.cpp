@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace zorva::host {
@@ -257,6 +258,11 @@ extern "C" int_T ssWriteRTWParamSettings(SimStruct* S, int_T n, int_T paramType,
     if (S->host->services.writerFails) return refuse(S, __func__, "the host's settings writer failed");
     if (n < 0) return refuse(S, __func__, "negative entry count " + std::to_string(n));
 
+    // Where the record's storage begins, kept first in it, so that releaseRecord can give all of
+    // it back at once.
+    zorva::host::Arena::Mark from = S->arena.mark();
+    auto* storage = new (S->arena.allocate(sizeof(zorva::host::RecordStorage), alignof(zorva::host::RecordStorage)))
+        zorva::host::RecordStorage{from, from};
     zorva::host::ArenaVector<zorva::host::LiveSettingsEntry> entries(&S->arena);
     entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1024));  // n is only a claim
     va_list ap;
@@ -287,5 +293,7 @@ extern "C" int_T ssWriteRTWParamSettings(SimStruct* S, int_T n, int_T paramType,
     va_end(ap);
     S->recordWritten = true;
     S->record = std::move(entries);
+    storage->to = S->arena.mark();
+    S->recordStorage = storage;
     return 1;
 }

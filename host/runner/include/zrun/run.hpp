@@ -24,6 +24,10 @@ class Instance {
 public:
     Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
              const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget);
+    // The same, the block's name and parameter texts used where the model holds them: block (and
+    // module) must outlive the instance unchanged.
+    Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
+             const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, zorva::host::BorrowTexts);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -31,8 +35,8 @@ public:
     SimStruct* S() { return &S_; }
     // A plain copy of what the block has declared so far.
     zorva::host::Declarations decl() const { return zorva::host::plain(S_.decl); }
-    const std::optional<std::string>& error() const { return error_; }
-    bool failed() const { return error_.has_value(); }
+    const std::optional<std::string>& error() const { return rare_ ? rare_->error : kNoRare.error; }
+    bool failed() const { return rare_ && rare_->error; }
     bool bound() const { return bound_; }
 
     // Enters mexFunction (binding and mdlInitializeSizes), then checks the parameter count.
@@ -54,6 +58,9 @@ public:
     bool outputs(double t, int tid = 0);
     bool update(int tid = 0);
     bool rtw();
+    // The runner has taken its copy of the record mdlRTW wrote: S()->record goes, and with it
+    // its storage where nothing else was allocated after it.
+    void recordTaken() { zorva::host::releaseRecord(&S_); }
     void terminate();
 
     // Direct calls of a registered port method (for tests); false when it is not registered or
@@ -65,20 +72,38 @@ public:
 
     // What the model connected that this block did not declare, or a type the block fixed: one
     // text per entry of the model that had no effect, in the order propagation met them.
-    const std::vector<std::string>& wiringWarnings() const { return wiring_; }
+    const std::vector<std::string>& wiringWarnings() const { return rare_ ? rare_->wiring : kNoRare.wiring; }
     // The model's type proposal the block refused with an error ("output 0: boolean
     // (output_types.0)"), or nullopt.
-    const std::optional<std::string>& refusedProposal() const { return refusedProposal_; }
+    const std::optional<std::string>& refusedProposal() const {
+        return rare_ ? rare_->refusedProposal : kNoRare.refusedProposal;
+    }
 
     int outputsCalls() const { return outputsCalls_; }
     int updateCalls() const { return updateCalls_; }
 
 private:
+    // What few instances have (an error, wiring that had no effect, a refused proposal), out of
+    // line: the instances of a large model are many and nearly all without any of it.
+    struct Rare {
+        std::optional<std::string> error;
+        std::vector<std::string> wiring;
+        std::optional<std::string> refusedProposal;
+    };
+    static const Rare kNoRare;
+    Rare& rare() {
+        if (!rare_) rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
+    // Keeps text as the error when there is none yet; false.
+    [[gnu::cold]] bool setError(std::string text);
+
+    Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
+             const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, bool borrow);
     template <class F>
     bool call(zorva::host::Method method, F&& f);
     template <class F>
     bool enter(zorva::host::Method method, F& f);
-    [[gnu::cold]] bool fail(std::string text);
     // The parameter count check after sizes: inline, as it runs in every block's life; the
     // refusal out of line.
     bool checkParamCount() {
@@ -101,14 +126,12 @@ private:
 
     // What a step touches first, just before the head of the SimStruct.
     const LoadedModule& module_;
-    std::optional<std::string> error_;
+    std::unique_ptr<Rare> rare_;
     bool bound_ = false;
     bool terminated_ = false;
     int outputsCalls_ = 0;
     int updateCalls_ = 0;
-    std::vector<std::string> wiring_;
     SimStruct S_;
-    std::optional<std::string> refusedProposal_;  // after the SimStruct: met only on a refusal
 };
 
 // What a report keeps of each phase of a block. The texts that few blocks have (errors, a refused

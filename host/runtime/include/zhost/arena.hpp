@@ -10,10 +10,15 @@
 namespace zorva::host {
 
 // Bump allocation from room given at construction (inside the SimStruct), then from pieces of the
-// C++ heap that grow by half each time (a large request gets a piece of its own); nothing is given
-// back before the arena goes. A block's life makes a few dozen small requests, each answered
-// inline in a handful of instructions.
+// C++ heap that grow by half each time (a large request gets a piece of its own). A block's life
+// makes a few dozen small requests, each answered inline in a handful of instructions. Nothing is
+// given back before the arena goes, but for a rewind: a mark taken before a run of requests lets
+// the storage of exactly that run go back at once, when nothing else was asked for since.
 class Arena {
+    struct Piece {
+        Piece* previous;
+    };
+
 public:
     Arena(void* room, std::size_t bytes) : next_(static_cast<std::byte*>(room)), end_(next_ + bytes) {}
     Arena(const Arena&) = delete;
@@ -38,13 +43,26 @@ public:
         return grow(bytes, align);
     }
 
+    // Where the arena stands: what a rewind restores.
+    struct Mark {
+        std::byte* next;
+        std::byte* end;
+        Piece* pieces;
+        std::size_t nextPiece;
+    };
+    Mark mark() const { return {next_, end_, pieces_, nextPiece_}; }
+    // True when nothing was allocated since the arena stood at m.
+    bool at(const Mark& m) const { return next_ == m.next && pieces_ == m.pieces; }
+    // Gives back everything allocated since from (taken before, on this arena), when the arena
+    // still stands where it stood at to: the pieces grown in between go back to the heap, the
+    // room of the current one is used again. Otherwise (something else was allocated after to,
+    // and may still be in use) nothing is given back and the result is false.
+    bool rewind(const Mark& from, const Mark& to);
+
 private:
     void* grow(std::size_t bytes, std::size_t align);
     void release();
 
-    struct Piece {
-        Piece* previous;
-    };
     std::byte* next_;
     std::byte* end_;
     Piece* pieces_ = nullptr;  // the newest first

@@ -150,15 +150,27 @@ struct ParamValue {
     static ParamValue fromNumber(double v) { return {false, {}, v}; }
 };
 
+// Where the arena stood before and after the settings writer took the current record: what
+// releaseRecord gives back. Kept in the arena, as the first piece of the record's storage.
+struct RecordStorage {
+    Arena::Mark from, to;
+};
+
+// Asks initSimStruct to use the names and parameter texts where they are instead of copying them.
+struct BorrowTexts {};
+inline constexpr BorrowTexts borrowTexts{};
+
 }  // namespace zorva::host
 
 // A host array: a character row, a 1x1 double, or the handle of a SimStruct. The characters of a
 // dialog parameter live in the arena of its SimStruct.
 struct mxArray_tag {
-    enum class Class { Char, Double, Handle } cls = Class::Char;
-    std::string_view chars;
-    double value = 0.0;
-    SimStruct* handle = nullptr;
+    std::string_view chars;  // Char
+    union {
+        double value = 0.0;  // Double
+        SimStruct* handle;   // Handle
+    };
+    enum class Class : std::uint8_t { Char, Double, Handle } cls = Class::Char;
 };
 
 // The host's per-instance structure. Filled by initSimStruct; the fields are the host's.
@@ -198,7 +210,8 @@ struct SimStruct_tag {
     mxArray_tag handle;
     zorva::host::LiveDeclarations decl{&arena};
     std::optional<zorva::host::ArenaVector<zorva::host::LiveSettingsEntry>> record;
-    std::string hostDiagnostic;  // storage for error texts the host sets itself
+    zorva::host::RecordStorage* recordStorage = nullptr;  // where record's storage begins and ends
+    std::unique_ptr<std::string> hostDiagnostic;          // storage for error texts the host sets itself
 
     // The arena's room inside the SimStruct, last: only as much of it is touched as is used.
     alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
@@ -206,12 +219,23 @@ struct SimStruct_tag {
 
 namespace zorva::host {
 
-// Fills a fresh SimStruct (which must stay where it is: its handle points at it).
+// Fills a fresh SimStruct (which must stay where it is: its handle points at it), with copies of
+// the names and parameter texts in its arena.
 void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
                    std::string_view moduleName, const std::vector<ParamValue>& params);
+// The same, the names and parameter texts used where they are: each must be terminated there
+// (data()[size()] is '\0', as a std::string's is) and stay unchanged while S lives.
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const std::vector<ParamValue>& params, BorrowTexts);
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params);
+
+// Drops S's settings record once the host has taken what it needs of it. Its storage goes back
+// to the arena when nothing was allocated there after the writer took it (so nothing else can
+// point into it); otherwise it stays until S goes. And a host-buffer list of S's account that is
+// empty gives back its room.
+void releaseRecord(SimStruct* S);
 
 // The element el (>= 0) of S, created (not marked, Ok attached) when S has none yet.
 Element& elementOf(SimStruct* S, int el);
