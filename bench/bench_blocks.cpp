@@ -47,12 +47,13 @@ std::vector<zorva::runner::ModelBlock> blockKinds() {
 }
 
 // Bind and size, propagate, sample times, mdlRTW and terminate one code-generation instance, and
-// lay out its record as the code-generation file holds it. Kept out of line so that a profiler
-// counts one call per life (valgrind --tool=callgrind --toggle-collect='*oneLife*').
+// lay out its record as the code-generation file holds it. The instance is made as a run makes
+// it, on the names and parameter texts where the model block holds them. Kept out of line so that
+// a profiler counts one call per life (valgrind --tool=callgrind --toggle-collect='*oneLife*').
 __attribute__((noinline)) bool oneLife(zorva::host::Host& host, zorva::host::BlockAccount& account,
                                        const zorva::runner::LoadedModule& module,
                                        const zorva::runner::ModelBlock& block) {
-    zorva::runner::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false);
+    zorva::runner::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false, zorva::host::borrowTexts);
     bool ok = inst.bind() && inst.propagate(block) && inst.rtw() && inst.S()->record;
     if (ok) {
         std::string laid = zorva::host::layoutRecord(*inst.S()->record, "  ");
