@@ -36,8 +36,7 @@ bool CanTransmit::beforeParamCheck(SimStruct* S, CanTransmitState* st) {
     // the platform answers NULL or a zero of its own before one is set, the type ends with the
     // same 24 zero bytes).
     unsigned char zero[kMessageSize] = {};  // copied by the host
-    if (hostOffers(S, Service::SetDataTypeZero) && !allZero(ssGetDataTypeZero(S, id)))
-        ssSetDataTypeZero(S, id, zero);
+    if (hostOffers(S, Service::SetDataTypeZero) && !allZero(ssGetDataTypeZero(S, id))) ssSetDataTypeZero(S, id, zero);
     st->messageType = id;
     return true;
 }
