@@ -112,7 +112,7 @@ void baseline(benchmark::State& state, zorva::runner::ModelBlock block) {
     for (const auto& e : *inst.S()->record) entries.emplace_back(e.name, e.text);
     inst.terminate();
     std::vector<std::string> texts;
-    for (const auto& p : block.params) texts.push_back(p.text);
+    for (const auto& p : block.params) texts.emplace_back(p.text);
     for (auto _ : state) oneBaseline(texts, entries);
 }
 

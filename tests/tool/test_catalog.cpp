@@ -89,7 +89,7 @@ TEST(Catalog, PortFactsAgreeWithWhatTheModulesDeclare) {
         std::vector<std::string> demoTexts;
         for (const auto& b : demo.blocks)
             if (b.sfunction == info.sfunction && demoTexts.empty())
-                for (const auto& p : b.params) demoTexts.push_back(p.text);
+                for (const auto& p : b.params) demoTexts.emplace_back(p.text);
         ASSERT_EQ(demoTexts.size(), info.table.params.size()) << info.sfunction << " in the example model";
         for (const auto& config : mainConfigurations(info, demoTexts)) {
             auto report = zorva::test::run(zorva::test::oneBlock(std::string(info.sfunction), config));

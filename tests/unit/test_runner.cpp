@@ -114,3 +114,69 @@ TEST(CompactHolders, OptionalTextTellsAnAbsentTextFromAnEmptyOne) {
     EXPECT_THROW((void)none.value(), std::bad_optional_access);
     EXPECT_EQ(none.value_or("-"), "-");
 }
+
+TEST(CompactHolders, ParamListHoldsTextsAndNumbersInOrderEachTerminated) {
+    using zorva::host::ParamValue;
+    const std::vector<ParamValue> given = {ParamValue::fromText("TIM1"), ParamValue::fromNumber(2.5),
+                                           ParamValue::fromText(""), ParamValue::fromText(std::string(300, 'x')),
+                                           ParamValue::fromNumber(-1)};
+    zorva::runner::ParamList list(given);
+    ASSERT_EQ(list.size(), given.size());
+    auto expectAsGiven = [](const zorva::runner::ParamList& l, const std::vector<ParamValue>& values) {
+        ASSERT_EQ(l.size(), values.size());
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const auto v = l[k];
+            EXPECT_EQ(v.isText, values[k].isText) << k;
+            if (v.isText) {
+                EXPECT_EQ(v.text, values[k].text) << k;
+                EXPECT_EQ(v.text.data()[v.text.size()], '\0') << k << ": each text ends where it is";
+            } else {
+                EXPECT_EQ(v.number, values[k].number) << k;
+            }
+        }
+    };
+    expectAsGiven(list, given);
+
+    // What the host fills a SimStruct from is the same list, copied or used where it is.
+    for (bool borrow : {false, true}) {
+        zorva::host::Host host;
+        zorva::host::BlockAccount account;
+        SimStruct S(host);
+        const std::string name = "B", kind = "Tim_Setup";
+        if (borrow)
+            zorva::host::initSimStruct(S, account, name, kind, kind, list.packed(), zorva::host::borrowTexts);
+        else
+            zorva::host::initSimStruct(S, account, name, kind, kind, list.packed());
+        ASSERT_EQ(S.params.size(), given.size());
+        for (std::size_t k = 0; k < given.size(); ++k) {
+            if (given[k].isText) {
+                EXPECT_EQ(S.params[k].chars, given[k].text) << k;
+                EXPECT_EQ(S.params[k].chars.data()[given[k].text.size()], '\0') << k;
+                EXPECT_EQ(S.params[k].chars.data() == list[k].text.data(), borrow) << k;
+            } else {
+                EXPECT_EQ(S.params[k].cls, mxArray_tag::Class::Double) << k;
+                EXPECT_EQ(S.params[k].value, given[k].number) << k;
+            }
+        }
+    }
+
+    auto copy = list;
+    copy[2] = ParamValue::fromText("changed");
+    expectAsGiven(list, given);  // a copy has its own buffer
+    auto changed = given;
+    changed[2] = ParamValue::fromText("changed");
+    expectAsGiven(copy, changed);
+    EXPECT_FALSE(copy == list);
+    copy[2] = ParamValue::fromText("");
+    EXPECT_TRUE(copy == list);
+
+    copy.push_back(ParamValue::fromText("last"));
+    EXPECT_EQ(copy.size(), given.size() + 1);
+    EXPECT_EQ(copy[given.size()].text, "last");
+    EXPECT_EQ(copy.values().back().text, "last");
+
+    zorva::runner::ParamList none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.begin(), none.end());
+    EXPECT_EQ(none.packed().count, 0u);
+}

@@ -55,7 +55,7 @@ std::map<std::string, std::vector<ReferenceDrawing>> referenceDrawings() {
     for (const auto& b : example.blocks) {
         auto& texts = exampleTexts[b.sfunction];
         if (!texts.empty()) continue;
-        for (const auto& p : b.params) texts.push_back(p.isText ? p.text : std::string());
+        for (const auto& p : b.params) texts.push_back(p.isText ? std::string(p.text) : std::string());
     }
 
     zorva::runner::Model model;

@@ -292,6 +292,7 @@ private:
     // The block being read: its parameters by name, resolved at its end (the kind may come after).
     ModelBlock* block_ = nullptr;
     std::vector<std::pair<std::string, zorva::host::ParamValue>> named_;
+    std::vector<zorva::host::ParamValue> list_;  // the block's parameters as read, laid out at its end
     bool namedForm_ = false;
     bool hasName_ = false;
 };
@@ -343,7 +344,7 @@ bool DirectReader::open(bool object) {
         named_.clear();
         namedForm_ = hasName_ = false;
     } else if (where == kList) {
-        block_->params.clear();
+        list_.clear();
     } else if (where == kNamed) {
         namedForm_ = true;
     } else if (where == kPhases) {
@@ -375,17 +376,18 @@ bool DirectReader::endBlock() {
     if (namedForm_) {
         const KnownNames::Kind* known = names_.of(b.sfunction);
         if (!known) return false;
-        b.params = known->unset;
+        list_ = known->unset;
         std::vector<bool> given(known->names.size(), false);
         for (auto& [name, value] : named_) {
             auto pos = known->position.find(name);
             if (pos == known->position.end() || given[pos->second]) return false;
-            b.params[pos->second] = std::move(value);
+            list_[pos->second] = std::move(value);
             given[pos->second] = true;
         }
         for (std::size_t i = 0; i < given.size(); ++i)
             if (!given[i]) b.leftOut.push_back(static_cast<int>(i));
     }
+    b.params = ParamList(list_);
     return true;
 }
 
@@ -440,7 +442,7 @@ bool DirectReader::scalar(const Scalar& v) {
         case kList: {
             auto p = param();
             if (!p) return false;
-            block_->params.push_back(std::move(*p));
+            list_.push_back(std::move(*p));
             return true;
         }
         case kNamed: {
@@ -612,11 +614,12 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
                                 (p.is_boolean() ? std::string(p.get<bool>() ? "on" : "off") : std::string("64")) +
                                 "\")");
         };
+        std::vector<zorva::host::ParamValue> list;
         if (ps.is_array()) {
-            m.params.reserve(ps.size());
+            list.reserve(ps.size());
             for (std::size_t i = 0; i < ps.size(); ++i)
                 attempt([&] {
-                    m.params.push_back(value(ps[i], [&] { return where + ".params[" + std::to_string(i) + "]"; }));
+                    list.push_back(value(ps[i], [&] { return where + ".params[" + std::to_string(i) + "]"; }));
                 });
         } else if (ps.is_object()) {
             const KnownNames::Kind* known = sfunctionOk && kindExists ? names.of(m.sfunction) : nullptr;
@@ -626,7 +629,7 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
                                                   m.sfunction + "\" is not one (list the texts in order instead)");
             });
             if (known) {
-                m.params = known->unset;
+                list = known->unset;
                 std::vector<bool> named(known->names.size(), false);
                 for (auto it = ps.begin(); it != ps.end(); ++it) {
                     attempt([&] {
@@ -638,7 +641,7 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
                             refuse(where + ".params." + it.key(),
                                    m.sfunction + " has no parameter \"" + it.key() + "\"; closest: " + hint);
                         }
-                        m.params[pos->second] = value(it.value(), [&] { return where + ".params." + it.key(); });
+                        list[pos->second] = value(it.value(), [&] { return where + ".params." + it.key(); });
                         named[pos->second] = true;
                     });
                 }
@@ -650,6 +653,7 @@ ModelBlock block(const json& b, std::size_t index, KnownNames& names, Problems& 
                 refuse(where + ".params", "must be a list of texts (or numbers), or an object of names to texts");
             });
         }
+        m.params = ParamList(list);
     }
     attempt([&] {
         if (b.contains("input_types")) m.inputTypes = typeMap(b["input_types"], where + ".input_types");

@@ -28,10 +28,10 @@ Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, 
                    const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, bool borrow)
     : module_(module), S_(host) {
     if (borrow)
-        zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params,
+        zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params.packed(),
                                    zorva::host::borrowTexts);
     else
-        zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params);
+        zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params.packed());
     S_.simMode = mode;
     S_.modelReferenceSimTarget = modelReferenceSimTarget;
     for (const auto& [el, kind] : block.subsystems) zorva::host::elementOf(&S_, el).attached = kind;

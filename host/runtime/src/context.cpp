@@ -69,50 +69,92 @@ HostError::HostError(std::string i, std::string m)
 
 namespace {
 
-// What both forms of initSimStruct do but for the texts: take(text) gives the view S keeps.
-template <class Take>
+// What every form of initSimStruct does but for the texts: param(k) gives parameter k of the
+// count (isText, text, number), take(text) the view S keeps of a text.
+template <class Param, class Take>
 void fillSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
-                   std::string_view moduleName, const std::vector<ParamValue>& params, Take take) {
+                   std::string_view moduleName, std::size_t count, Param param, Take take) {
     S.account = &account;
     S.blockName = take(blockName);
     S.sfunctionName = take(sfunctionName);
     S.moduleName = take(moduleName);
     // Filled in place: a whole array copied from a temporary just built waits on its stores.
-    S.params.reserve(params.size());
-    for (std::size_t k = 0; k < params.size(); ++k) {
+    S.params.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
         mxArray_tag& a = S.params.emplace_back();
-        if (params[k].isText) {
-            a.chars = take(params[k].text);
+        if (const auto& p = param(k); p.isText) {
+            a.chars = take(p.text);
         } else {
             a.cls = mxArray_tag::Class::Double;
-            a.value = params[k].number;
+            a.value = p.number;
         }
     }
-    S.decl.tunable.assign(params.size(), std::nullopt);
+    S.decl.tunable.assign(count, std::nullopt);
     S.decl.sampleTimes.reserve(1);  // what nearly every block declares
     S.handle.cls = mxArray_tag::Class::Handle;
     S.handle.handle = &S;
 }
 
-}  // namespace
-
-void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
-                   std::string_view moduleName, const std::vector<ParamValue>& params) {
-    // The names and every parameter text, each terminated, in one piece of the arena.
+// The names and every parameter text, each terminated, in one piece of S's arena.
+template <class Param>
+void fillWithCopies(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                    std::string_view moduleName, std::size_t count, Param param) {
     std::size_t bytes = blockName.size() + sfunctionName.size() + moduleName.size() + 3;
-    for (const ParamValue& p : params)
-        if (p.isText) bytes += p.text.size() + 1;
+    for (std::size_t k = 0; k < count; ++k)
+        if (const auto& p = param(k); p.isText) bytes += p.text.size() + 1;
     auto* chars = static_cast<char*>(S.arena.allocate(bytes, 1));
-    fillSimStruct(S, account, blockName, sfunctionName, moduleName, params, [&chars](std::string_view text) {
+    fillSimStruct(S, account, blockName, sfunctionName, moduleName, count, param, [&chars](std::string_view text) {
         std::string_view copy = putTerminated(chars, text);
         chars += text.size() + 1;
         return copy;
     });
 }
 
+auto borrowed = [](std::string_view text) { return text; };
+
+// Parameter k of a vector, and of the packed form (read in place).
+auto valueOf(const std::vector<ParamValue>& params) {
+    return [&params](std::size_t k) -> const ParamValue& { return params[k]; };
+}
+
+struct PackedParam {
+    bool isText;
+    std::string_view text;
+    double number;
+};
+
+auto valueOf(const PackedParams& params) {
+    return [&params](std::size_t k) {
+        const std::uint32_t at = params.slots[2 * k], size = params.slots[2 * k + 1];
+        PackedParam p{size != PackedParams::numberSlot, {}, 0.0};
+        if (p.isText)
+            p.text = std::string_view(params.chars + at, size);
+        else
+            std::memcpy(&p.number, params.chars + at, sizeof(double));
+        return p;
+    };
+}
+
+}  // namespace
+
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const std::vector<ParamValue>& params) {
+    fillWithCopies(S, account, blockName, sfunctionName, moduleName, params.size(), valueOf(params));
+}
+
 void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
                    std::string_view moduleName, const std::vector<ParamValue>& params, BorrowTexts) {
-    fillSimStruct(S, account, blockName, sfunctionName, moduleName, params, [](std::string_view text) { return text; });
+    fillSimStruct(S, account, blockName, sfunctionName, moduleName, params.size(), valueOf(params), borrowed);
+}
+
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const PackedParams& params) {
+    fillWithCopies(S, account, blockName, sfunctionName, moduleName, params.count, valueOf(params));
+}
+
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const PackedParams& params, BorrowTexts) {
+    fillSimStruct(S, account, blockName, sfunctionName, moduleName, params.count, valueOf(params), borrowed);
 }
 
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,

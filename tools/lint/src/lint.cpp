@@ -81,7 +81,7 @@ std::optional<std::string> Context::instanceOf(std::size_t b) const {
     for (std::size_t k = 0; k < i->table.params.size(); ++k) {
         if (i->table.params[k].name.view() != i->facts.instanceParam) continue;
         if (k >= params.size() || !params[k].isText) return std::nullopt;
-        return params[k].text;
+        return std::string(params[k].text);
     }
     return std::nullopt;
 }

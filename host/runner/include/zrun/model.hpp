@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <memory>
@@ -81,11 +83,108 @@ private:
     std::unique_ptr<std::vector<value_type>> items_;
 };
 
+// A block's dialog parameters as the model keeps them: every text in one buffer, each terminated
+// there, with an eight-byte slot per parameter (where its text begins and how long it is, or that
+// it is a number), as zorva::host::PackedParams reads them. Read back one parameter at a time, as a view into the buffer; a change to one
+// parameter lays the whole list out again (the model's reader builds each list once).
+class ParamList {
+public:
+    // One parameter as the list holds it; the view lives as long as the list is unchanged.
+    struct View {
+        bool isText = true;
+        std::string_view text;  // terminated (text.data()[text.size()] is '\0')
+        double number = 0.0;
+    };
+
+    ParamList() = default;
+    ParamList(const std::vector<zorva::host::ParamValue>& values);  // NOLINT(google-explicit-constructor)
+    ParamList(std::initializer_list<zorva::host::ParamValue> values)
+        : ParamList(std::vector<zorva::host::ParamValue>(values)) {}
+    ParamList(const ParamList& o);
+    ParamList(ParamList&& o) noexcept : data_(std::move(o.data_)), count_(o.count_), bytes_(o.bytes_) {
+        o.count_ = o.bytes_ = 0;
+    }
+    ParamList& operator=(const ParamList& o);
+    ParamList& operator=(ParamList&& o) noexcept {
+        data_ = std::move(o.data_);
+        count_ = o.count_;
+        bytes_ = o.bytes_;
+        o.count_ = o.bytes_ = 0;
+        return *this;
+    }
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    View operator[](std::size_t k) const;
+
+    // Parameter k of a list that may be changed: read like a View, and given a new value by
+    // assignment.
+    struct Slot : View {
+        Slot& operator=(const zorva::host::ParamValue& v) {
+            list->set(index, v);
+            static_cast<View&>(*this) = (*list)[index];
+            return *this;
+        }
+        ParamList* list;
+        std::size_t index;
+    };
+    Slot operator[](std::size_t k) { return Slot{(*static_cast<const ParamList*>(this))[k], this, k}; }
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = View;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = View;
+        iterator() = default;
+        iterator(const ParamList* list, std::size_t k) : list_(list), k_(k) {}
+        View operator*() const { return (*list_)[k_]; }
+        iterator& operator++() {
+            ++k_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++k_;
+            return before;
+        }
+        bool operator==(const iterator& o) const { return k_ == o.k_; }
+
+    private:
+        const ParamList* list_ = nullptr;
+        std::size_t k_ = 0;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, count_}; }
+
+    // Every parameter as a plain value.
+    std::vector<zorva::host::ParamValue> values() const;
+    void push_back(const zorva::host::ParamValue& v);
+    void set(std::size_t k, const zorva::host::ParamValue& v);
+    void clear() { *this = ParamList(); }
+    // The parameters as the host reads them when it fills a SimStruct.
+    zorva::host::PackedParams packed() const {
+        return {data_.get(), chars(), count_};
+    }
+
+    friend bool operator==(const ParamList& a, const ParamList& b);
+
+private:
+    // The buffer: per parameter two words (zorva::host::PackedParams' slots), then the texts,
+    // each terminated, and the numbers' bytes.
+    const char* chars() const { return reinterpret_cast<const char*>(data_.get() + 2 * std::size_t{count_}); }
+
+    std::unique_ptr<std::uint32_t[]> data_;
+    std::uint32_t count_ = 0;
+    std::uint32_t bytes_ = 0;  // of the texts and numbers
+};
+
 struct ModelBlock {
     std::string name;           // in reports and the code-generation file
     std::string sfunction;      // the module to load
     std::string simstructName;  // the S-function name the host puts in the SimStruct
-    std::vector<zorva::host::ParamValue> params;
+    ParamList params;
     std::vector<int> leftOut;  // named form: the parameters the model did not name, in index order
     PortMap<std::string> inputTypes, outputTypes;        // by port: the connected signal's type
     PortMap<int> inputWidths, outputWidths;              // by port: the connected signal's width

@@ -141,6 +141,16 @@ struct Element {
     ElementStats stats;
 };
 
+// Dialog parameters packed as the model keeps them: per parameter a slot of two 32-bit words (where
+// its bytes begin in chars, and the length of its text, or numberSlot for a number whose eight
+// bytes lie there), each text terminated in chars.
+struct PackedParams {
+    static constexpr std::uint32_t numberSlot = 0xFFFFFFFFu;
+    const std::uint32_t* slots = nullptr;  // 2 per parameter
+    const char* chars = nullptr;
+    std::size_t count = 0;
+};
+
 // A dialog parameter as the host passes it.
 struct ParamValue {
     bool isText = true;
@@ -227,6 +237,11 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
 // (data()[size()] is '\0', as a std::string's is) and stay unchanged while S lives.
 void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
                    std::string_view moduleName, const std::vector<ParamValue>& params, BorrowTexts);
+// The two forms again, from parameters packed as the model keeps them.
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const PackedParams& params);
+void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
+                   std::string_view moduleName, const PackedParams& params, BorrowTexts);
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params);
