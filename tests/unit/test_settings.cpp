@@ -184,6 +184,48 @@ TEST(Arena, ARewindGivesBackExactlyTheRunSinceItsMarkAndOnlyWhileNothingFollowed
     EXPECT_FALSE(arena.at(from2));
 }
 
+TEST(Arena, FirstPiecesComeFromTheHostsCacheAndGoBackToIt) {
+    // Small requests that outgrow the room inside the SimStruct take a first piece.
+    auto outgrow = [](SimStruct* S) {
+        for (std::size_t used = 0; used <= SimStruct::inlineArenaBytes; used += 48)
+            zorva::host::arenaCopy(S, std::string(47, 'x'));
+    };
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    const std::size_t kept = zorva::host::kAddressSanitized ? 0 : 1;  // every release reaches the checker there
+    {
+        auto S = zorva::host::makeSimStruct(host, account, "A", "Mod_X", "Mod_X", {});
+        outgrow(S.get());
+        EXPECT_EQ(host.pieces.size(), 0u);
+    }
+    EXPECT_EQ(host.pieces.size(), kept) << "the SimStruct's first piece is kept for the next";
+    {
+        auto S = zorva::host::makeSimStruct(host, account, "B", "Mod_X", "Mod_X", {});
+        outgrow(S.get());
+        EXPECT_EQ(host.pieces.size(), 0u) << "the next SimStruct that grows takes it";
+        // A large request gets a piece of its own, of its size, which goes back to the heap.
+        zorva::host::arenaCopy(S.get(), std::string(3000, 'y'));
+    }
+    EXPECT_EQ(host.pieces.size(), kept);
+
+    zorva::host::PieceCache cache;
+    std::size_t taken = 0;
+    for (int i = 0; i < 20; ++i) {
+        void* p = ::operator new(zorva::host::PieceCache::pieceBytes);
+        if (cache.keep(p))
+            ++taken;
+        else
+            ::operator delete(p);
+    }
+    EXPECT_EQ(taken, cache.size());
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, 20u) << "the cache holds a few pieces at most";
+    void* back = cache.take();
+    EXPECT_NE(back, nullptr);
+    EXPECT_EQ(cache.size(), taken - 1);
+    ::operator delete(back);
+}
+
 TEST_F(WriterFixture, ReleasingTheRecordGivesItsStorageBackWhenNothingFollowedIt) {
     std::vector<double> many(2000, 0.5);  // a piece of its own
     struct Case {

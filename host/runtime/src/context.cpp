@@ -18,22 +18,20 @@ namespace zorva::host {
 
 __thread SimStruct* detail::currentBlock ZHOST_TLS_INITIAL_EXEC = nullptr;
 
+void Arena::dropPiece() {
+    Piece* piece = pieces_;
+    pieces_ = piece->previous;
+    if (!(cache_ && piece->bytes == PieceCache::pieceBytes && cache_->keep(piece))) ::operator delete(piece);
+}
+
 void Arena::release() {
-    while (pieces_) {
-        Piece* previous = pieces_->previous;
-        ::operator delete(pieces_);
-        pieces_ = previous;
-    }
+    while (pieces_) dropPiece();
 }
 
 bool Arena::rewind(const Mark& from, const Mark& to) {
     if (!at(to)) return false;
     // The pieces linked since from are the newest, at the head of the list.
-    while (pieces_ != from.pieces) {
-        Piece* previous = pieces_->previous;
-        ::operator delete(pieces_);
-        pieces_ = previous;
-    }
+    while (pieces_ != from.pieces) dropPiece();
     next_ = from.next;
     end_ = from.end;
     nextPiece_ = from.nextPiece;
@@ -42,8 +40,10 @@ bool Arena::rewind(const Mark& from, const Mark& to) {
 
 void* Arena::grow(std::size_t bytes, std::size_t align) {
     auto link = [this](std::size_t size) {
-        auto* piece = static_cast<Piece*>(::operator new(size));
+        void* room = cache_ && size == PieceCache::pieceBytes ? cache_->take() : nullptr;
+        auto* piece = static_cast<Piece*>(room ? room : ::operator new(size));
         piece->previous = pieces_;
+        piece->bytes = size;
         pieces_ = piece;
         return reinterpret_cast<std::byte*>(piece + 1);
     };

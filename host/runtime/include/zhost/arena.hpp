@@ -1,6 +1,7 @@
 // The storage of one SimStruct, and the containers that draw on it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,18 +10,48 @@
 
 namespace zorva::host {
 
+// Arena pieces of the first size that arenas gave back, for the next arena that grows one: a
+// block's life that outgrows the room inside its SimStruct takes one and gives it back, which
+// costs less from here than a round trip through the C heap. Holds a few at most.
+class PieceCache {
+public:
+    static constexpr std::size_t pieceBytes = 1024;  // the size of an arena's first piece
+    PieceCache() = default;
+    PieceCache(const PieceCache&) = delete;
+    PieceCache& operator=(const PieceCache&) = delete;
+    ~PieceCache() {
+        while (count_) ::operator delete(kept_[--count_]);
+    }
+    std::size_t size() const { return count_; }
+    // A kept piece of pieceBytes, or nullptr.
+    void* take() { return count_ ? kept_[--count_] : nullptr; }
+    // Keeps p (from ::operator new(pieceBytes)); false when there is no room and p must be deleted.
+    bool keep(void* p) {
+        if (count_ == kept_.size()) return false;
+        kept_[count_++] = p;
+        return true;
+    }
+
+private:
+    std::array<void*, 8> kept_;
+    std::size_t count_ = 0;
+};
+
 // Bump allocation from room given at construction (inside the SimStruct), then from pieces of the
-// C++ heap that grow by half each time (a large request gets a piece of its own). A block's life
-// makes a few dozen small requests, each answered inline in a handful of instructions. Nothing is
-// given back before the arena goes, but for a rewind: a mark taken before a run of requests lets
-// the storage of exactly that run go back at once, when nothing else was asked for since.
+// C++ heap that grow by half each time (a large request gets a piece of its own); first pieces
+// come from and go back to the cache given, when one is. A block's life makes a few dozen small
+// requests, each answered inline in a handful of instructions. Nothing is given back before the
+// arena goes, but for a rewind: a mark taken before a run of requests lets the storage of exactly
+// that run go back at once, when nothing else was asked for since.
 class Arena {
     struct Piece {
         Piece* previous;
+        std::size_t bytes;  // of the whole piece, this header included
     };
 
 public:
-    Arena(void* room, std::size_t bytes) : next_(static_cast<std::byte*>(room)), end_(next_ + bytes) {}
+    Arena(void* room, std::size_t bytes, PieceCache* cache = nullptr)
+        : next_(static_cast<std::byte*>(room)), end_(next_ + bytes), cache_(cache) {}
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
     ~Arena() {
@@ -62,11 +93,14 @@ public:
 private:
     void* grow(std::size_t bytes, std::size_t align);
     void release();
+    // Gives back the newest piece.
+    void dropPiece();
 
     std::byte* next_;
     std::byte* end_;
     Piece* pieces_ = nullptr;  // the newest first
-    std::size_t nextPiece_ = 1024;
+    std::size_t nextPiece_ = PieceCache::pieceBytes;
+    PieceCache* cache_;
 };
 
 // The allocator of the containers in an arena. Releasing is a no-op the compiler drops: the

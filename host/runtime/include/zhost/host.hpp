@@ -3,6 +3,7 @@
 #pragma once
 
 #include "simstruc_standin.h"
+#include <zhost/arena.hpp>
 
 #include <array>
 #include <cstdint>
@@ -137,11 +138,12 @@ private:
 };
 
 // The host of one run: services, the data-type registry, the allocations made outside any
-// block's call, and the host buffers kept for reuse.
+// block's call, and the host buffers and arena pieces kept for reuse.
 struct Host {
     HostServices services;
     DataTypeRegistry types;
     BufferCache buffers;  // host buffers released by blocks, for the next mxMalloc
+    PieceCache pieces;    // arena pieces SimStructs gave back, for the next that grows one
     BlockAccount unattributed;
 };
 

@@ -189,10 +189,14 @@ struct mxArray_tag {
 // settings record); they all take their storage from one arena that starts inside the SimStruct
 // and is released with it at once, instead of one heap allocation each.
 struct SimStruct_tag {
-    static constexpr std::size_t inlineArenaBytes = 1024;
+    // What a block declares fits here for most kinds: 72 to 680 bytes over the demo's 24 kinds
+    // once the record is given back (the names and parameter texts where the model holds them). A
+    // block that needs more, or whose record does not fit beside it, takes a piece of the host's.
+    static constexpr std::size_t inlineArenaBytes = 640;
 
     // An empty SimStruct of host (which must outlive it); initSimStruct fills it.
-    explicit SimStruct_tag(zorva::host::Host& h) : host(&h) {}
+    explicit SimStruct_tag(zorva::host::Host& h)
+        : host(&h), arena(inlineArena, sizeof inlineArena, zorva::host::kAddressSanitized ? nullptr : &h.pieces) {}
     SimStruct_tag(const SimStruct_tag&) = delete;
     SimStruct_tag& operator=(const SimStruct_tag&) = delete;
 
@@ -210,7 +214,7 @@ struct SimStruct_tag {
     ssMethodTable methods{};
 
     // The arena, then every container that draws on it (and so must go before it).
-    zorva::host::Arena arena{inlineArena, sizeof inlineArena};
+    zorva::host::Arena arena;  // first pieces from the host's cache (not in address-sanitized builds)
     zorva::host::ArenaVector<zorva::host::Element> elements{&arena};  // by element index, grown as elements are named
     // Terminated copies in the arena.
     std::string_view blockName;
