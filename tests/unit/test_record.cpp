@@ -146,6 +146,15 @@ TEST(SettingsRecord, ACopyStandsOnItsOwn) {
     expectSame(copy[0], entries[0], "text");
     expectSame(copy[1], entries[1], "number");
     EXPECT_EQ(copy.layout("  "), zorva::host::layoutRecord(entries, "  "));
+
+    // A record moved away leaves an empty one behind, read and laid out as one.
+    zorva::runner::SettingsRecord from = copy;
+    zorva::runner::SettingsRecord to = std::move(from);
+    EXPECT_TRUE(from.empty());  // NOLINT(bugprone-use-after-move): what a move leaves is defined here
+    EXPECT_EQ(from.begin(), from.end());
+    EXPECT_EQ(from.layout("  "), zorva::host::layoutRecord(std::vector<SettingsEntry>{}, "  "));
+    ASSERT_EQ(to.size(), 2u);
+    expectSame(to[1], entries[1], "number after the move");
 }
 
 // Code generation binds and sizes every block, then propagates every block, then runs every

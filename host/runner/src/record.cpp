@@ -53,17 +53,32 @@ template <class Entry, class Bare, class Other>
 void SettingsRecord::pack(std::span<const Entry> entries, Bare bare, Other other) {
     std::size_t size = 0;
     for (const auto& e : entries) size += room(e.name, isText(e.kind) ? std::string_view(e.text) : std::string_view());
-    bytes_.resize(size);
-    char* at = bytes_.data();
+    bytes_.reset(size ? new char[size] : nullptr);
+    size_ = size;
+    char* at = bytes_.get();
     for (const auto& e : entries) {
         if (isText(e.kind)) {
             at = put(at, e.kind, bare(e), e.name, e.text);
         } else {
             at = put(at, e.kind, false, e.name, {});
-            others_.push_back(other(e));
+            if (!others_) others_ = std::make_unique<std::vector<zorva::host::SettingsEntry>>();
+            others_->push_back(other(e));
         }
     }
     count_ = entries.size();
+}
+
+SettingsRecord::SettingsRecord(const SettingsRecord& o)
+    : bytes_(o.size_ ? new char[o.size_] : nullptr),
+      size_(o.size_),
+      count_(o.count_),
+      others_(o.others_ ? std::make_unique<std::vector<zorva::host::SettingsEntry>>(*o.others_) : nullptr) {
+    if (size_) std::memcpy(bytes_.get(), o.bytes_.get(), size_);
+}
+
+SettingsRecord& SettingsRecord::operator=(const SettingsRecord& o) {
+    if (this != &o) *this = SettingsRecord(o);
+    return *this;
 }
 
 SettingsRecord::SettingsRecord(std::span<const zorva::host::LiveSettingsEntry> entries) {
@@ -87,7 +102,7 @@ SettingsRecord::Cursor::Cursor(const SettingsRecord& r, std::size_t at, std::siz
 }
 
 void SettingsRecord::Cursor::decode() {
-    const std::string& b = record_->bytes_;
+    const std::string_view b(record_->bytes_.get(), record_->size_);
     auto length = [&] {
         std::size_t n = 0;
         for (int shift = 0;; shift += 7) {
@@ -100,12 +115,12 @@ void SettingsRecord::Cursor::decode() {
     view_.kind = static_cast<ssParamRecKind>(head & ~kBareBit);
     view_.bare = (head & kBareBit) != 0;
     std::size_t n = length();
-    view_.name = std::string_view(b).substr(at_, n);
+    view_.name = b.substr(at_, n);
     at_ += n;
     n = length();
-    view_.text = std::string_view(b).substr(at_, n);
+    view_.text = b.substr(at_, n);
     at_ += n;
-    view_.values = isText(view_.kind) ? nullptr : &record_->others_[others_++];
+    view_.values = isText(view_.kind) ? nullptr : &(*record_->others_)[others_++];
 }
 
 EntryView SettingsRecord::Cursor::view() const { return view_; }
@@ -138,8 +153,9 @@ std::string SettingsRecord::layout(std::string_view indent) const {
     live.reserve(count_);
     std::vector<zorva::host::LiveValues> values;
     std::vector<std::vector<std::string_view>> items;
-    values.reserve(others_.size());
-    items.reserve(others_.size());
+    const std::size_t others = others_ ? others_->size() : 0;
+    values.reserve(others);
+    items.reserve(others);
     for (auto c = cursor(); !c.done(); c.advance()) {
         const EntryView v = c.view();
         auto& e = live.emplace_back();

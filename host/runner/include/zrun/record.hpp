@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorva::runner {
@@ -31,6 +33,16 @@ public:
     SettingsRecord() = default;
     explicit SettingsRecord(std::span<const zorva::host::LiveSettingsEntry> entries);
     explicit SettingsRecord(std::span<const zorva::host::SettingsEntry> entries);
+    SettingsRecord(const SettingsRecord& o);
+    SettingsRecord(SettingsRecord&& o) noexcept { *this = std::move(o); }
+    SettingsRecord& operator=(const SettingsRecord& o);
+    SettingsRecord& operator=(SettingsRecord&& o) noexcept {
+        bytes_ = std::move(o.bytes_);
+        others_ = std::move(o.others_);
+        size_ = std::exchange(o.size_, 0);
+        count_ = std::exchange(o.count_, 0);
+        return *this;
+    }
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -74,7 +86,7 @@ public:
         Cursor c_;
     };
     iterator begin() const { return iterator(cursor()); }
-    iterator end() const { return iterator(Cursor(*this, bytes_.size(), count_)); }
+    iterator end() const { return iterator(Cursor(*this, size_, count_)); }
     // Entry i (walks from the first: for tests and small records).
     zorva::host::SettingsEntry operator[](std::size_t i) const;
 
@@ -90,9 +102,12 @@ private:
     template <class Entry, class Bare, class Other>
     void pack(std::span<const Entry> entries, Bare bare, Other other);
 
-    std::string bytes_;  // per entry: kind (bit 7: bare), name length, name, text length, text
-    std::vector<zorva::host::SettingsEntry> others_;  // the entries of the other kinds, in order
+    // Per entry: kind (bit 7: bare), name length, name, text length, text. A buffer of its own size
+    // and a pointer to the rarer kinds' entries: a report keeps one record per block.
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
     std::size_t count_ = 0;
+    std::unique_ptr<std::vector<zorva::host::SettingsEntry>> others_;  // the entries of the other kinds, in order
 };
 
 }  // namespace zorva::runner
