@@ -1,8 +1,11 @@
 // The runner's Instance: sizing a bound instance a second time, as a host does when it sizes a
-// block again.
+// block again. The update phase alone, as lint runs it for the wiring warnings.
 #include "harness.hpp"
 
 #include <zrun/facts_json.hpp>
+#include <zrun/wiring.hpp>
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +64,135 @@ TEST(InstanceSizeAgain, ReportsWhatTheSecondCallRefusesAndNeedsABoundInstance) {
                                     SS_SIMMODE_NORMAL, false);
     EXPECT_FALSE(unbound.sizeAgain()) << "an instance never bound has no method to call";
     EXPECT_EQ(account.faults.size(), 0u);
+}
+
+// ---- The update phase alone ---------------------------------------------------------------------
+
+// A block of kind with the given texts, named after its place.
+zorva::runner::ModelBlock blockOf(std::size_t i, const std::string& kind, const std::vector<std::string>& params) {
+    zorva::runner::ModelBlock b;
+    b.name = "B" + std::to_string(i);
+    b.sfunction = b.simstructName = kind;
+    b.params = zorva::test::texts(params);
+    return b;
+}
+
+// Each block's warnings, by block index, as the full runner's update phase (alone) gives them.
+std::vector<std::vector<std::string>> runnerWarnings(zorva::runner::Model model) {
+    model.runSimulation = model.runCodegen = false;
+    std::vector<std::vector<std::string>> out;
+    for (const auto& b : zorva::test::runTest(model).blocks) out.push_back(b.warnings);
+    return out;
+}
+
+// updateWiring's answer laid out as runnerWarnings lays out the runner's.
+std::vector<std::vector<std::string>> byBlock(const zorva::runner::Model& model,
+                                              const std::vector<zorva::runner::BlockWiring>& wiring) {
+    std::vector<std::vector<std::string>> out(model.blocks.size());
+    std::size_t last = 0;
+    for (const auto& w : wiring) {
+        EXPECT_FALSE(w.warnings.empty()) << "block " << w.block << " is listed without a warning";
+        EXPECT_TRUE(w.block < out.size() && (&w == wiring.data() || w.block > last)) << "out of block order";
+        if (w.block < out.size()) out[w.block] = w.warnings;
+        last = w.block;
+    }
+    return out;
+}
+
+std::string noInput(int port, int declared) {
+    return "input_widths." + std::to_string(port) + ": the block has no input " + std::to_string(port) +
+           " (it declared " + std::to_string(declared) + (declared == 1 ? " input" : " inputs") + "); ignored";
+}
+
+// Fixture_CountsLive declares an input per instance of its module still alive: block i of a phase
+// that binds every block before ending any declares i + 1 inputs, so input i + 1 is missing. More
+// blocks than one slab of lives holds (256), so that slabs are made and given back in turn.
+TEST(UpdateWiring, EndsEveryInstanceOnlyAfterEveryBlockIsBoundAndPropagated) {
+    const std::size_t n = 300;
+    zorva::runner::Model model;
+    for (std::size_t i = 0; i < n; ++i) {
+        model.blocks.push_back(blockOf(i, "Fixture_CountsLive", {"L"}));
+        model.blocks.back().inputWidths[static_cast<int>(i) + 1] = 1;
+    }
+    for (int round = 0; round < 2; ++round) {  // the second: every instance of the first was terminated
+        auto got = zorva::runner::updateWiring(model, zorva::test::testModules());
+        ASSERT_EQ(got.size(), n) << "round " << round;
+        for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(got[i].block, i);
+            EXPECT_EQ(got[i].warnings,
+                      std::vector<std::string>{noInput(static_cast<int>(i) + 1, static_cast<int>(i) + 1)})
+                << "block " << i << ", round " << round;
+        }
+    }
+    EXPECT_EQ(byBlock(model, zorva::runner::updateWiring(model, zorva::test::testModules())), runnerWarnings(model));
+}
+
+TEST(UpdateWiring, GivesWhatTheRunnersUpdatePhaseWarnsOf) {
+    struct Row {
+        const char* what;
+        std::function<zorva::runner::Model()> model;
+        std::vector<std::vector<std::string>> warnings;  // by block, as the runner gives them too
+    };
+    const std::string longLabel(70000, 'x');
+    const std::vector<Row> rows = {
+        {"a block refused at its count check is neither propagated nor counted",
+         [] {
+             zorva::runner::Model m;
+             m.blocks = {blockOf(0, "Fixture_CountsLive", {"L"}), blockOf(1, "Fixture_CountsLive", {"L", "extra"}),
+                         blockOf(2, "Fixture_CountsLive", {"L"})};
+             m.blocks[0].inputWidths[1] = 1;
+             m.blocks[1].inputWidths[5] = 1;
+             m.blocks[2].inputWidths[2] = 1;
+             return m;
+         },
+         {{noInput(1, 1)}, {}, {noInput(2, 2)}}},
+        {"a block that leaves a host buffer unreleased, then blocks with wiring",
+         [&] {
+             zorva::runner::Model m;
+             m.blocks = {blockOf(0, "Fixture_LongLeak", {longLabel}), blockOf(1, "Fixture_CountsLive", {"L"}),
+                         blockOf(2, "Fixture_CountsLive", {"L"})};
+             m.blocks[1].inputWidths[3] = 1;
+             m.blocks[2].inputWidths[0] = 1;  // a port it has: no warning
+             return m;
+         },
+         {{}, {noInput(3, 1)}, {}}},
+        {"a type the block fixed and a subsystem on an element never marked",
+         [] {
+             zorva::runner::Model m;
+             m.blocks = {blockOf(0, "Fixture_CountsLive", {"L"}), blockOf(1, "Fixture_Calls", {"Main", "2"})};
+             m.blocks[0].inputTypes[0] = "double";
+             m.blocks[0].inputTypes[4] = "double";
+             m.blocks[1].subsystems[5] = zorva::host::SubsystemKind::Ok;
+             return m;
+         },
+         {{"input_types.4: the block has no input 4 (it declared 1 input); ignored"},
+          {"subsystems.5: the block marked no function-call element 5 (it marked 0, 1); ignored"}}},
+        {"a model without wiring",
+         [] {
+             zorva::runner::Model m;
+             m.blocks = {blockOf(0, "Fixture_CountsLive", {"L"}), blockOf(1, "Fixture_Calls", {"Main", "2"})};
+             return m;
+         },
+         {{}, {}}},
+    };
+    for (const auto& r : rows) {
+        const auto model = r.model();
+        const auto got = byBlock(model, zorva::runner::updateWiring(model, zorva::test::testModules()));
+        EXPECT_EQ(got, runnerWarnings(model)) << r.what;
+        EXPECT_EQ(got, r.warnings) << r.what;
+    }
+}
+
+TEST(UpdateWiring, RefusesAModelNamingAMissingModuleBeforeAnythingRuns) {
+    zorva::runner::Model model;
+    model.blocks = {blockOf(0, "Fixture_CountsLive", {"L"}), blockOf(1, "Fixture_NoSuchModule", {"L"})};
+    model.blocks[0].inputWidths[1] = 1;
+    EXPECT_THROW(zorva::runner::updateWiring(model, zorva::test::testModules()), zorva::runner::LoadError);
+    // Nothing was bound: the next phase's first instance is still the only one alive.
+    model.blocks.pop_back();
+    auto got = zorva::runner::updateWiring(model, zorva::test::testModules());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].warnings, std::vector<std::string>{noInput(1, 1)});
 }
 
 }  // namespace

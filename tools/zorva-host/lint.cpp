@@ -6,6 +6,7 @@
 #include <zrun/modules.hpp>
 #include <zrun/safe_text.hpp>
 #include <zrun/run.hpp>
+#include <zrun/wiring.hpp>
 #include <ztexts/texts.hpp>
 
 #include <iostream>
@@ -24,28 +25,17 @@ struct LintOptions {
 };
 
 // The wiring warnings run gives the model (entries of its wiring a block did not declare): its
-// update phase alone, on the build's modules, when the model has any wiring. The model's own phase
-// switches are turned off for that run and given back afterwards (a copy of the model would cost
-// as much as its parse).
-std::vector<zorva::lint::Finding> wiringOf(zorva::runner::Model& model) {
+// update phase alone, on the build's modules, when the model has any wiring and runs that phase.
+std::vector<zorva::lint::Finding> wiringOf(const zorva::runner::Model& model) {
+    if (!model.runUpdate) return {};
     bool any = false;
     for (const auto& b : model.blocks)
         any = any || !b.inputTypes.empty() || !b.outputTypes.empty() || !b.inputWidths.empty() ||
               !b.outputWidths.empty() || !b.subsystems.empty();
     if (!any) return {};
-    struct UpdateOnly {
-        zorva::runner::Model& m;
-        bool simulation = m.runSimulation, codegen = m.runCodegen;
-        ~UpdateOnly() {
-            m.runSimulation = simulation;
-            m.runCodegen = codegen;
-        }
-    } only{model};
-    model.runSimulation = false;
-    model.runCodegen = false;
     zorva::runner::ModuleLibrary modules(zorva::runner::defaultModuleDir());
     try {
-        return zorva::lint::wiringFindings(zorva::runner::runModel(model, modules));
+        return zorva::lint::wiringFindings(model, zorva::runner::updateWiring(model, modules));
     } catch (const zorva::runner::LoadError&) {
         return {};  // a kind without a module: lint's unknown-block says so
     }
@@ -81,7 +71,7 @@ int lint(const LintOptions& o) {
     }
     if (o.model.empty()) refuseIn("lint", "MODEL is required (or --list)");
     if (o.sarif) return lintSarif(o);
-    zorva::runner::Model model = loadModel(o.model, o.limits);
+    const zorva::runner::Model model = loadModel(o.model, o.limits);
     auto findings = zorva::lint::lintModel(model);
     for (auto& f : wiringOf(model)) findings.push_back(std::move(f));
     if (o.json) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace zorva::lint {
 
@@ -65,8 +66,35 @@ std::span<const RuleInfo> rules() {
 std::string quote(std::string_view s) { return zorva::texts::quoted(s); }
 
 Context::Context(const zorva::runner::Model& m) : model(m) {
+    const auto kinds = zorva::catalog::blocks();
+    instanceAt_.assign(kinds.size(), -1);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const auto& i = kinds[k];
+        if (i.facts.instanceParam.empty()) continue;
+        for (std::size_t p = 0; p < i.table.params.size(); ++p)
+            if (i.table.params[p].name.view() == i.facts.instanceParam) {
+                instanceAt_[k] = static_cast<int>(p);
+                break;
+            }
+    }
+    // A model names few kinds many times over: each name is looked up in the catalogue once.
+    std::unordered_map<std::string_view, const zorva::catalog::BlockInfo*> known;
     info.reserve(m.blocks.size());
-    for (const auto& b : m.blocks) info.push_back(zorva::catalog::find(b.sfunction));
+    for (const auto& b : m.blocks) {
+        auto [it, fresh] = known.try_emplace(b.sfunction, nullptr);
+        if (fresh) it->second = zorva::catalog::find(b.sfunction);
+        info.push_back(it->second);
+    }
+    // Several rules ask for each block's instance: taken from the model once.
+    instances_.reserve(m.blocks.size());
+    for (std::size_t b = 0; b < m.blocks.size(); ++b) {
+        const int k = instanceIndex(b);
+        const auto& params = m.blocks[b].params;
+        if (k < 0 || static_cast<std::size_t>(k) >= params.size() || !params[static_cast<std::size_t>(k)].isText)
+            instances_.emplace_back();
+        else
+            instances_.emplace_back(params[static_cast<std::size_t>(k)].text);
+    }
 }
 
 const zorva::catalog::BlockInfo* Context::complete(std::size_t b) const {
@@ -74,16 +102,52 @@ const zorva::catalog::BlockInfo* Context::complete(std::size_t b) const {
     return i && model.blocks[b].params.size() == i->table.params.size() ? i : nullptr;
 }
 
-std::optional<std::string> Context::instanceOf(std::size_t b) const {
+int Context::instanceIndex(std::size_t b) const {
     const auto* i = info[b];
-    if (!i || i->facts.instanceParam.empty()) return std::nullopt;
-    const auto& params = model.blocks[b].params;
-    for (std::size_t k = 0; k < i->table.params.size(); ++k) {
-        if (i->table.params[k].name.view() != i->facts.instanceParam) continue;
-        if (k >= params.size() || !params[k].isText) return std::nullopt;
-        return std::string(params[k].text);
+    return i ? instanceAt_[static_cast<std::size_t>(i - zorva::catalog::blocks().data())] : -1;
+}
+
+std::optional<std::string_view> Context::instanceOf(std::size_t b) const { return instances_[b]; }
+
+const Context::InstanceUsers& Context::onePerInstance() const {
+    if (!onePerInstance_) {
+        auto& out = onePerInstance_.emplace();
+        for (std::size_t b = 0; b < model.blocks.size(); ++b) {
+            if (!info[b] || !info[b]->facts.onePerInstance) continue;
+            if (auto inst = instanceOf(b)) out[{model.blocks[b].sfunction, *inst}].push_back(b);
+        }
     }
-    return std::nullopt;
+    return *onePerInstance_;
+}
+
+void Context::judgeParams() const {
+    if (judged_) return;
+    for (std::size_t b = 0; b < model.blocks.size(); ++b) {
+        const auto* i = complete(b);
+        if (!i) continue;
+        const auto& params = i->table.params;
+        const auto& values = model.blocks[b].params;
+        for (std::size_t p = 0; p < params.size(); ++p) {
+            if (!values[p].isText) {
+                numbers_.emplace_back(b, p);
+                continue;
+            }
+            if (params[p].decoding == zorva::Decoding::Text) continue;
+            std::string what = judgeValue(params[p], values[p].text);
+            if (!what.empty()) misread_.push_back({b, p, std::move(what)});
+        }
+    }
+    judged_ = true;
+}
+
+const std::vector<Context::Misread>& Context::misread() const {
+    judgeParams();
+    return misread_;
+}
+
+const std::vector<std::pair<std::size_t, std::size_t>>& Context::numbers() const {
+    judgeParams();
+    return numbers_;
 }
 
 std::vector<int> Context::pinsOf(std::size_t b) const {
@@ -152,6 +216,17 @@ std::vector<Finding> wiringFindings(const zorva::runner::RunReport& run) {
     return out;
 }
 
+std::vector<Finding> wiringFindings(const zorva::runner::Model& model,
+                                    const std::vector<zorva::runner::BlockWiring>& wiring) {
+    std::vector<Finding> out;
+    for (const auto& [i, warnings] : wiring) {
+        const auto& b = model.blocks[i];
+        for (const auto& w : warnings)
+            out.push_back({"wiring", "block " + quote(b.name) + " (" + b.sfunction + "): " + w, {b.name}, {}, {}});
+    }
+    return out;
+}
+
 std::string nameList(const std::vector<std::string>& names, std::size_t most) {
     return zorva::texts::quotedList(names, most);
 }
@@ -166,8 +241,8 @@ std::vector<Resource> resources(const zorva::runner::Model& model, const std::ve
         const auto* info = c.info[b];
         auto inst = c.instanceOf(b);
         if (!inst || inst->empty()) continue;
-        auto [it, fresh] = at.emplace(*inst, out.size());
-        if (fresh) out.push_back({*inst, {}, false, {}});
+        auto [it, fresh] = at.emplace(std::string(*inst), out.size());
+        if (fresh) out.push_back({std::string(*inst), {}, false, {}});
         const auto& blk = model.blocks[b];
         ResourceUser u{blk.name, blk.sfunction, info->facts.configures ? "configures" : "uses", {}};
         if (!info->facts.pinParams.empty() && c.complete(b)) {

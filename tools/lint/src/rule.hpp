@@ -19,8 +19,11 @@
 #include <zlint/lint.hpp>
 #include <ztexts/texts.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorva::lint {
@@ -36,12 +39,42 @@ struct Context {
     // The entry of block b when the kind is known and the block has exactly its parameters (the
     // value rules judge only such blocks), else null.
     const zorva::catalog::BlockInfo* complete(std::size_t b) const;
-    // The instance block b names (its kind's instance parameter, as text), or nullopt.
-    std::optional<std::string> instanceOf(std::size_t b) const;
+    // The index of the instance parameter in block b's table, or -1 (an unknown kind, or a kind
+    // without one).
+    int instanceIndex(std::size_t b) const;
+    // The instance block b names (its kind's instance parameter, as text, in the model), or nullopt.
+    std::optional<std::string_view> instanceOf(std::size_t b) const;
     // The pins block b claims: the pins whose check box is "on" (pin k first for k = 0..).
     std::vector<int> pinsOf(std::size_t b) const;
     // "block "NAME" (KIND)", how a finding names one block.
     std::string who(std::size_t b) const;
+
+    // (kind, instance) -> the blocks of that kind naming it, in model order, for the kinds held
+    // once per instance; worked out on first use and kept (views into the model).
+    using InstanceUsers = std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>>;
+    const InstanceUsers& onePerInstance() const;
+
+    // A text parameter of a complete block that the block does not read as written: what
+    // judgeValue says of it.
+    struct Misread {
+        std::size_t block, param;
+        std::string what;
+    };
+    // Every such parameter, by block then parameter; worked out on first use and kept (the rules
+    // of each decoding take their own from it, so the model's texts are judged in one pass).
+    const std::vector<Misread>& misread() const;
+    // Every parameter of a complete block given as a number, as (block, parameter), in the same
+    // order; worked out in the same pass.
+    const std::vector<std::pair<std::size_t, std::size_t>>& numbers() const;
+
+private:
+    std::vector<int> instanceAt_;  // by catalogue index: the instance parameter's index, or -1
+    std::vector<std::optional<std::string_view>> instances_;  // by block: instanceOf
+    mutable std::optional<InstanceUsers> onePerInstance_;
+    void judgeParams() const;
+    mutable bool judged_ = false;
+    mutable std::vector<Misread> misread_;
+    mutable std::vector<std::pair<std::size_t, std::size_t>> numbers_;
 };
 
 // The findings of one lint pass, kept in report order by lintModel.

@@ -6,6 +6,7 @@
 #include <zorva/table.hpp>
 #include <zrun/model.hpp>
 #include <zrun/run.hpp>
+#include <zrun/wiring.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,9 @@ std::vector<Finding> lintModel(const zorva::runner::Model& model);
 // The wiring warnings of a run (entries of the model's wiring a block did not declare), each as a
 // finding of rule "wiring" naming its block, in block order.
 std::vector<Finding> wiringFindings(const zorva::runner::RunReport& run);
+// The same from the update phase's warnings alone (zorva::runner::updateWiring of model).
+std::vector<Finding> wiringFindings(const zorva::runner::Model& model,
+                                    const std::vector<zorva::runner::BlockWiring>& wiring);
 
 // A block's part in a peripheral instance.
 struct ResourceUser {

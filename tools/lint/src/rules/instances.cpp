@@ -11,25 +11,18 @@ namespace zorva::lint {
 
 namespace {
 
-// (kind, instance) -> the blocks of that kind naming it, for kinds held once per instance.
-std::map<std::pair<std::string, std::string>, std::vector<std::string>> onePerInstance(const Context& c) {
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> out;
-    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
-        if (!c.info[b] || !c.info[b]->facts.onePerInstance) continue;
-        if (auto inst = c.instanceOf(b)) out[{c.model.blocks[b].sfunction, *inst}].push_back(c.model.blocks[b].name);
-    }
-    return out;
-}
-
 void duplicates(const Rule& self, const Context& c, Findings& out) {
-    for (const auto& [key, names] : onePerInstance(c)) {
-        if (names.size() < 2) continue;
-        const auto& facts = zorva::catalog::find(key.first)->facts;
+    for (const auto& [key, users] : c.onePerInstance()) {
+        if (users.size() < 2) continue;
+        std::vector<std::string> names;
+        names.reserve(users.size());
+        for (std::size_t b : users) names.push_back(c.model.blocks[b].name);
+        const auto& facts = c.info[users.front()]->facts;
         self.onModel(out,
-                     "blocks " + nameList(names) + " (" + key.first + ") all " +
+                     "blocks " + nameList(names) + " (" + std::string(key.first) + ") all " +
                          (facts.configures ? "configure instance " + quote(key.second)
                                            : "act on instance " + quote(key.second) + ", which takes one of them"),
-                     names, key.second, std::string(facts.instanceParam));
+                     names, std::string(key.second), std::string(facts.instanceParam));
     }
 }
 
@@ -39,16 +32,16 @@ const Registration duplicate{
     duplicates};
 
 void unconfigured(const Rule& self, const Context& c, Findings& out) {
-    const auto configured = onePerInstance(c);
+    const auto& configured = c.onePerInstance();
     for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
         const auto* info = c.info[b];
         if (!info || info->facts.configuredBy.empty()) continue;
         auto inst = c.instanceOf(b);
-        if (!inst || configured.count({std::string(info->facts.configuredBy), *inst})) continue;
+        if (!inst || configured.count({info->facts.configuredBy, *inst})) continue;
         self.onModel(out,
                      c.who(b) + " acts on instance " + quote(*inst) + ", which no " +
                          std::string(info->facts.configuredBy) + " block configures",
-                     {c.model.blocks[b].name}, *inst, std::string(info->facts.instanceParam));
+                     {c.model.blocks[b].name}, std::string(*inst), std::string(info->facts.instanceParam));
     }
 }
 
@@ -63,16 +56,16 @@ void instanceNames(const Rule& self, const Context& c, Findings& out) {
         const auto* info = c.info[b];
         auto inst = c.instanceOf(b);
         if (!info || !inst) continue;
+        const bool empty = inst->empty();
+        if (!empty && inst->find_first_of(" \t\r\n\v\f") == std::string_view::npos) continue;
         std::string param(info->facts.instanceParam);
-        int index = -1;
-        for (std::size_t k = 0; k < info->table.params.size(); ++k)
-            if (info->table.params[k].name.view() == info->facts.instanceParam) index = static_cast<int>(k);
+        const int index = c.instanceIndex(b);
         const auto& left = c.model.blocks[b].leftOut;
         if (std::find(left.begin(), left.end(), index) != left.end()) param += " (left out)";
-        if (inst->empty())
+        if (empty)
             self.onBlock(out, c, b, c.who(b) + ": " + param + " is empty: the block names no peripheral instance",
                          index);
-        else if (inst->find_first_of(" \t\r\n\v\f") != std::string::npos)
+        else
             self.onBlock(
                 out, c, b,
                 c.who(b) + ": " + param + " " + quote(*inst) + " holds a blank: no peripheral instance is named so",
@@ -100,7 +93,7 @@ void pinsWrittenTwice(const Rule& self, const Context& c, Findings& out) {
             if (w.names.empty()) order.push_back(key);
             w.names.push_back(c.model.blocks[b].name);
             if (std::find(w.spellings.begin(), w.spellings.end(), *port) == w.spellings.end())
-                w.spellings.push_back(*port);
+                w.spellings.emplace_back(*port);
         }
     }
     for (const auto& key : order) {

@@ -64,35 +64,21 @@ std::string nameOf(const Context& c, std::size_t b, std::size_t i) {
 // Every text parameter of decoding d in every block with exactly its parameters: what the block
 // makes of it, a finding of self when it is not what was written.
 void judgeEach(const Rule& self, const Context& c, Findings& out, zorva::Decoding d) {
-    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
-        const auto* info = c.complete(b);
-        if (!info) continue;
-        const auto& params = info->table.params;
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            const auto& v = c.model.blocks[b].params[i];
-            if (params[i].decoding != d || !v.isText) continue;
-            std::string what = judgeValue(params[i], v.text);
-            if (what.empty()) continue;
-            self.onBlock(out, c, b, c.who(b) + ": " + nameOf(c, b, i) + ": " + what, static_cast<int>(i));
-        }
+    for (const auto& m : c.misread()) {
+        if (c.info[m.block]->table.params[m.param].decoding != d) continue;
+        self.onBlock(out, c, m.block, c.who(m.block) + ": " + nameOf(c, m.block, m.param) + ": " + m.what,
+                     static_cast<int>(m.param));
     }
 }
 
 void numbersForTexts(const Rule& self, const Context& c, Findings& out) {
-    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
-        const auto* info = c.complete(b);
-        if (!info) continue;
-        const auto& params = info->table.params;
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            const auto& v = c.model.blocks[b].params[i];
-            if (v.isText) continue;
-            char number[32];
-            std::snprintf(number, sizeof number, "%.17g", v.number);
-            self.onBlock(out, c, b,
-                         c.who(b) + ": " + std::string(params[i].name.view()) + ": the number " + number +
-                             " is not a text, and the block takes texts only; write \"" + number + "\"",
-                         static_cast<int>(i));
-        }
+    for (const auto& [b, i] : c.numbers()) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.17g", c.model.blocks[b].params[i].number);
+        self.onBlock(out, c, b,
+                     c.who(b) + ": " + std::string(c.info[b]->table.params[i].name.view()) + ": the number " + number +
+                         " is not a text, and the block takes texts only; write \"" + number + "\"",
+                     static_cast<int>(i));
     }
 }
 
@@ -147,7 +133,7 @@ void zeroCounts(const Rule& self, const Context& c, Findings& out) {
         for (std::size_t i = 0; i < params.size(); ++i) {
             const auto& v = c.model.blocks[b].params[i];
             if (params[i].decoding != zorva::Decoding::Number || !v.isText || v.text.empty()) continue;
-            if (!judgeValue(params[i], v.text).empty() || v.text.find_first_not_of('0') != std::string::npos) continue;
+            if (v.text.find_first_not_of('0') != std::string::npos || !judgeValue(params[i], v.text).empty()) continue;
             self.onBlock(out, c, b,
                          c.who(b) + ": " + nameOf(c, b, i) + " is " + quote(v.text) +
                              ": the buffer output it sizes gets no elements",
