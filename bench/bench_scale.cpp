@@ -537,7 +537,12 @@ int main(int argc, char** argv) {
             std::vector<std::string> v = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile};
             v.insert(v.end(), args.begin(), args.end());
             spawn(v, out);
-            auto counts = instructions(profile, phases);
+            // lint's wiring pass runs the update phase alone: its run is updateWiring.
+            std::vector<std::string> counted = phases;
+            counted.push_back("zorva::runner::updateWiring");
+            auto counts = instructions(profile, counted);
+            counts["zorva::runner::runModel"] = std::max(counts["zorva::runner::runModel"],
+                                                         counts["zorva::runner::updateWiring"]);
             std::remove(profile.c_str());
             std::printf("%-13s %9.0f", name.c_str(), counts["total"] / static_cast<double>(n));
             for (const auto& p : phases) {
