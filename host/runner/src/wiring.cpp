@@ -90,8 +90,9 @@ std::vector<BlockWiring> updateWiring(const Model& model, ModuleLibrary& modules
     Lives lives(n);
     for (std::size_t i = 0; i < n; ++i) {
         Life& life = lives[i];
-        Instance& inst = life.instance.emplace(host, life.account, *loaded[i], model.blocks[i], model.updateMode,
-                                               false);
+        // The model outlives every instance: the texts are used where it holds them.
+        Instance& inst = life.instance.emplace(host, life.account, *loaded[i], model.blocks[i], model.updateMode, false,
+                                               zorva::host::borrowTexts);
         if (inst.bind()) inst.propagate(model.blocks[i]);
         if (!inst.wiringWarnings().empty()) out.push_back({i, inst.wiringWarnings()});
     }
