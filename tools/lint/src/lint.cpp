@@ -133,8 +133,13 @@ void Context::judgeParams() const {
                 continue;
             }
             if (params[p].decoding == zorva::Decoding::Text) continue;
-            std::string what = judgeValue(params[p], values[p].text);
-            if (!what.empty()) misread_.push_back({b, p, std::move(what)});
+            const auto text = values[p].text;
+            std::string what = judgeValue(params[p], text);
+            if (!what.empty())
+                misread_.push_back({b, p, std::move(what)});
+            else if (params[p].decoding == zorva::Decoding::Number && !text.empty() &&
+                     text.find_first_not_of('0') == std::string_view::npos)
+                zeroCounts_.emplace_back(b, p);
         }
     }
     judged_ = true;
@@ -148,6 +153,11 @@ const std::vector<Context::Misread>& Context::misread() const {
 const std::vector<std::pair<std::size_t, std::size_t>>& Context::numbers() const {
     judgeParams();
     return numbers_;
+}
+
+const std::vector<std::pair<std::size_t, std::size_t>>& Context::zeroCounts() const {
+    judgeParams();
+    return zeroCounts_;
 }
 
 std::vector<int> Context::pinsOf(std::size_t b) const {

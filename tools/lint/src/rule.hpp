@@ -66,6 +66,9 @@ struct Context {
     // Every parameter of a complete block given as a number, as (block, parameter), in the same
     // order; worked out in the same pass.
     const std::vector<std::pair<std::size_t, std::size_t>>& numbers() const;
+    // Every count of a complete block that the block reads as written and that is all zeros (one
+    // or more), as (block, parameter), in the same order; worked out in the same pass.
+    const std::vector<std::pair<std::size_t, std::size_t>>& zeroCounts() const;
 
 private:
     std::vector<int> instanceAt_;  // by catalogue index: the instance parameter's index, or -1
@@ -74,7 +77,7 @@ private:
     void judgeParams() const;
     mutable bool judged_ = false;
     mutable std::vector<Misread> misread_;
-    mutable std::vector<std::pair<std::size_t, std::size_t>> numbers_;
+    mutable std::vector<std::pair<std::size_t, std::size_t>> numbers_, zeroCounts_;
 };
 
 // The findings of one lint pass, kept in report order by lintModel.

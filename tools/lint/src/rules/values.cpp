@@ -126,19 +126,12 @@ const Registration counts{
 // A count the block reads as 0: the port it sizes gets no elements (every count of the blocks is
 // the width of a buffer output).
 void zeroCounts(const Rule& self, const Context& c, Findings& out) {
-    for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
-        const auto* info = c.complete(b);
-        if (!info) continue;
-        const auto& params = info->table.params;
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            const auto& v = c.model.blocks[b].params[i];
-            if (params[i].decoding != zorva::Decoding::Number || !v.isText || v.text.empty()) continue;
-            if (v.text.find_first_not_of('0') != std::string::npos || !judgeValue(params[i], v.text).empty()) continue;
-            self.onBlock(out, c, b,
-                         c.who(b) + ": " + nameOf(c, b, i) + " is " + quote(v.text) +
-                             ": the buffer output it sizes gets no elements",
-                         static_cast<int>(i));
-        }
+    for (const auto& [b, i] : c.zeroCounts()) {
+        const auto v = c.model.blocks[b].params[i];
+        self.onBlock(out, c, b,
+                     c.who(b) + ": " + nameOf(c, b, i) + " is " + quote(v.text) +
+                         ": the buffer output it sizes gets no elements",
+                     static_cast<int>(i));
     }
 }
 
