@@ -252,7 +252,9 @@ TEST_F(WriterFixture, ReleasingTheRecordGivesItsStorageBackWhenNothingFollowedIt
         EXPECT_FALSE(fresh->record) << c.what;
         EXPECT_EQ(fresh->recordStorage, nullptr) << c.what;
         EXPECT_EQ(fresh->arena.at(before), c.givenBack) << c.what;
-        if (c.allocateAfter) EXPECT_EQ(later, "still here") << c.what;
+        if (c.allocateAfter) {
+            EXPECT_EQ(later, "still here") << c.what;
+        }
         // The SimStruct goes on as before: another mdlRTW writes another record.
         fresh->recordWritten = false;
         zorva::host::CallScope scope(fresh.get(), zorva::host::Method::RTW);
