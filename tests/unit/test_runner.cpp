@@ -282,9 +282,9 @@ TEST(CompactHolders, ParamListHoldsTextsAndNumbersInOrderEachTerminated) {
         ASSERT_EQ(S.params.size(), given.size());
         for (std::size_t k = 0; k < given.size(); ++k) {
             if (given[k].isText) {
-                EXPECT_EQ(S.params[k].chars, given[k].text) << k;
-                EXPECT_EQ(S.params[k].chars.data()[given[k].text.size()], '\0') << k;
-                EXPECT_EQ(S.params[k].chars.data() == list[k].text.data(), borrow) << k;
+                EXPECT_EQ(S.params[k].chars(), given[k].text) << k;
+                EXPECT_EQ(S.params[k].chars().data()[given[k].text.size()], '\0') << k;
+                EXPECT_EQ(S.params[k].chars().data() == list[k].text.data(), borrow) << k;
             } else {
                 EXPECT_EQ(S.params[k].cls, mxArray_tag::Class::Double) << k;
                 EXPECT_EQ(S.params[k].value, given[k].number) << k;

@@ -338,9 +338,9 @@ TEST(StrictHost, ParameterTextsAreCopiedOrUsedWhereTheyAre) {
         EXPECT_STREQ(buf, "TIM1") << form;
         EXPECT_FALSE(mxIsChar(ssGetSFcnParam(&S, 1))) << form;
         EXPECT_EQ(mxGetN(ssGetSFcnParam(&S, 2)), 0u) << form;
-        EXPECT_EQ(S.params[0].chars.data()[4], '\0') << form;
+        EXPECT_EQ(S.params[0].chars().data()[4], '\0') << form;
         // Where they lie: the model's own strings, or copies in the SimStruct's arena.
-        EXPECT_EQ(S.params[0].chars.data() == params[0].text.data(), borrow) << form;
+        EXPECT_EQ(S.params[0].chars().data() == params[0].text.data(), borrow) << form;
         EXPECT_EQ(S.blockName.data() == block.data(), borrow) << form;
         EXPECT_EQ(ssGetSFunctionName(&S) == sfunction.c_str(), borrow) << form;
         // A dialog edit takes a copy in either form; the model's text stays as it was.

@@ -83,7 +83,7 @@ void fillSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
     for (std::size_t k = 0; k < count; ++k) {
         mxArray_tag& a = S.params.emplace_back();
         if (const auto& p = param(k); p.isText) {
-            a.chars = take(p.text);
+            a.setChars(take(p.text));
         } else {
             a.cls = mxArray_tag::Class::Double;
             a.value = p.number;
@@ -321,7 +321,7 @@ std::string_view arenaCopy(SimStruct* S, std::string_view text) {
 }
 
 void setParamText(SimStruct* S, int k, std::string_view text) {
-    S->params.at(static_cast<std::size_t>(k)).chars = arenaCopy(S, text);
+    S->params.at(static_cast<std::size_t>(k)).setChars(arenaCopy(S, text));
 }
 
 void setHostError(SimStruct* S, std::string text) {

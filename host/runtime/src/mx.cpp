@@ -128,7 +128,7 @@ size_t mxGetN(const mxArray* a) {
     if (!a) return 0;
     switch (a->cls) {
         case mxArray_tag::Class::Char:
-            return a->chars.size();
+            return a->size;
         case mxArray_tag::Class::Double:
             return 1;
         case mxArray_tag::Class::Handle:
@@ -146,10 +146,10 @@ int mxGetString(const mxArray* a, char* buf, size_t buflen) {
         buf[0] = '\0';
         return 1;
     }
-    std::size_t n = a->chars.size();
+    std::size_t n = a->size;
     std::size_t copy = n < buflen - 1 ? n : buflen - 1;
-    if (copy > 16) return copyString(buf, a->chars.data(), copy, n);  // a call to memcpy, out of line
-    zorva::host::copyBytes(buf, a->chars.data(), copy);
+    if (copy > 16) return copyString(buf, a->text, copy, n);  // a call to memcpy, out of line
+    zorva::host::copyBytes(buf, a->text, copy);
     buf[copy] = '\0';
     return copy == n ? 0 : 1;
 }

@@ -173,14 +173,22 @@ inline constexpr BorrowTexts borrowTexts{};
 }  // namespace zorva::host
 
 // A host array: a character row, a 1x1 double, or the handle of a SimStruct. The characters of a
-// dialog parameter live in the arena of its SimStruct.
+// dialog parameter live in the arena of its SimStruct, or where the model holds them; each kind
+// keeps its one value in the same word.
 struct mxArray_tag {
-    std::string_view chars;  // Char
+    const char* text = "";  // Char: the characters, terminated after size of them
     union {
-        double value = 0.0;  // Double
-        SimStruct* handle;   // Handle
+        std::size_t size = 0;  // Char
+        double value;          // Double
+        SimStruct* handle;     // Handle
     };
     enum class Class : std::uint8_t { Char, Double, Handle } cls = Class::Char;
+
+    std::string_view chars() const { return {text, size}; }
+    void setChars(std::string_view t) {
+        text = t.data();
+        size = t.size();
+    }
 };
 
 // The host's per-instance structure. Filled by initSimStruct; the fields are the host's.
