@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -79,9 +80,11 @@ void fillSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
     S.sfunctionName = take(sfunctionName);
     S.moduleName = take(moduleName);
     // Filled in place: a whole array copied from a temporary just built waits on its stores.
-    S.params.reserve(count);
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(mxArray_tag)) throw std::bad_array_new_length();
+    auto* params = static_cast<mxArray_tag*>(S.arena.allocate(count * sizeof(mxArray_tag), alignof(mxArray_tag)));
+    S.params = {params, count};
     for (std::size_t k = 0; k < count; ++k) {
-        mxArray_tag& a = S.params.emplace_back();
+        mxArray_tag& a = *new (&params[k]) mxArray_tag{};
         if (const auto& p = param(k); p.isText) {
             a.setChars(take(p.text));
         } else {
@@ -321,7 +324,9 @@ std::string_view arenaCopy(SimStruct* S, std::string_view text) {
 }
 
 void setParamText(SimStruct* S, int k, std::string_view text) {
-    S->params.at(static_cast<std::size_t>(k)).setChars(arenaCopy(S, text));
+    if (k < 0 || static_cast<std::size_t>(k) >= S->params.size())
+        throw std::out_of_range("parameter " + std::to_string(k) + " does not exist");
+    S->params[static_cast<std::size_t>(k)].setChars(arenaCopy(S, text));
 }
 
 void setHostError(SimStruct* S, std::string text) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -228,7 +229,7 @@ struct SimStruct_tag {
     std::string_view blockName;
     std::string_view sfunctionName;  // the name the host expects (binding check)
     std::string_view moduleName;     // the module loaded for it (named in faults)
-    zorva::host::ArenaVector<mxArray_tag> params{&arena};
+    std::span<mxArray_tag> params;   // in the arena; as many as initSimStruct was given
     mxArray_tag handle;
     zorva::host::LiveDeclarations decl{&arena};
     std::optional<zorva::host::ArenaVector<zorva::host::LiveSettingsEntry>> record;
