@@ -72,7 +72,7 @@ TEST(CanTransmit, FrameLayoutsDefaultsAndDrivenInputs) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         ASSERT_EQ(d.inputs.size(), c.inputs.size()) << c.what;
         for (std::size_t p = 0; p < d.inputs.size(); ++p) {
             const auto& in = d.inputs[p];
@@ -183,8 +183,8 @@ TEST(CanTransmit, WithoutTheZeroServiceTheBlockIsDeclaredAndTheZeroLeftUnset) {
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
     EXPECT_EQ(b.account->printed, "");
-    ASSERT_EQ(b.update.decl.inputs.size(), 1u);
-    const auto* t = report.host->types.find(b.update.decl.inputs[0].type);
+    ASSERT_EQ(b.update.decl.unpack().inputs.size(), 1u);
+    const auto* t = report.host->types.find(b.update.decl.unpack().inputs[0].type);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->name, "CAN_MESSAGE");
     EXPECT_EQ(t->size, 24);
@@ -201,7 +201,7 @@ TEST(CanTransmit, SeveralSendBlocksInOneModelShareOneType) {
     model.blocks[1].inputTypes = {{1, "CAN_MESSAGE"}};  // driven by the type the first block registered
     auto report = zorva::test::run(model);
     ASSERT_TRUE(report.ok());
-    const DTypeId id = report.blocks[0].update.decl.inputs.at(0).type;
+    const DTypeId id = report.blocks[0].update.decl.unpack().inputs.at(0).type;
     expectMessageType(*report.host, id);
     auto json = zorva::runner::toJson(report);
     const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(
@@ -209,11 +209,11 @@ TEST(CanTransmit, SeveralSendBlocksInOneModelShareOneType) {
     for (std::size_t i = 0; i < report.blocks.size(); ++i) {
         const auto& b = report.blocks[i];
         zorva::test::expectClean(b);
-        EXPECT_EQ(b.update.decl.registeredTypes, std::vector<DTypeId>{id}) << b.name;
+        EXPECT_EQ(b.update.decl.unpack().registeredTypes, std::vector<DTypeId>{id}) << b.name;
         EXPECT_EQ(json["blocks"][i]["update"]["registered_types"], expected) << b.name;
     }
-    EXPECT_EQ(report.blocks[1].update.decl.inputs.at(1).type, id);
-    EXPECT_EQ(report.blocks[2].update.decl.inputs.at(0).type, id);
+    EXPECT_EQ(report.blocks[1].update.decl.unpack().inputs.at(1).type, id);
+    EXPECT_EQ(report.blocks[2].update.decl.unpack().inputs.at(0).type, id);
 }
 
 // ---- Interrupt block ----------------------------------------------------------------------------
@@ -237,7 +237,7 @@ TEST(CanEvents, OneElementPerSelectedInterrupt) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_TRUE(d.inputs.empty()) << what;
         if (c.width == 0) {
             EXPECT_TRUE(d.outputs.empty()) << what;
@@ -335,7 +335,7 @@ TEST(CanCommands, NoPortsAndTheirTextsInParameterOrder) {
             auto report = zorva::test::runClean(model);
             const auto& b = report.blocks[0];
             ASSERT_FALSE(b.update.error) << blk.sfunction << ": " << *b.update.error;
-            const auto& d = b.update.decl;
+            const auto& d = b.update.decl.unpack();
             EXPECT_TRUE(d.inputs.empty()) << blk.sfunction;
             EXPECT_TRUE(d.outputs.empty()) << blk.sfunction;
             EXPECT_EQ(d.paramsExpected, static_cast<int>(blk.names.size()));
@@ -412,7 +412,7 @@ TEST(CanBlocks, AWrongParameterCountDeclaresNothing) {
         EXPECT_EQ(*b.update.error, "block \"" + std::string(c.sfunction) + "\" (" + c.sfunction + ") expects " +
                                        std::to_string(c.expected) + " dialog parameters, " + std::to_string(c.given) +
                                        " given");
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_TRUE(d.inputs.empty()) << what;
         EXPECT_TRUE(d.outputs.empty()) << what;
         EXPECT_FALSE(d.options) << what;
@@ -435,7 +435,7 @@ TEST(CanBlocks, ANumericCheckBoxIsAClearError) {
     ASSERT_TRUE(b.update.error);
     EXPECT_EQ(*b.update.error,
               "Can_Events: parameter 4 (CAN_TX_It): must be a text, but the host passed a numeric array");
-    EXPECT_TRUE(b.update.decl.outputs.empty());
+    EXPECT_TRUE(b.update.decl.unpack().outputs.empty());
     EXPECT_FALSE(b.codegen.record);
 }
 

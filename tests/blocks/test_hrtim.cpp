@@ -109,7 +109,7 @@ TEST(HrtimReadout, OneOutputPerSelectionThatReadsExactlyOn) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_TRUE(d.inputs.empty()) << c.what;
         ASSERT_EQ(d.outputs.size(), static_cast<std::size_t>(c.outputs)) << c.what;
         for (const auto& p : d.outputs) {
@@ -152,7 +152,7 @@ TEST(HrtimReadout, AConnectedTypeIsKeptAndOnlyOpenOutputsDefaultToUint16) {
     auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
-    const auto& out = b.update.decl.outputs;
+    const auto& out = b.update.decl.unpack().outputs;
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].type, SS_UINT16);
     EXPECT_EQ(out[1].type, SS_INT32) << "set through the plain output setter, then left alone";
@@ -258,8 +258,8 @@ TEST(HrtimReadout, ANumericSelectionIsAClearErrorNamingIt) {
     ASSERT_TRUE(b.update.error);
     EXPECT_EQ(*b.update.error,
               "Hrtim_Readout: parameter 52 (E_Comp4): must be a text, but the host passed a numeric array");
-    EXPECT_TRUE(b.update.decl.outputs.empty());
-    EXPECT_FALSE(b.update.decl.options) << "nothing declared after the refusal";
+    EXPECT_TRUE(b.update.decl.unpack().outputs.empty());
+    EXPECT_FALSE(b.update.decl.unpack().options) << "nothing declared after the refusal";
     ASSERT_TRUE(b.codegen.error);
     EXPECT_FALSE(b.codegen.record);
 }
@@ -306,7 +306,7 @@ TEST(HrtimCommands, NoPortsTheSameDeclarationsAndEveryTextPassedThroughInOrder) 
             const auto& b = report.blocks[0];
             const std::string at = std::string(c.sfunction) + ", " + what;
             ASSERT_FALSE(b.update.error) << at << ": " << *b.update.error;
-            const auto& d = b.update.decl;
+            const auto& d = b.update.decl.unpack();
             EXPECT_EQ(d.paramsExpected, static_cast<int>(n)) << at;
             ASSERT_EQ(d.tunable.size(), n) << at;
             for (const auto& t : d.tunable) EXPECT_EQ(t, false) << at;
@@ -390,7 +390,7 @@ TEST(Hrtim, AWrongParameterCountDeclaresNothing) {
                                        std::to_string(r.expected) + " dialog parameters, " + std::to_string(r.given) +
                                        " given")
             << at;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_EQ(d.paramsExpected, r.expected) << at;
         for (const auto& t : d.tunable) EXPECT_FALSE(t) << at << ": nothing marked";
         EXPECT_TRUE(d.genericCalls.empty()) << at;

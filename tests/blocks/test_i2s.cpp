@@ -102,7 +102,7 @@ TEST(I2sSetup, SizeInputsFollowTheCheckBoxes) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         ASSERT_EQ(static_cast<int>(d.inputs.size()), r.inputs) << what;
         for (const auto& in : d.inputs) {
             EXPECT_EQ(in.width, 1) << what;
@@ -181,9 +181,9 @@ TEST(I2sSetup, DrivenRxInputIsOverriddenWhenTheHostAsksForDefaults) {
     auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
-    ASSERT_EQ(b.update.decl.inputs.size(), 2u);
-    EXPECT_EQ(b.update.decl.inputs[0].type, SS_UINT16);
-    EXPECT_EQ(b.update.decl.inputs[1].type, SS_UINT16);
+    ASSERT_EQ(b.update.decl.unpack().inputs.size(), 2u);
+    EXPECT_EQ(b.update.decl.unpack().inputs[0].type, SS_UINT16);
+    EXPECT_EQ(b.update.decl.unpack().inputs[1].type, SS_UINT16);
 }
 
 TEST(I2sSetup, HostConditionsAndWrongCounts) {
@@ -211,7 +211,7 @@ TEST(I2sSetup, HostConditionsAndWrongCounts) {
         const auto& b = report.blocks[0];
         EXPECT_EQ(!b.update.error, r.updateOk) << r.what;
         EXPECT_EQ(b.codegen.record.has_value(), r.recordWritten) << r.what;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_TRUE(b.update.userData) << r.what << ": the record exists before the count check";
         if (r.updateOk) {
             EXPECT_EQ(d.inputs.size(), 2u) << r.what;
@@ -248,7 +248,7 @@ TEST(I2sFetch, PortsFollowTheCheckBoxes) {
         auto report = zorva::test::runClean(zorva::test::oneBlock("I2s_Fetch", params));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         ASSERT_EQ(static_cast<int>(d.inputs.size()), r.inputs) << what;
         ASSERT_EQ(static_cast<int>(d.outputs.size()), r.outputs) << what;
         if (r.inputs == 1) {
@@ -332,7 +332,7 @@ TEST(I2sFetch, ABooleanSignalOnTheDataOutputFailsTheModelUpdate) {
     auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     EXPECT_EQ(b.update.error, std::optional<std::string>(kRefused));
-    EXPECT_EQ(b.update.decl.outputs[0].type, DYNAMICALLY_TYPED);
+    EXPECT_EQ(b.update.decl.unpack().outputs[0].type, DYNAMICALLY_TYPED);
     EXPECT_FALSE(report.ok());
 }
 
@@ -355,9 +355,9 @@ TEST(I2sFetch, DefaultTypesOverrideADrivenTypeWhenTheHostAsks) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << r.what << ": " << *b.update.error;
-        EXPECT_EQ(b.update.decl.inputs[0].type, r.input) << r.what;
-        EXPECT_EQ(b.update.decl.outputs[0].type, r.output) << r.what;
-        EXPECT_EQ(b.update.decl.outputs[1].type, SS_UINT32) << r.what;
+        EXPECT_EQ(b.update.decl.unpack().inputs[0].type, r.input) << r.what;
+        EXPECT_EQ(b.update.decl.unpack().outputs[0].type, r.output) << r.what;
+        EXPECT_EQ(b.update.decl.unpack().outputs[1].type, SS_UINT32) << r.what;
     }
 }
 
@@ -382,10 +382,10 @@ TEST(I2sFetch, DataVectorTakesTheProposedWidthOrTheDefault) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << r.what << ": " << *b.update.error;
-        ASSERT_EQ(b.update.decl.outputs.size(), 3u);
-        EXPECT_EQ(b.update.decl.outputs[2].width, r.width) << r.what;
-        EXPECT_EQ(b.update.decl.outputs[2].dims, std::vector<int>{r.width}) << r.what;
-        EXPECT_EQ(b.update.decl.outputs[0].width, 1) << r.what;
+        ASSERT_EQ(b.update.decl.unpack().outputs.size(), 3u);
+        EXPECT_EQ(b.update.decl.unpack().outputs[2].width, r.width) << r.what;
+        EXPECT_EQ(b.update.decl.unpack().outputs[2].dims, std::vector<int>{r.width}) << r.what;
+        EXPECT_EQ(b.update.decl.unpack().outputs[0].width, 1) << r.what;
         EXPECT_FALSE(b.codegen.error) << r.what;
     }
 }
@@ -396,9 +396,9 @@ TEST(I2sFetch, WrongCountsDeclareNothing) {
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error);
         EXPECT_NE(b.update.error->find("expects 4 dialog parameters"), std::string::npos);
-        EXPECT_TRUE(b.update.decl.inputs.empty());
-        EXPECT_TRUE(b.update.decl.outputs.empty());
-        EXPECT_FALSE(b.update.decl.options);
+        EXPECT_TRUE(b.update.decl.unpack().inputs.empty());
+        EXPECT_TRUE(b.update.decl.unpack().outputs.empty());
+        EXPECT_FALSE(b.update.decl.unpack().options);
         EXPECT_FALSE(b.update.userData);
         EXPECT_FALSE(b.codegen.record);
     }
@@ -424,7 +424,7 @@ TEST(I2sStream, TheThreeModulesWriteIdenticalRecords) {
         ASSERT_EQ(report.blocks.size(), 6u);
         for (const auto& b : report.blocks) {
             zorva::test::expectClean(b);
-            const auto& d = b.update.decl;
+            const auto& d = b.update.decl.unpack();
             EXPECT_TRUE(d.inputs.empty()) << b.name;
             EXPECT_TRUE(d.outputs.empty()) << b.name;
             EXPECT_EQ(d.paramsExpected, 1) << b.name;
@@ -458,7 +458,7 @@ TEST(I2sStream, EachModuleRefusesToBindUnderAnotherOfTheNames) {
             EXPECT_EQ(e.rfind("Simulink:SFunctions:SimStructSFunctionNameMismatch", 0), 0u) << e;
             EXPECT_NE(e.find("'" + module + "'"), std::string::npos) << e;
             EXPECT_NE(e.find("'" + asked + "'"), std::string::npos) << e;
-            EXPECT_FALSE(b.update.decl.paramsExpected) << "no method ran";
+            EXPECT_FALSE(b.update.decl.unpack().paramsExpected) << "no method ran";
             EXPECT_FALSE(b.codegen.record);
         }
     }
@@ -473,8 +473,8 @@ TEST(I2sStream, WrongCountsDeclareNothing) {
             EXPECT_NE(b.update.error->find("expects 1 dialog parameters, " + std::to_string(n) + " given"),
                       std::string::npos)
                 << *b.update.error;
-            EXPECT_FALSE(b.update.decl.options) << m;
-            EXPECT_FALSE(b.update.decl.sampleTimeCount) << m;
+            EXPECT_FALSE(b.update.decl.unpack().options) << m;
+            EXPECT_FALSE(b.update.decl.unpack().sampleTimeCount) << m;
             EXPECT_FALSE(b.codegen.record) << m;
         }
     }

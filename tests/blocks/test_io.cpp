@@ -126,7 +126,7 @@ TEST(PinOutput, AnInputPerWrittenPin) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         expectInputs(d, c.inputs, c.what);
         EXPECT_TRUE(d.outputs.empty()) << c.what;
         expectCommonDeclarations(d, 33, c.what);
@@ -159,7 +159,7 @@ TEST(PinOutput, TheRecordGroupsWhatTheParametersInterleave) {
     EXPECT_EQ(rec[17], (std::pair<std::string, std::string>{"Toggle_Pin0", "toggle text 0"}));
     EXPECT_EQ(rec[32], (std::pair<std::string, std::string>{"Toggle_Pin15", "toggle text 15"}));
     EXPECT_EQ(rec, pinRecord(params));
-    EXPECT_TRUE(b.update.decl.inputs.empty()) << "no text reads \"on\"";
+    EXPECT_TRUE(b.update.decl.unpack().inputs.empty()) << "no text reads \"on\"";
     // The code-generation file reads back in the same order.
     auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
     ASSERT_EQ(file.size(), 1u);
@@ -289,7 +289,7 @@ TEST(DacOutput, ChannelsGiveInputsAndEventsTheFunctionCallOutput) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         expectInputs(d, c.inputs, c.what);
         expectCommonDeclarations(d, 12, c.what);
         std::vector<int> marked;
@@ -375,7 +375,7 @@ TEST(RegisterRw, ReadGivesTheOutputAndAWriteFromTheModelTheInput) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         expectInputs(d, c.inputs, c.what);
         if (c.output) {
             ASSERT_EQ(d.outputs.size(), 1u) << c.what;
@@ -457,7 +457,7 @@ TEST(IoBlocks, AWrongParameterCountDeclaresNothing) {
             EXPECT_EQ(*b.update.error, "block \"" + std::string(blk.sfunction) + "\" (" + blk.sfunction + ") expects " +
                                            std::to_string(n) + " dialog parameters, " + std::to_string(given) +
                                            " given");
-            const auto& d = b.update.decl;
+            const auto& d = b.update.decl.unpack();
             EXPECT_EQ(d.paramsExpected, static_cast<int>(n)) << what;
             EXPECT_TRUE(d.inputs.empty()) << what;
             EXPECT_TRUE(d.outputs.empty()) << what;
@@ -497,9 +497,9 @@ TEST(IoBlocks, ANumericParameterIsRefusedByName) {
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << r.message;
         EXPECT_EQ(*b.update.error, r.message);
-        EXPECT_TRUE(b.update.decl.inputs.empty()) << r.message;
-        EXPECT_FALSE(b.update.decl.options) << r.message;
-        EXPECT_TRUE(b.update.decl.genericCalls.empty()) << r.message;
+        EXPECT_TRUE(b.update.decl.unpack().inputs.empty()) << r.message;
+        EXPECT_FALSE(b.update.decl.unpack().options) << r.message;
+        EXPECT_TRUE(b.update.decl.unpack().genericCalls.empty()) << r.message;
         ASSERT_TRUE(b.codegen.error) << r.message;
         EXPECT_FALSE(b.codegen.record) << r.message;
     }

@@ -44,7 +44,7 @@ TEST(Binding, AnotherSFunctionNameIsRefusedWithBothNames) {
     EXPECT_EQ(e.rfind("Simulink:SFunctions:SimStructSFunctionNameMismatch", 0), 0u) << e;
     EXPECT_NE(e.find("'Watchdog_Indep'"), std::string::npos) << e;
     EXPECT_NE(e.find("'Watchdog_Window'"), std::string::npos) << e;
-    EXPECT_FALSE(b.update.decl.paramsExpected) << "no method ran";
+    EXPECT_FALSE(b.update.decl.unpack().paramsExpected) << "no method ran";
     EXPECT_FALSE(b.simulation.ran);
     EXPECT_FALSE(b.codegen.record);
     zorva::test::expectClean(b);
@@ -159,8 +159,8 @@ TEST(FunctionCalls, TriggeringAtTimeZeroWithEachEnableMode) {
         auto report = zorva::test::runClean(model, zorva::test::testModules());
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what;
-        EXPECT_EQ(b.update.decl.callSystemOutputs, (std::vector<int>{0, 1, 2})) << c.what;
-        EXPECT_EQ(b.update.decl.explicitFcssCtrl, true) << c.what;
+        EXPECT_EQ(b.update.decl.unpack().callSystemOutputs, (std::vector<int>{0, 1, 2})) << c.what;
+        EXPECT_EQ(b.update.decl.unpack().explicitFcssCtrl, true) << c.what;
         EXPECT_EQ(b.simulation.error.has_value(), c.simulationError) << c.what;
         for (int el = 0; el < 3; ++el) {
             auto it = b.simulation.elements.find(el);
@@ -175,8 +175,8 @@ TEST(FunctionCalls, NoElementsMarksNothingAndLeavesTheFlagUnset) {
     auto report = zorva::test::runClean(zorva::test::oneBlock("Fixture_Calls", {"F", "0"}), zorva::test::testModules());
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error);
-    EXPECT_TRUE(b.update.decl.callSystemOutputs.empty());
-    EXPECT_FALSE(b.update.decl.explicitFcssCtrl);
+    EXPECT_TRUE(b.update.decl.unpack().callSystemOutputs.empty());
+    EXPECT_FALSE(b.update.decl.unpack().explicitFcssCtrl);
     EXPECT_TRUE(b.simulation.elements.empty());
 }
 

@@ -177,7 +177,7 @@ TEST(Spi, PortLayoutsAndFunctionCallElements) {
         const auto& b = report.blocks[0];
         const auto& types = report.host->types;
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_EQ(portsText(d.inputs, types), c.inputs) << c.what;
         EXPECT_EQ(portsText(d.outputs, types), c.outputs) << c.what;
         for (const auto& in : d.inputs) EXPECT_EQ(in.directFeedthrough, true) << c.what;
@@ -229,7 +229,7 @@ TEST(Serial, TheCommonClosingAndNonTunableParameters) {
         auto report = zorva::test::runClean(zorva::test::oneBlock(c.sfunction, c.params));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.sfunction << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_EQ(d.paramsExpected, static_cast<int>(c.params.size())) << c.sfunction;
         ASSERT_EQ(d.tunable.size(), c.params.size());
         for (const auto& t : d.tunable) EXPECT_EQ(t, false) << c.sfunction;
@@ -258,10 +258,10 @@ TEST(Serial, AWrongParameterCountDeclaresNothing) {
                                            std::to_string(count) + " dialog parameters, " + std::to_string(n) +
                                            " given");
             EXPECT_TRUE(b.update.userData) << sfunction << ": the record exists before the check";
-            EXPECT_TRUE(b.update.decl.inputs.empty()) << sfunction;
-            EXPECT_TRUE(b.update.decl.outputs.empty()) << sfunction;
-            EXPECT_FALSE(b.update.decl.options) << sfunction;
-            for (const auto& t : b.update.decl.tunable) EXPECT_FALSE(t) << sfunction;
+            EXPECT_TRUE(b.update.decl.unpack().inputs.empty()) << sfunction;
+            EXPECT_TRUE(b.update.decl.unpack().outputs.empty()) << sfunction;
+            EXPECT_FALSE(b.update.decl.unpack().options) << sfunction;
+            for (const auto& t : b.update.decl.unpack().tunable) EXPECT_FALSE(t) << sfunction;
             EXPECT_FALSE(b.codegen.record) << sfunction;
         }
     }
@@ -401,8 +401,8 @@ TEST(Serial, ProposedTypesThenDefaults) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         EXPECT_EQ(b.update.error, c.error ? std::optional<std::string>(c.error) : std::nullopt) << c.what;
-        EXPECT_EQ(typesText(b.update.decl.inputs, report.host->types), c.inputs) << c.what;
-        EXPECT_EQ(typesText(b.update.decl.outputs, report.host->types), c.outputs) << c.what;
+        EXPECT_EQ(typesText(b.update.decl.unpack().inputs, report.host->types), c.inputs) << c.what;
+        EXPECT_EQ(typesText(b.update.decl.unpack().outputs, report.host->types), c.outputs) << c.what;
     }
 }
 
@@ -419,7 +419,7 @@ TEST(Usart, PortsAndTheByteBufferWidth) {
         auto report = zorva::test::runClean(zorva::test::oneBlock("Usart_Input", usartTexts(text)));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << text << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_EQ(portsText(d.inputs, report.host->types), "uint16") << text;
         EXPECT_EQ(portsText(d.outputs, report.host->types), outputs) << text;
         ASSERT_EQ(d.inputs.size(), 1u);
@@ -465,7 +465,7 @@ TEST(Serial, ABadByteBufferWidthIsAClearErrorAndNoBufferIsDeclared) {
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << c.error;
         EXPECT_EQ(*b.update.error, c.error);
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_TRUE(d.outputs.empty()) << c.error << ": no output declared with a made-up width";
         EXPECT_TRUE(d.inputs.empty()) << c.error;
         EXPECT_FALSE(d.options) << c.error << ": the sizes method stops at the error";

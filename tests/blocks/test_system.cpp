@@ -26,7 +26,7 @@ TEST(McuSetup, DeclaresNoPortsNoUserDataAndTheCommonClosing) {
     auto report = zorva::test::runClean(zorva::test::oneBlock("Mcu_Setup", {"board.zcfg", "ZORVA32MC46"}));
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
-    const auto& d = b.update.decl;
+    const auto& d = b.update.decl.unpack();
     EXPECT_TRUE(d.inputs.empty());
     EXPECT_TRUE(d.outputs.empty());
     EXPECT_EQ(d.paramsExpected, 2);
@@ -234,7 +234,7 @@ TEST(McuSetup, BadInputIsRefusedClearlyAndPrintsNothing) {
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << c.what;
         EXPECT_EQ(*b.update.error, c.updateError) << c.what;
-        EXPECT_FALSE(b.update.decl.options) << c.what;
+        EXPECT_FALSE(b.update.decl.unpack().options) << c.what;
         EXPECT_EQ(b.account->printed, "") << c.what;
         EXPECT_FALSE(b.codegen.record) << c.what;
         EXPECT_FALSE(report.ok());
@@ -374,7 +374,7 @@ TEST(MemTransfer, PortsInEveryConfiguration) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_TRUE(d.outputs.empty()) << c.what;
         ASSERT_EQ(d.inputs.size(), c.ports.size()) << c.what;
         for (std::size_t p = 0; p < c.ports.size(); ++p) {
@@ -504,9 +504,9 @@ TEST(MemTransfer, InstancesSizedInBetweenDoNotLeakIntoEachOther) {
     }
     auto report = zorva::test::run(model);
     ASSERT_EQ(report.blocks.size(), 2u);
-    EXPECT_EQ(report.blocks[0].update.decl.inputs.size(), 3u);
-    EXPECT_EQ(report.blocks[1].update.decl.inputs.size(), 3u);
-    EXPECT_EQ(report.blocks[1].update.decl.inputs[0].width, 1) << "the size input's width";
+    EXPECT_EQ(report.blocks[0].update.decl.unpack().inputs.size(), 3u);
+    EXPECT_EQ(report.blocks[1].update.decl.unpack().inputs.size(), 3u);
+    EXPECT_EQ(report.blocks[1].update.decl.unpack().inputs[0].width, 1) << "the size input's width";
     auto r0 = zorva::test::record(report.blocks[0]), r1 = zorva::test::record(report.blocks[1]);
     ASSERT_EQ(r0.size(), 9u);
     ASSERT_EQ(r1.size(), 9u);
@@ -566,8 +566,8 @@ TEST(MemTransfer, BadInputIsRefusedClearlyAndLeaksNothing) {
         if (c.updateError) {
             ASSERT_TRUE(b.update.error) << c.what;
             EXPECT_EQ(*b.update.error, *c.updateError) << c.what;
-            EXPECT_TRUE(b.update.decl.inputs.empty()) << c.what;
-            EXPECT_FALSE(b.update.decl.options) << c.what;
+            EXPECT_TRUE(b.update.decl.unpack().inputs.empty()) << c.what;
+            EXPECT_FALSE(b.update.decl.unpack().options) << c.what;
         } else {
             EXPECT_FALSE(b.update.error) << c.what;
         }

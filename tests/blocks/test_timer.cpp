@@ -331,7 +331,7 @@ TEST(TimerPorts, TheDialogShapesPortsTypesAndClosing) {
         const auto& b = report.blocks[0];
         const auto& types = report.host->types;
         ASSERT_FALSE(b.update.error) << c.what << ": " << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_EQ(d.paramsExpected, 64) << c.what;
         ASSERT_EQ(d.tunable.size(), 64u) << c.what;
         for (const auto& t : d.tunable) EXPECT_EQ(t, false) << c.what;
@@ -388,7 +388,7 @@ TEST(TimerPorts, WithoutTheGenericServiceBothLayoutsCloseTheSameWay) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << what;
-        expectClosing(b.update.decl, layout, false, what);
+        expectClosing(b.update.decl.unpack(), layout, false, what);
     }
 }
 
@@ -404,8 +404,8 @@ TEST(TimerPorts, OnlyPortsLeftOpenGetDefaultTypes) {
     const auto& types = report.host->types;
     ASSERT_FALSE(b.update.error) << *b.update.error;
     std::vector<std::string> in, out;
-    for (const auto& p : b.update.decl.inputs) in.push_back(types.nameOf(p.type));
-    for (const auto& p : b.update.decl.outputs) out.push_back(types.nameOf(p.type));
+    for (const auto& p : b.update.decl.unpack().inputs) in.push_back(types.nameOf(p.type));
+    for (const auto& p : b.update.decl.unpack().outputs) out.push_back(types.nameOf(p.type));
     EXPECT_EQ(in, (std::vector<std::string>{"uint16", "int16", "double"}));
     EXPECT_EQ(out, (std::vector<std::string>{"fcn_call", "boolean", "int8"}));
 }
@@ -460,7 +460,7 @@ TEST(TimerSimulation, TriggersEveryElementAndStopsOnARefusedEnable) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << c.what;
-        EXPECT_EQ(b.update.decl.callSystemOutputs, (std::vector<int>{0, 1, 2})) << c.what;
+        EXPECT_EQ(b.update.decl.unpack().callSystemOutputs, (std::vector<int>{0, 1, 2})) << c.what;
         EXPECT_EQ(b.simulation.error.has_value(), c.error) << c.what;
         for (int el = 0; el < 3; ++el) {
             auto it = b.simulation.elements.find(el);
@@ -548,7 +548,7 @@ TEST(TimerBadInput, AWrongParameterCountDeclaresNothing) {
         ASSERT_TRUE(b.update.error) << n;
         EXPECT_EQ(*b.update.error,
                   "block \"Tim_Setup\" (Tim_Setup) expects 64 dialog parameters, " + std::to_string(n) + " given");
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_EQ(d.paramsExpected, 64) << n;
         EXPECT_TRUE(d.inputs.empty()) << n;
         EXPECT_TRUE(d.outputs.empty()) << n;
@@ -576,8 +576,8 @@ TEST(TimerBadInput, ANumericParameterIsAClearErrorNamingIt) {
         const auto& b = report.blocks[0];
         ASSERT_TRUE(b.update.error) << k;
         EXPECT_EQ(*b.update.error, message);
-        EXPECT_TRUE(b.update.decl.outputs.empty()) << k << ": no ports after the refusal";
-        EXPECT_FALSE(b.update.decl.options) << k;
+        EXPECT_TRUE(b.update.decl.unpack().outputs.empty()) << k << ": no ports after the refusal";
+        EXPECT_FALSE(b.update.decl.unpack().options) << k;
         ASSERT_TRUE(b.codegen.error) << k;
         EXPECT_FALSE(b.codegen.record) << k;
     }

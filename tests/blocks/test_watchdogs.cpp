@@ -19,7 +19,7 @@ TEST(Watchdogs, DeclareNoPortsAndTheCommonClosing) {
             zorva::test::oneBlock(w.sfunction, std::vector<std::string>(w.names.size(), "1")));
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.update.error) << *b.update.error;
-        const auto& d = b.update.decl;
+        const auto& d = b.update.decl.unpack();
         EXPECT_TRUE(d.inputs.empty());
         EXPECT_TRUE(d.outputs.empty());
         EXPECT_EQ(d.paramsExpected, static_cast<int>(w.names.size()));
@@ -75,7 +75,7 @@ TEST(Watchdogs, AWrongParameterCountDeclaresNothing) {
             EXPECT_EQ(*b.update.error, "block \"" + std::string(w.sfunction) + "\" (" + w.sfunction + ") expects " +
                                            std::to_string(w.names.size()) + " dialog parameters, " + std::to_string(n) +
                                            " given");
-            const auto& d = b.update.decl;
+            const auto& d = b.update.decl.unpack();
             EXPECT_TRUE(d.inputs.empty());
             EXPECT_FALSE(d.options);
             EXPECT_FALSE(d.sampleTimeCount);
@@ -96,7 +96,7 @@ TEST(Watchdogs, ANumericParameterIsAClearErrorAndNothingIsRead) {
     EXPECT_EQ(*b.update.error,
               "Watchdog_Window: parameter 2 (Custom_Window): must be a text, but the host passed a "
               "numeric array");
-    EXPECT_FALSE(b.update.decl.options) << "nothing declared after the refusal";
+    EXPECT_FALSE(b.update.decl.unpack().options) << "nothing declared after the refusal";
     ASSERT_TRUE(b.codegen.error);
     EXPECT_FALSE(b.codegen.record);
 }

@@ -31,7 +31,7 @@ TEST(Catalog, EveryTableAgreesWithWhatItsModuleWrites) {
         auto report = zorva::test::run(model);
         const auto& b = report.blocks[0];
         zorva::test::expectClean(b);
-        EXPECT_EQ(b.update.decl.paramsExpected, static_cast<int>(info.table.params.size())) << info.sfunction;
+        EXPECT_EQ(b.update.decl.unpack().paramsExpected, static_cast<int>(info.table.params.size())) << info.sfunction;
         ASSERT_TRUE(b.codegen.record) << info.sfunction << ": " << b.codegen.error.value_or("");
         const auto& rec = *b.codegen.record;
         ASSERT_EQ(rec.size(), info.table.entries.size()) << info.sfunction;
@@ -95,7 +95,7 @@ TEST(Catalog, PortFactsAgreeWithWhatTheModulesDeclare) {
             auto report = zorva::test::run(zorva::test::oneBlock(std::string(info.sfunction), config));
             const auto& b = report.blocks[0];
             if (b.update.error) continue;  // a configuration the block refuses declares nothing to compare
-            const auto& d = b.update.decl;
+            const auto& d = b.update.decl.unpack();
             std::string where = std::string(info.sfunction) + " with";
             for (std::size_t k = 0; k < config.size(); ++k) where += " " + std::to_string(k) + "=\"" + config[k] + "\"";
             if (info.facts.ports == zorva::kNoPorts) {

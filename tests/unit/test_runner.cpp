@@ -312,3 +312,96 @@ TEST(CompactHolders, ParamListHoldsTextsAndNumbersInOrderEachTerminated) {
     EXPECT_EQ(none.begin(), none.end());
     EXPECT_EQ(none.packed().count, 0u);
 }
+
+TEST(CompactHolders, PackedDeclarationsGiveBackEveryFieldAsDeclared) {
+    zorva::host::Declarations d;
+    d.paramsExpected = 3;
+    d.tunable = {std::nullopt, false, true};
+    zorva::host::InputPort in;
+    in.width = 4;
+    in.type = SS_UINT16;
+    in.directFeedthrough = true;
+    in.overwritable = false;
+    in.optimOpts = 7u;
+    in.frame = FRAME_NO;
+    in.dims = std::vector<int>{2, 2};
+    d.inputs = {in, zorva::host::InputPort{}};
+    zorva::host::OutputPort out;
+    out.width = DYNAMICALLY_SIZED;
+    out.type = SS_BOOLEAN;
+    out.sampleTime = 0.5;
+    out.offset = 0.25;
+    d.outputs = {out};
+    d.sampleTimeCount = 2;
+    d.sampleTimes = {{-1.0, 0.0}, {std::nullopt, 0.125}};
+    d.modelReferenceDefaultInheritance = true;
+    d.options = 0x80000000u;
+    d.simStateCompliance = 2;
+    d.explicitFcssCtrl = true;
+    d.callSystemOutputs = {0, 3};
+    d.counts.continuousStates = 1;
+    d.counts.discreteStates = 2;
+    d.counts.realWork = 3;
+    d.counts.integerWork = 4;
+    d.counts.pointerWork = 5;
+    d.counts.modes = 6;
+    d.counts.nonsampledZcs = 7;
+    zorva::host::GenericCall call;
+    call.code = 11;
+    call.value = -3;
+    call.data = std::array<std::int32_t, 4>{1, 2, 3, 4};
+    d.genericCalls = {call, zorva::host::GenericCall{}};
+    d.registeredTypes = {14, 15};
+
+    const zorva::runner::PackedDeclarations packed(d);
+    const auto copy = packed;  // a copy has bytes of its own
+    for (const auto* p : {&packed, &copy}) {
+        const zorva::host::Declarations u = p->unpack();
+        EXPECT_EQ(u.paramsExpected, d.paramsExpected);
+        EXPECT_EQ(u.tunable, d.tunable);
+        ASSERT_EQ(u.inputs.size(), 2u);
+        EXPECT_EQ(u.inputs[0].width, 4);
+        EXPECT_EQ(u.inputs[0].type, SS_UINT16);
+        EXPECT_EQ(u.inputs[0].directFeedthrough, true);
+        EXPECT_EQ(u.inputs[0].overwritable, false);
+        EXPECT_EQ(u.inputs[0].optimOpts, 7u);
+        EXPECT_EQ(u.inputs[0].frame, FRAME_NO);
+        EXPECT_EQ(u.inputs[0].dims, (std::vector<int>{2, 2}));
+        EXPECT_EQ(u.inputs[1].width, DYNAMICALLY_SIZED);
+        EXPECT_FALSE(u.inputs[1].directFeedthrough.has_value());
+        EXPECT_FALSE(u.inputs[1].dims.has_value());
+        ASSERT_EQ(u.outputs.size(), 1u);
+        EXPECT_EQ(u.outputs[0].type, SS_BOOLEAN);
+        EXPECT_EQ(u.outputs[0].sampleTime, 0.5);
+        EXPECT_EQ(u.outputs[0].offset, 0.25);
+        EXPECT_EQ(u.sampleTimeCount, 2);
+        ASSERT_EQ(u.sampleTimes.size(), 2u);
+        EXPECT_EQ(u.sampleTimes[0].period, -1.0);
+        EXPECT_FALSE(u.sampleTimes[1].period.has_value());
+        EXPECT_EQ(u.sampleTimes[1].offset, 0.125);
+        EXPECT_TRUE(u.modelReferenceDefaultInheritance);
+        EXPECT_EQ(u.options, 0x80000000u);
+        EXPECT_EQ(u.simStateCompliance, 2);
+        EXPECT_EQ(u.explicitFcssCtrl, true);
+        EXPECT_EQ(u.callSystemOutputs, (std::vector<int>{0, 3}));
+        EXPECT_EQ(u.counts.continuousStates, 1);
+        EXPECT_EQ(u.counts.discreteStates, 2);
+        EXPECT_EQ(u.counts.realWork, 3);
+        EXPECT_EQ(u.counts.integerWork, 4);
+        EXPECT_EQ(u.counts.pointerWork, 5);
+        EXPECT_EQ(u.counts.modes, 6);
+        EXPECT_EQ(u.counts.nonsampledZcs, 7);
+        ASSERT_EQ(u.genericCalls.size(), 2u);
+        EXPECT_EQ(u.genericCalls[0].code, 11);
+        EXPECT_EQ(u.genericCalls[0].value, -3);
+        EXPECT_EQ(u.genericCalls[0].data, (std::array<std::int32_t, 4>{1, 2, 3, 4}));
+        EXPECT_FALSE(u.genericCalls[1].data.has_value());
+        EXPECT_EQ(u.registeredTypes, (std::vector<DTypeId>{14, 15}));
+    }
+
+    // Nothing declared packs to nothing and reads back as nothing declared.
+    const zorva::host::Declarations none = zorva::runner::PackedDeclarations().unpack();
+    EXPECT_FALSE(none.paramsExpected.has_value());
+    EXPECT_TRUE(none.inputs.empty());
+    EXPECT_TRUE(none.tunable.empty());
+}

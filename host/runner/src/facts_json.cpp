@@ -70,7 +70,7 @@ json labelOf(const std::vector<std::string>& labels, std::size_t i) {
 
 json update(const UpdateResult& u, const zorva::host::DataTypeRegistry& types, const PortLabels& labels) {
     if (!u.ran) return nullptr;
-    const auto& d = u.decl;
+    const auto& d = u.decl.unpack();
     json j;
     j["error"] = error(u.error);
     j["refused"] = error(u.refusedProposal);

@@ -207,7 +207,7 @@ BlockPicture pictureOf(const zorva::runner::BlockReport& b, const zorva::runner:
     BlockPicture p;
     p.name = b.name;
     p.kind = b.sfunction;
-    const auto& d = b.update.decl;
+    const auto& d = b.update.decl.unpack();
     // A block refused before it declared its ports (a parameter count it does not take) is drawn
     // without them.
     p.declared = b.update.ran && (!b.update.error || !d.paramsExpected || *d.paramsExpected == b.update.paramsGiven);

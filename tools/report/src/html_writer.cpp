@@ -72,7 +72,7 @@ void parameters(Markup& os, const ModelBlock& m, std::span<const zorva::Param> n
 }
 
 void sampleTimes(Markup& os, const BlockReport& b) {
-    const auto& d = b.update.decl;
+    const auto& d = b.update.decl.unpack();
     os << "<details class=\"times\"><summary>Sample times (" << d.sampleTimes.size() << ")</summary>";
     if (!b.update.ran) {
         os << "<p class=\"empty\">the update phase did not run</p></details>";

@@ -110,7 +110,7 @@ void label(JsonOut& j, const std::vector<std::string>& labels, std::size_t i) {
 void update(JsonOut& j, const zorva::runner::UpdateResult& u, const zorva::host::DataTypeRegistry& types,
             const PortLabels& labels) {
     if (!u.ran) return j.null();
-    const auto& d = u.decl;
+    const auto& d = u.decl.unpack();
     j.openObject();
     j.member("error", u.error);
     j.member("refused", u.refusedProposal);

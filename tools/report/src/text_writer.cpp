@@ -165,7 +165,7 @@ std::string phasesOf(const BlockReport& b, const std::string& error) {
 void update(Text& os, const BlockReport& b, const PortLabels& labels, const std::string& refusal,
             const zorva::host::DataTypeRegistry& types) {
     const auto& u = b.update;
-    const auto& d = u.decl;
+    const auto& d = u.decl.unpack();
     std::size_t marked = 0;
     for (const auto& t : d.tunable) marked += t.has_value();
     os << key("parameters") << u.paramsGiven << " given, "

@@ -5,6 +5,7 @@
 #include <zrun/model.hpp>
 #include <zrun/modules.hpp>
 #include <zrun/optional_text.hpp>
+#include <zrun/packed_declarations.hpp>
 #include <zrun/record.hpp>
 
 #include <array>
@@ -141,7 +142,7 @@ struct UpdateResult {
     OptionalText error;
     // The type the model proposed for a port when the block refused it (Instance::refusedProposal).
     OptionalText refusedProposal;
-    zorva::host::Declarations decl;
+    PackedDeclarations decl;  // decl.unpack() gives them
     int paramsGiven = 0;
     bool userData = false;
 };

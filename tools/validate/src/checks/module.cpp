@@ -85,7 +85,7 @@ Outcome bindNameMismatch(Ctx& c) {
         if ((*err)->find(c.module) == std::string::npos || (*err)->find(other) == std::string::npos)
             return fail(std::string(phase) + ": the mismatch error does not name both names: " + showError(**err));
     }
-    if (b.update.decl.paramsExpected || b.update.userData) return fail("a block method ran although the names differ");
+    if (b.update.decl.unpack().paramsExpected || b.update.userData) return fail("a block method ran although the names differ");
     return pass("refused with " + std::string(kNameMismatchId) + ", naming both names; no method ran");
 }
 

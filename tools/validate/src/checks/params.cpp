@@ -84,7 +84,7 @@ Outcome wrongCount(Ctx& c, int given) {
     if (!b.update.error || b.update.error->find(want) == std::string::npos)
         return fail("the host should report \"" + want + "\"; it reported " +
                     (b.update.error ? showError(*b.update.error) : std::string("nothing")));
-    auto declared = declaredBeyondCount(b.update.decl);
+    auto declared = declaredBeyondCount(b.update.decl.unpack());
     if (!declared.empty()) return fail("declares " + joined(declared) + " after a count mismatch");
     if (b.codegen.record) return fail("writes a settings record after a count mismatch");
     auto block = makeBlock(c, params);

@@ -1,0 +1,39 @@
+// What a block declared, as a report keeps it: the plain declarations laid out in one buffer of
+// their own size (a few bytes for each value set, one for each left unset), unpacked when a
+// writer or a test reads them.
+#pragma once
+
+#include <zhost/instance.hpp>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace zorva::runner {
+
+class PackedDeclarations {
+public:
+    PackedDeclarations() = default;
+    explicit PackedDeclarations(const zorva::host::Declarations& d);
+    PackedDeclarations& operator=(const zorva::host::Declarations& d) { return *this = PackedDeclarations(d); }
+    PackedDeclarations(const PackedDeclarations& o);
+    PackedDeclarations& operator=(const PackedDeclarations& o);
+    PackedDeclarations(PackedDeclarations&& o) noexcept : bytes_(std::move(o.bytes_)), size_(o.size_) { o.size_ = 0; }
+    PackedDeclarations& operator=(PackedDeclarations&& o) noexcept {
+        bytes_ = std::move(o.bytes_);
+        size_ = o.size_;
+        o.size_ = 0;
+        return *this;
+    }
+
+    // The declarations as they were packed (a fresh plain copy on each call).
+    zorva::host::Declarations unpack() const;
+    // The bytes they take in the report.
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<std::byte[]> bytes_;  // none for what nothing was declared of
+    std::size_t size_ = 0;
+};
+
+}  // namespace zorva::runner
