@@ -15,8 +15,6 @@ namespace {
 
 using zorva::host::Declarations;
 using zorva::host::GenericCall;
-using zorva::host::InputPort;
-using zorva::host::OutputPort;
 using zorva::host::SampleTime;
 
 // Every field of the declarations, in the one order both directions take: f is given each in turn.
@@ -48,7 +46,7 @@ template <class P, class F>
 void eachPortField(P& p, F& f) {
     f(p.width);
     f(p.type);
-    if constexpr (std::is_same_v<std::remove_const_t<P>, InputPort>) {
+    if constexpr (std::is_base_of_v<zorva::host::InputPortFields, std::remove_const_t<P>>) {
         f(p.directFeedthrough);
         f(p.overwritable);
         f(p.optimOpts);
@@ -69,20 +67,35 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
-// Lays values out: a plain value by its bytes, an optional as a flag and its value, a list as its
-// length and its items, a port, sample time or host request field by field.
-struct Writer {
-    std::string bytes;
+template <class T>
+struct IsPort : std::bool_constant<std::is_base_of_v<zorva::host::InputPortFields, T> ||
+                                   std::is_base_of_v<zorva::host::OutputPortFields, T>> {};
 
+// Lays values out: a plain value by its bytes, an optional as a flag and its value, a list as its
+// length and its items, a port, sample time or host request field by field. Sizing (at == nullptr)
+// counts the bytes the same walk writes.
+struct Writer {
+    std::byte* at = nullptr;
+    std::size_t size = 0;
+
+    void put(const void* p, std::size_t n) {
+        if (at) std::memcpy(at + size, p, n);
+        size += n;
+    }
     template <class T>
     void operator()(const T& v) {
         if constexpr (IsOptional<T>::value) {
-            bytes.push_back(v ? 1 : 0);
+            const auto set = static_cast<std::uint8_t>(v.has_value());
+            put(&set, 1);
             if (v) (*this)(*v);
         } else if constexpr (IsVector<T>::value) {
-            (*this)(static_cast<std::uint32_t>(v.size()));
-            for (const auto& item : v) (*this)(item);
-        } else if constexpr (std::is_same_v<T, InputPort> || std::is_same_v<T, OutputPort>) {
+            const auto n = static_cast<std::uint32_t>(v.size());
+            put(&n, sizeof n);
+            if constexpr (std::is_arithmetic_v<typename T::value_type>)
+                put(v.data(), v.size() * sizeof(typename T::value_type));
+            else
+                for (const auto& item : v) (*this)(item);
+        } else if constexpr (IsPort<T>::value) {
             eachPortField(v, *this);
         } else if constexpr (std::is_same_v<T, SampleTime>) {
             (*this)(v.period);
@@ -93,8 +106,7 @@ struct Writer {
             (*this)(v.data);
         } else {
             static_assert(std::is_trivially_copyable_v<T>);
-            const auto* p = reinterpret_cast<const char*>(&v);
-            bytes.append(p, sizeof(T));
+            put(&v, sizeof(T));
         }
     }
 };
@@ -117,10 +129,18 @@ struct Reader {
         } else if constexpr (IsVector<T>::value) {
             std::uint32_t n = 0;
             (*this)(n);
-            v.clear();
-            v.reserve(n);
-            for (std::uint32_t i = 0; i < n; ++i) (*this)(v.emplace_back());
-        } else if constexpr (std::is_same_v<T, InputPort> || std::is_same_v<T, OutputPort>) {
+            if constexpr (std::is_arithmetic_v<typename T::value_type>) {
+                const std::size_t bytes = std::size_t{n} * sizeof(typename T::value_type);
+                need(bytes);
+                v.resize(n);
+                if (bytes) std::memcpy(v.data(), at, bytes);
+                at += bytes;
+            } else {
+                v.clear();
+                v.reserve(n);
+                for (std::uint32_t i = 0; i < n; ++i) (*this)(v.emplace_back());
+            }
+        } else if constexpr (IsPort<T>::value) {
             eachPortField(v, *this);
         } else if constexpr (std::is_same_v<T, SampleTime>) {
             (*this)(v.period);
@@ -140,14 +160,18 @@ struct Reader {
 
 }  // namespace
 
-PackedDeclarations::PackedDeclarations(const Declarations& d) {
-    static thread_local Writer w;  // its buffer grown once, not per block
-    w.bytes.clear();
+template <class D>
+void PackedDeclarations::pack(const D& d) {
+    Writer sizer;
+    eachField(d, sizer);
+    bytes_.reset(new std::byte[sizer.size]);
+    Writer w{bytes_.get()};
     eachField(d, w);
-    size_ = w.bytes.size();
-    bytes_.reset(new std::byte[size_]);
-    std::memcpy(bytes_.get(), w.bytes.data(), size_);
+    size_ = w.size;
 }
+
+PackedDeclarations::PackedDeclarations(const Declarations& d) { pack(d); }
+PackedDeclarations::PackedDeclarations(const zorva::host::LiveDeclarations& d) { pack(d); }
 
 PackedDeclarations::PackedDeclarations(const PackedDeclarations& o)
     : bytes_(o.bytes_ ? new std::byte[o.size_] : nullptr), size_(o.size_) {

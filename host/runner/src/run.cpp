@@ -471,7 +471,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             r.update.ran = true;
             r.update.error = inst[i]->error();
             r.update.refusedProposal = inst[i]->refusedProposal();
-            r.update.decl = inst[i]->decl();
+            r.update.decl = PackedDeclarations(inst[i]->S()->decl);
             r.warnings = inst[i]->wiringWarnings();
         }
         if (model.runSimulation) {

@@ -15,6 +15,8 @@ class PackedDeclarations {
 public:
     PackedDeclarations() = default;
     explicit PackedDeclarations(const zorva::host::Declarations& d);
+    // Straight from a SimStruct's live declarations, with no plain copy in between.
+    explicit PackedDeclarations(const zorva::host::LiveDeclarations& d);
     PackedDeclarations& operator=(const zorva::host::Declarations& d) { return *this = PackedDeclarations(d); }
     PackedDeclarations(const PackedDeclarations& o);
     PackedDeclarations& operator=(const PackedDeclarations& o);
@@ -32,6 +34,8 @@ public:
     std::size_t size() const { return size_; }
 
 private:
+    template <class D>
+    void pack(const D& d);
     std::unique_ptr<std::byte[]> bytes_;  // none for what nothing was declared of
     std::size_t size_ = 0;
 };
