@@ -79,7 +79,7 @@ struct Writer {
     std::size_t size = 0;
 
     void put(const void* p, std::size_t n) {
-        if (at) std::memcpy(at + size, p, n);
+        if (at && n) std::memcpy(at + size, p, n);
         size += n;
     }
     template <class T>
