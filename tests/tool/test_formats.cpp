@@ -161,6 +161,24 @@ TEST(Positions, EachPathAtItsKeyOrElement) {
     }
 }
 
+// Places asked of one text in any order, forwards, backwards, on one line and across lines, inside
+// and after letters of several bytes, at and past the end: each the place counted from the start.
+TEST(Positions, PlacesOfOneTextInAnyOrderAreCountedFromTheStart) {
+    const std::string text = "ab\n\xC3\xA9t\xC3\xA9\n\n  \xE2\x82\xACx\ny";
+    std::vector<std::size_t> asked;
+    for (std::size_t b = 0; b <= text.size() + 2; ++b) asked.push_back(b);
+    for (std::size_t b = text.size() + 2;; --b) {
+        asked.push_back(b);
+        if (b == 0) break;
+    }
+    for (std::size_t b : {7, 2, 15, 3, 0, 9, 9, 14, 1}) asked.push_back(b);
+    zorva::formats::TextPlaces places(text);
+    for (std::size_t b : asked) {
+        const auto got = places.of(b), want = zorva::formats::placeOf(text, b);
+        EXPECT_EQ(std::make_pair(got.line, got.column), std::make_pair(want.line, want.column)) << "byte " << b;
+    }
+}
+
 // Every problem of a refused model gets the place the reader names: by its path, or by the line
 // and column the message gives.
 TEST(Positions, ProblemsOfARefusedModel) {

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <regex>
 #include <unordered_map>
 
@@ -40,6 +41,30 @@ TextPlace placeOf(std::string_view text, std::size_t byte) {
         }
     }
     return p;
+}
+
+TextPlaces::TextPlaces(std::string_view text) : text_(text), lineStarts_{0} {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') lineStarts_.push_back(i + 1);
+}
+
+TextPlace TextPlaces::of(std::size_t byte) {
+    byte = std::min(byte, text_.size());
+    if (byte < at_) {
+        // Back to the start of the line byte is on.
+        auto line = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), byte) - 1;
+        at_ = *line;
+        place_ = {static_cast<int>(line - lineStarts_.begin()) + 1, 1};
+    }
+    for (; at_ < byte; ++at_) {
+        if (text_[at_] == '\n') {
+            ++place_.line;
+            place_.column = 1;
+        } else if (!continuation(text_[at_])) {
+            ++place_.column;
+        }
+    }
+    return place_;
 }
 
 std::vector<std::optional<std::size_t>> locate(std::string_view text, const std::vector<std::string>& paths) {
@@ -138,10 +163,11 @@ std::vector<std::optional<TextPlace>> placesOfProblems(std::string_view text,
         paths[i] = std::move(path);
     }
     auto offsets = locate(text, paths);
+    TextPlaces places(text);
     std::vector<std::optional<TextPlace>> out(problems.size());
     for (std::size_t i = 0; i < problems.size(); ++i) {
         if (!paths[i].empty() && offsets[i]) {
-            out[i] = placeOf(text, *offsets[i]);
+            out[i] = places.of(*offsets[i]);
             continue;
         }
         std::optional<std::pair<int, int>> last;
@@ -154,7 +180,7 @@ std::vector<std::optional<TextPlace>> placesOfProblems(std::string_view text,
         for (int line = 1; line < last->first && at < text.size(); ++at)
             if (text[at] == '\n') ++line;
         at += static_cast<std::size_t>(last->second - 1);
-        out[i] = placeOf(text, std::min(at, text.size()));
+        out[i] = places.of(std::min(at, text.size()));
     }
     return out;
 }

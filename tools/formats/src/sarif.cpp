@@ -187,13 +187,15 @@ std::vector<SarifResult> lintResults(std::string_view text, const zorva::runner:
         }
     }
     const auto offsets = locate(text, paths);
+    TextPlaces places(text);
+    const int lines = lineCount(text);
     std::vector<SarifResult> out;
     for (std::size_t f = 0; f < findings.size(); ++f) {
-        SarifResult r{findings[f].rule, "warning", findings[f].message, std::nullopt, lineCount(text), 0, {}, {}};
+        SarifResult r{findings[f].rule, "warning", findings[f].message, std::nullopt, lines, 0, {}, {}};
         for (std::size_t k = 0; k < wants[f].size(); ++k) {
             std::optional<TextPlace> place;
             for (std::size_t i = 0; i < wants[f][k].count && !place; ++i)
-                if (const auto& o = offsets[wants[f][k].first + i]) place = placeOf(text, *o);
+                if (const auto& o = offsets[wants[f][k].first + i]) place = places.of(*o);
             if (!place) continue;
             if (!r.place)
                 r.place = place;
@@ -207,9 +209,10 @@ std::vector<SarifResult> lintResults(std::string_view text, const zorva::runner:
 
 std::vector<SarifResult> modelErrorResults(std::string_view text, const zorva::runner::ModelError& error) {
     const auto places = placesOfProblems(text, error.problems());
+    const int lines = lineCount(text);
     std::vector<SarifResult> out;
     for (std::size_t i = 0; i < error.problems().size(); ++i)
-        out.push_back({kModelFileRule, "error", error.problems()[i], places[i], lineCount(text), 0, {}, {}});
+        out.push_back({kModelFileRule, "error", error.problems()[i], places[i], lines, 0, {}, {}});
     return out;
 }
 
@@ -301,10 +304,11 @@ SarifLog runLog(const std::string& path, std::string_view text, const zorva::run
         paths.push_back(at);
     }
     const auto offsets = locate(text, paths);
+    TextPlaces places(text);
     std::size_t k = 0;
     auto next = [&]() -> std::optional<TextPlace> {
         const auto& o = offsets[k++];
-        return o ? std::optional<TextPlace>(placeOf(text, *o)) : std::nullopt;
+        return o ? std::optional<TextPlace>(places.of(*o)) : std::nullopt;
     };
     const int lines = lineCount(text);
     auto result = [&](const char* rule, const char* level, std::string message, std::optional<TextPlace> place) {

@@ -20,6 +20,22 @@ struct TextPlace {
 // The place of a byte offset of text.
 TextPlace placeOf(std::string_view text, std::size_t byte);
 
+// The places of many byte offsets of one text (which must outlive it), each as placeOf gives it:
+// counted on from the offset asked for before, or from the start of its own line when it lies
+// before that one, so that a text's places cost one pass over it when they are asked in order
+// and never a pass from the start for each.
+class TextPlaces {
+public:
+    explicit TextPlaces(std::string_view text);
+    TextPlace of(std::size_t byte);
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> lineStarts_;  // the byte each line begins at
+    std::size_t at_ = 0;                   // the last byte asked for, and its place
+    TextPlace place_;
+};
+
 // The byte offset of each path in text, in one pass over it: of an object member, its key's opening
 // quote; of a list element, its first character. nullopt for a path the text lacks (or when the text
 // is not well formed up to there).
