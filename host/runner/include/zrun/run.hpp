@@ -137,22 +137,23 @@ private:
 
 // What a report keeps of each phase of a block. The texts that few blocks have (errors, a refused
 // proposal) take a pointer each; what was measured of every block is kept as it is.
+// (The small fields stand together, so they share one word.)
 struct UpdateResult {
-    bool ran = false;
     OptionalText error;
     // The type the model proposed for a port when the block refused it (Instance::refusedProposal).
     OptionalText refusedProposal;
     PackedDeclarations decl;  // decl.unpack() gives them
     int paramsGiven = 0;
+    bool ran = false;
     bool userData = false;
 };
 
 struct SimulationResult {
-    bool ran = false;
     OptionalText error;
     int steps = 0;
     int outputsCalls = 0;
     int updateCalls = 0;
+    bool ran = false;
     std::vector<int> marked;
     PortMap<zorva::host::ElementStats> elements;  // the elements enabled or called, by number
 };
