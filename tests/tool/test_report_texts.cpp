@@ -48,6 +48,19 @@ TEST(ReportTexts, EachTextIsShownAsItsRowSays) {
     for (const auto& r : rows) {
         EXPECT_EQ(zorva::runner::validUtf8(r.text), r.json) << r.what;
         EXPECT_EQ(zorva::runner::printable(r.text), r.people) << r.what;
+        // The same inside long plain texts, at every place of an eight-byte word (plain bytes are
+        // taken a word at a time).
+        for (std::size_t before = 0; before < 10; ++before) {
+            const std::string pre(before, 'p'), post(19 - before, 'q');
+            EXPECT_EQ(zorva::runner::validUtf8(pre + r.text + post), pre + r.json + post) << r.what << ", " << before;
+            EXPECT_EQ(zorva::runner::printable(pre + r.text + post), pre + r.people + post) << r.what << ", " << before;
+        }
+    }
+    // Each byte that is not printable ASCII, amid plain ones, is what the scan stops at.
+    for (int c = 0; c < 256; ++c) {
+        if (c >= 0x20 && c < 0x7F) continue;
+        const std::string text = std::string(11, 'x') + static_cast<char>(c) + std::string(12, 'y');
+        EXPECT_NE(zorva::runner::printable(text), text) << "byte " << c;
     }
 }
 

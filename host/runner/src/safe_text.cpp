@@ -2,7 +2,9 @@
 // for people never a control character.
 #include <zrun/safe_text.hpp>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace zorva::runner {
 
@@ -50,12 +52,36 @@ bool plain(unsigned char c) {
         return c < 0x80;
 }
 
+// Whether none of the eight bytes of word is outside what plain<Printable> takes: a byte of 0x80
+// or more sets its top bit; one below 0x20 sets it in word - 0x20.. where its own top bit is clear;
+// 0x7F is the byte that xor 0x7F makes zero.
+template <bool Printable>
+bool plainWord(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    if constexpr (Printable) {
+        const std::uint64_t del = word ^ (0x7F * ones);
+        return ((word | ((word - 0x20 * ones) & ~word) | ((del - ones) & ~del)) & high) == 0;
+    } else {
+        return (word & high) == 0;
+    }
+}
+
+// The end of the run of plain bytes that begins at s[i], eight bytes at a time while they are.
+template <bool Printable>
+std::size_t plainRun(std::string_view s, std::size_t i) {
+    for (std::uint64_t word; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if (!plainWord<Printable>(word)) break;
+    }
+    while (i < s.size() && plain<Printable>(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
 template <bool Printable>
 void show(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         // A run of plain bytes (most texts are nothing else) at once.
-        std::size_t run = i;
-        while (run < s.size() && plain<Printable>(static_cast<unsigned char>(s[run]))) ++run;
+        std::size_t run = plainRun<Printable>(s, i);
         if (run != i) {
             out.append(s.data() + i, run - i);
             i = run;

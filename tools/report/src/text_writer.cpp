@@ -23,6 +23,12 @@ struct Shown {
 };
 Shown shown(std::string_view text) { return {text}; }
 
+// A label column: key padded to a fixed width (for a line that goes on after it).
+struct Key {
+    std::string_view name;
+};
+Key key(std::string_view k) { return {k}; }
+
 // The report's text, made in memory and handed to the stream in large pieces: a stream's cost per
 // insertion (its sentry and buffer calls) would otherwise be most of the writing.
 class Text {
@@ -43,6 +49,13 @@ public:
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, v);
         out_.append(buf, r.ptr);
+        return *this;
+    }
+    Text& operator<<(Key k) {
+        constexpr std::size_t kWidth = 17;
+        out_.append("  ");
+        out_.append(k.name);
+        if (k.name.size() + 2 < kWidth) out_.append(kWidth - 2 - k.name.size(), ' ');
         return *this;
     }
     Text& operator<<(Shown s) {
@@ -68,13 +81,6 @@ std::string seconds(const std::optional<double>& v, const char* inherited) {
     if (!v) return "unset";
     if (*v == INHERITED_SAMPLE_TIME && inherited) return std::string(inherited) + " (-1)";
     return number(*v);
-}
-
-// A label column: key padded to a fixed width (for a line that goes on after it).
-std::string key(const std::string& k) {
-    std::string s = "  " + k;
-    if (s.size() < 17) s.append(17 - s.size(), ' ');
-    return s;
 }
 
 std::string inputLabel(std::size_t i, const zorva::host::InputPort& p, const zorva::host::DataTypeRegistry& types) {
