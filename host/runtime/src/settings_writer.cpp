@@ -292,7 +292,7 @@ extern "C" int_T ssWriteRTWParamSettings(SimStruct* S, int_T n, int_T paramType,
     }
     va_end(ap);
     S->recordWritten = true;
-    S->record = std::move(entries);
+    S->record.emplace(entries.data(), entries.size());  // the entries stay in the arena
     storage->to = S->arena.mark();
     S->recordStorage = storage;
     return 1;

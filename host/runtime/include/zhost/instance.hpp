@@ -232,9 +232,9 @@ struct SimStruct_tag {
     std::span<mxArray_tag> params;   // in the arena; as many as initSimStruct was given
     mxArray_tag handle;
     zorva::host::LiveDeclarations decl{&arena};
-    std::optional<zorva::host::ArenaVector<zorva::host::LiveSettingsEntry>> record;
-    zorva::host::RecordStorage* recordStorage = nullptr;  // where record's storage begins and ends
-    std::unique_ptr<std::string> hostDiagnostic;          // storage for error texts the host sets itself
+    std::optional<std::span<const zorva::host::LiveSettingsEntry>> record;  // in the arena
+    zorva::host::RecordStorage* recordStorage = nullptr;                    // where record's storage begins and ends
+    std::unique_ptr<std::string> hostDiagnostic;  // storage for error texts the host sets itself
 
     // The arena's room inside the SimStruct, last: only as much of it is touched as is used.
     alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
