@@ -60,7 +60,8 @@ public:
     bool update(int tid = 0);
     bool rtw();
     // The runner has taken its copy of the record mdlRTW wrote: S()->record goes, and with it
-    // its storage where nothing else was allocated after it.
+    // its storage where nothing else was allocated after it, and the room of the block's
+    // host-buffer list when the list is empty (see releaseRecord).
     void recordTaken() { zorva::host::releaseRecord(&S_); }
     void terminate();
 
