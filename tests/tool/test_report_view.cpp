@@ -108,4 +108,80 @@ TEST(ReportView, EveryWriterShowsTheViewsFindings) {
     EXPECT_NE(html.str().find("<title>ZORVA model report: m.json</title>"), std::string::npos);
 }
 
+// Each block's labels are the catalogue's for its own texts, in all three groups, whether the kind's
+// labels depend on its settings or not, with one lookup of each kind shared by all its blocks.
+TEST(ReportView, LabelsEveryKindsPortsAsTheCatalogueDoesForEachBlocksTexts) {
+    const std::vector<std::string> fills = {"on", "off", "", "Output_PWM", "Input_Capture", "1"};
+    std::string blocks;
+    for (const auto& info : zorva::catalog::blocks()) {
+        const std::size_t n = info.table.params.size();
+        for (std::size_t f = 0; f <= fills.size(); ++f) {
+            nlohmann::json params = nlohmann::json::array();
+            // Every text the same, then (the last fill) "on" and "off" taking turns.
+            for (std::size_t k = 0; k < n; ++k) params.push_back(f < fills.size() ? fills[f] : k % 2 ? "off" : "on");
+            nlohmann::json b = {{"sfunction", std::string(info.sfunction)}, {"params", params}};
+            blocks += (blocks.empty() ? "" : ",") + b.dump();
+        }
+    }
+    const auto model = modelOf("{\"blocks\": [" + blocks + "]}");
+    const zorva::runner::BlockReport run;
+    zorva::report::KindCache kinds;
+    std::size_t labelled = 0;
+    for (std::size_t i = 0; i < model.blocks.size(); ++i) {
+        const auto& mb = model.blocks[i];
+        const auto v = zorva::report::blockView(i, mb, run, kinds);
+        const auto* info = zorva::catalog::find(mb.sfunction);
+        ASSERT_NE(info, nullptr) << mb.sfunction;
+        EXPECT_EQ(v.params.size(), info->table.params.size()) << mb.sfunction;
+        EXPECT_EQ(v.settableTypes.size(), info->facts.settableTypes.size()) << mb.sfunction;
+        std::vector<std::string_view> texts;
+        for (const auto& p : mb.params) texts.emplace_back(p.isText ? p.text : std::string_view());
+        auto want = [&](zorva::PortGroup g) {
+            std::vector<std::string> l;
+            for (auto t : zorva::catalog::portLabels(*info, g, texts)) l.emplace_back(t);
+            return l;
+        };
+        EXPECT_EQ(v.labels.inputs, want(zorva::PortGroup::Input)) << mb.sfunction << " block " << i;
+        EXPECT_EQ(v.labels.outputs, want(zorva::PortGroup::Output)) << mb.sfunction << " block " << i;
+        EXPECT_EQ(v.labels.elements, want(zorva::PortGroup::Element)) << mb.sfunction << " block " << i;
+        labelled += !v.labels.inputs.empty() + !v.labels.outputs.empty() + !v.labels.elements.empty();
+        // The same block seen without the shared lookup.
+        const auto alone = zorva::report::blockView(i, mb, run);
+        EXPECT_EQ(alone.labels.inputs, v.labels.inputs);
+        EXPECT_EQ(alone.labels.elements, v.labels.elements);
+    }
+    EXPECT_GT(labelled, 0u) << "the fills label some ports";
+
+    // A kind the catalogue lacks has no parameter names and no labels.
+    const auto unknown = modelOf(R"({"blocks": [{"sfunction": "No_Such_Block", "params": ["on"]}]})");
+    const auto v = zorva::report::blockView(0, unknown.blocks[0], run, kinds);
+    EXPECT_TRUE(v.params.empty());
+    EXPECT_TRUE(v.labels.inputs.empty() && v.labels.outputs.empty() && v.labels.elements.empty());
+}
+
+// A finding stands on every block whose name it gives, as often as it gives it, in the findings'
+// order.
+TEST(ReportView, PutsEachFindingOnEveryBlockItNames) {
+    const auto model = modelOf(R"({"blocks": [
+        {"name": "P", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
+        {"name": "Q", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
+        {"name": "R", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
+        {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"], "input_types": {"3": "uint8"}}]})");
+    const auto run = zorva::test::run(model);
+    const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, false});
+    const auto& findings = view.summary.findings;
+    std::size_t placed = 0;
+    for (std::size_t i = 0; i < view.blocks.size(); ++i) {
+        std::vector<std::size_t> want;
+        for (std::size_t f = 0; f < findings.size(); ++f)
+            for (const auto& name : findings[f].blocks)
+                if (name == run.blocks[i].name) want.push_back(f);
+        EXPECT_EQ(view.blocks[i].findings, want) << run.blocks[i].name << " (block " << i << ")";
+        placed += want.size();
+    }
+    EXPECT_FALSE(view.blocks[0].findings.empty()) << "the pin written three times";
+    EXPECT_EQ(view.blocks[0].findings, view.blocks[1].findings);
+    EXPECT_GT(placed, 3u);
+}
+
 }  // namespace

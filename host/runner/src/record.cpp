@@ -146,34 +146,28 @@ zorva::host::SettingsEntry SettingsRecord::operator[](std::size_t i) const {
     return plain(c.view());
 }
 
-std::string SettingsRecord::layout(std::string_view indent) const {
-    // The entries as the writer held them, for the one layout of the runtime; the values of the
-    // other kinds point into others_.
-    std::vector<zorva::host::LiveSettingsEntry> live;
-    live.reserve(count_);
-    std::vector<zorva::host::LiveValues> values;
-    std::vector<std::vector<std::string_view>> items;
-    const std::size_t others = others_ ? others_->size() : 0;
-    values.reserve(others);
-    items.reserve(others);
+void SettingsRecord::appendLayout(std::string& out, std::string_view indent) const {
+    // Straight from the packed entries, in the runtime's layout: a bare text as it is, any other
+    // text quoted, the other kinds as the runtime lays out their values.
+    out.append(indent).append("SFcnParamSettings {\n");
     for (auto c = cursor(); !c.done(); c.advance()) {
         const EntryView v = c.view();
-        auto& e = live.emplace_back();
-        e.kind = v.kind;
-        e.bare = v.bare;
-        e.name = v.name;
-        e.text = v.text;
-        if (const auto* o = v.values) {
-            auto& lv = values.emplace_back();
-            static_cast<zorva::host::ValueShape&>(lv) = *o;
-            auto& its = items.emplace_back(o->items.begin(), o->items.end());
-            lv.items = its;
-            lv.re = o->re;
-            lv.im = o->im;
-            e.values = &lv;
-        }
+        out.append(indent).append("  ").append(v.name) += ' ';
+        if (v.values)
+            out.append(zorva::host::layoutValue(*v.values));
+        else if (v.bare)
+            out.append(v.text);
+        else
+            out.append(zorva::host::quote(v.text));
+        out += '\n';
     }
-    return zorva::host::layoutRecord(std::span<const zorva::host::LiveSettingsEntry>(live), indent);
+    out.append(indent).append("}\n");
+}
+
+std::string SettingsRecord::layout(std::string_view indent) const {
+    std::string out;
+    appendLayout(out, indent);
+    return out;
 }
 
 }  // namespace zorva::runner

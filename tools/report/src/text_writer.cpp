@@ -63,6 +63,8 @@ public:
         return *this;
     }
     std::size_t size() const { return out_.size(); }
+    // Room for a piece laid out before it is shown (a settings record), kept from block to block.
+    std::string scratch;
     void writeTo(std::ostream& os) {
         os.write(out_.data(), static_cast<std::streamsize>(out_.size()));
         out_.clear();
@@ -94,12 +96,12 @@ std::string outputLabel(std::size_t i, const zorva::host::OutputPort& p, const z
 }
 
 // Each line of text as printable shows it (line breaks kept as such).
-void lines(Text& os, const std::string& text, const char* indent) {
+void lines(Text& os, std::string_view text, const char* indent) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        os << indent << shown(std::string_view(text).substr(at, end - at)) << "\n";
+        os << indent << shown(text.substr(at, end - at)) << "\n";
         at = end + 1;
     }
 }
@@ -247,7 +249,9 @@ void block(Text& os, const BlockView& v, const zorva::host::DataTypeRegistry& ty
     if (b.codegen.ran) {
         if (b.codegen.record) {
             os << key("record") << zorva::texts::plural(b.codegen.record->size(), "entry", "entries") << "\n";
-            lines(os, b.codegen.record->layout("    "), "");
+            os.scratch.clear();
+            b.codegen.record->appendLayout(os.scratch, "    ");
+            lines(os, os.scratch, "");
         }
         const auto& e = b.codegen.error;
         if (e && e != b.update.error && e != b.simulation.error)

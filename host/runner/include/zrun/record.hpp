@@ -93,6 +93,8 @@ public:
     // "SFcnParamSettings {" ... "}" with each line prefixed by indent, as layoutRecord lays out
     // the same entries.
     std::string layout(std::string_view indent) const;
+    // The same layout appended to out (a writer's buffer, reused from block to block).
+    void appendLayout(std::string& out, std::string_view indent) const;
 
     static zorva::host::SettingsEntry plain(const EntryView& v);
 

@@ -12,9 +12,16 @@
 #include <zrun/run.hpp>
 
 #include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace zorva::catalog {
+struct BlockInfo;
+}
 
 namespace zorva::report {
 
@@ -77,6 +84,23 @@ std::string refusalOf(const BlockView& v);
 // The view of one block: its parameter names and labels from the catalogue (its findings are
 // left for buildView, which knows them all). model and run must outlive it.
 BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run);
+// What each kind's blocks share in the view: the kind found in the catalogue once, and its labels
+// when they depend on no setting. It must not outlive the models whose blocks it was asked about.
+class KindCache {
+public:
+    struct Kind {
+        const zorva::catalog::BlockInfo* info = nullptr;  // null for a kind the catalogue lacks
+        std::optional<zorva::runner::PortLabels> labels;  // every block of the kind has these
+    };
+    const Kind& of(const zorva::runner::ModelBlock& model);
+
+private:
+    std::map<std::string_view, Kind, std::less<>> bySfunction_;
+};
+
+// The same with what each kind shares taken from kinds, found once per kind for all its blocks.
+BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run,
+                    KindCache& kinds);
 
 // The view of one run of model: labels taken once per block, lint run once, the instances taken
 // from lint's findings. model and run must outlive the view.
