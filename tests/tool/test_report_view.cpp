@@ -9,6 +9,10 @@
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
 
+#include <ztexts/texts.hpp>
+
+#include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace {
@@ -182,6 +186,37 @@ TEST(ReportView, PutsEachFindingOnEveryBlockItNames) {
     EXPECT_FALSE(view.blocks[0].findings.empty()) << "the pin written three times";
     EXPECT_EQ(view.blocks[0].findings, view.blocks[1].findings);
     EXPECT_GT(placed, 3u);
+}
+
+// The report for people writes a block's options as hex() does and its sample times as number()
+// does, whatever the values.
+TEST(ReportView, TheTextReportWritesOptionsAndTimesAsTheSharedFormsDo) {
+    const auto model = modelOf(kModel);
+    auto run = zorva::test::run(model);
+    ASSERT_TRUE(run.blocks[0].ok());
+    const zorva::host::Declarations declared = run.blocks[0].update.decl.unpack();
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const std::vector<double> times = {0,     -0.0,   1,   -1,    0.001, 2.5,  999999, -999999, 1e6,    -1e6, 1e-7,
+                                       1e300, 123456, 0.5, -2.25, inf,   -inf, nan,    1234567, 100000, 7};
+    const std::vector<std::uint32_t> options = {0, 0xA, 0x2, 0x80000000u, 0xFFFFFFFFu, 0x20280000, 0xabcdef, 0x10};
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        zorva::host::Declarations d = declared;
+        d.sampleTimeCount = 1;
+        d.sampleTimes = {{times[i], times[(i + 1) % times.size()]}};
+        d.options = options[i % options.size()];
+        run.blocks[0].update.decl = zorva::runner::PackedDeclarations(d);
+        const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, false});
+        std::ostringstream text;
+        zorva::report::writeText(text, view);
+        const double period = times[i], offset = times[(i + 1) % times.size()];
+        const std::string periodText = period == INHERITED_SAMPLE_TIME ? "inherited (-1)"
+                                                                       : zorva::texts::number(period);
+        const std::string sampleLine = "  sample times   1 declared; #0 period " + periodText + ", offset " +
+                                       zorva::texts::number(offset) + "\n";
+        const std::string optionsLine = "  options        " + zorva::texts::hex(*d.options) + "; ";
+        EXPECT_NE(text.str().find(sampleLine), std::string::npos) << sampleLine << text.str();
+        EXPECT_NE(text.str().find(optionsLine), std::string::npos) << optionsLine << text.str();
+    }
 }
 
 }  // namespace

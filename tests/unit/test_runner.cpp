@@ -353,10 +353,7 @@ TEST(CompactHolders, PackedDeclarationsGiveBackEveryFieldAsDeclared) {
     d.genericCalls = {call, zorva::host::GenericCall{}};
     d.registeredTypes = {14, 15};
 
-    const zorva::runner::PackedDeclarations packed(d);
-    const auto copy = packed;  // a copy has bytes of its own
-    for (const auto* p : {&packed, &copy}) {
-        const zorva::host::Declarations u = p->unpack();
+    auto expectAsDeclared = [&](const zorva::host::Declarations& u) {
         EXPECT_EQ(u.paramsExpected, d.paramsExpected);
         EXPECT_EQ(u.tunable, d.tunable);
         ASSERT_EQ(u.inputs.size(), 2u);
@@ -397,11 +394,47 @@ TEST(CompactHolders, PackedDeclarationsGiveBackEveryFieldAsDeclared) {
         EXPECT_EQ(u.genericCalls[0].data, (std::array<std::int32_t, 4>{1, 2, 3, 4}));
         EXPECT_FALSE(u.genericCalls[1].data.has_value());
         EXPECT_EQ(u.registeredTypes, (std::vector<DTypeId>{14, 15}));
-    }
+    };
+    const zorva::runner::PackedDeclarations packed(d);
+    const auto copy = packed;  // a copy has bytes of its own
+    for (const auto* p : {&packed, &copy}) expectAsDeclared(p->unpack());
+
+    // Read into declarations that held more (more ports, lists and requests, dims where d has
+    // none): what they held is gone, and reading twice into the same gives the same.
+    zorva::host::Declarations more = d;
+    more.tunable.assign(9, true);
+    more.inputs.assign(5, in);
+    more.outputs.assign(3, out);
+    more.sampleTimes.assign(4, {0.5, 0.5});
+    more.callSystemOutputs = {1, 2, 3, 4};
+    more.genericCalls.assign(3, call);
+    more.registeredTypes = {1, 2, 3};
+    zorva::host::Declarations reused = more;
+    packed.unpack(reused);
+    expectAsDeclared(reused);
+    packed.unpack(reused);
+    expectAsDeclared(reused);
 
     // Nothing declared packs to nothing and reads back as nothing declared.
     const zorva::host::Declarations none = zorva::runner::PackedDeclarations().unpack();
     EXPECT_FALSE(none.paramsExpected.has_value());
     EXPECT_TRUE(none.inputs.empty());
     EXPECT_TRUE(none.tunable.empty());
+    zorva::host::Declarations emptied = more;
+    zorva::runner::PackedDeclarations().unpack(emptied);
+    EXPECT_FALSE(emptied.paramsExpected.has_value());
+    EXPECT_FALSE(emptied.options.has_value());
+    EXPECT_FALSE(emptied.counts.modes.has_value());
+    EXPECT_FALSE(emptied.modelReferenceDefaultInheritance);
+    EXPECT_TRUE(emptied.inputs.empty() && emptied.outputs.empty() && emptied.genericCalls.empty());
+    EXPECT_TRUE(emptied.tunable.empty() && emptied.sampleTimes.empty() && emptied.registeredTypes.empty());
+    // A block that declared only its parameter count, read into one that declared much more.
+    zorva::host::Declarations few;
+    few.paramsExpected = 1;
+    zorva::host::Declarations fewInto = more;
+    zorva::runner::PackedDeclarations(few).unpack(fewInto);
+    EXPECT_EQ(fewInto.paramsExpected, 1);
+    EXPECT_FALSE(fewInto.options.has_value());
+    EXPECT_FALSE(fewInto.counts.continuousStates.has_value());
+    EXPECT_TRUE(fewInto.inputs.empty() && fewInto.outputs.empty() && fewInto.callSystemOutputs.empty());
 }

@@ -185,10 +185,18 @@ PackedDeclarations& PackedDeclarations::operator=(const PackedDeclarations& o) {
 
 Declarations PackedDeclarations::unpack() const {
     Declarations d;
-    if (!bytes_) return d;
-    Reader r{bytes_.get(), bytes_.get() + size_};
-    eachField(d, r);
+    unpack(d);
     return d;
+}
+
+void PackedDeclarations::unpack(Declarations& into) const {
+    if (!bytes_) {
+        into = Declarations{};
+        return;
+    }
+    // Every field is read, each list cleared or resized first: only the lists' room is kept.
+    Reader r{bytes_.get(), bytes_.get() + size_};
+    eachField(into, r);
 }
 
 }  // namespace zorva::runner

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <type_traits>
@@ -28,6 +30,11 @@ struct Key {
     std::string_view name;
 };
 Key key(std::string_view k) { return {k}; }
+
+// A word as hex() writes it ("0x%X"), without the formatter.
+struct Hex {
+    std::uint32_t value;
+};
 
 // The report's text, made in memory and handed to the stream in large pieces: a stream's cost per
 // insertion (its sentry and buffer calls) would otherwise be most of the writing.
@@ -58,6 +65,13 @@ public:
         if (k.name.size() + 2 < kWidth) out_.append(kWidth - 2 - k.name.size(), ' ');
         return *this;
     }
+    Text& operator<<(Hex h) {
+        char buf[8];
+        auto r = std::to_chars(buf, buf + sizeof buf, h.value, 16);
+        out_.append("0x");
+        for (const char* c = buf; c != r.ptr; ++c) out_ += *c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c;
+        return *this;
+    }
     Text& operator<<(Shown s) {
         appendPrintable(out_, s.text);
         return *this;
@@ -65,6 +79,8 @@ public:
     std::size_t size() const { return out_.size(); }
     // Room for a piece laid out before it is shown (a settings record), kept from block to block.
     std::string scratch;
+    // The block's declarations read back, the same way kept from block to block.
+    zorva::host::Declarations decl;
     void writeTo(std::ostream& os) {
         os.write(out_.data(), static_cast<std::streamsize>(out_.size()));
         out_.clear();
@@ -76,13 +92,23 @@ private:
 
 std::string width(int w) { return w == DYNAMICALLY_SIZED ? "any" : std::to_string(w); }
 
-using zorva::texts::hex;
 using zorva::texts::number;
+
+// A time as number() writes it ("%g"), a whole number of at most six digits without the formatter:
+// "%g" writes those as the integer they are.
+std::string seconds(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e6 && !(v == 0 && std::signbit(v))) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        return std::string(buf, r.ptr);
+    }
+    return number(v);
+}
 
 std::string seconds(const std::optional<double>& v, const char* inherited) {
     if (!v) return "unset";
     if (*v == INHERITED_SAMPLE_TIME && inherited) return std::string(inherited) + " (-1)";
-    return number(*v);
+    return seconds(*v);
 }
 
 std::string inputLabel(std::size_t i, const zorva::host::InputPort& p, const zorva::host::DataTypeRegistry& types) {
@@ -173,7 +199,8 @@ std::string phasesOf(const BlockReport& b, const std::string& error) {
 void update(Text& os, const BlockReport& b, const PortLabels& labels, const std::string& refusal,
             const zorva::host::DataTypeRegistry& types) {
     const auto& u = b.update;
-    const auto& d = u.decl.unpack();
+    u.decl.unpack(os.decl);
+    const zorva::host::Declarations& d = os.decl;
     std::size_t marked = 0;
     for (const auto& t : d.tunable) marked += t.has_value();
     os << key("parameters") << u.paramsGiven << " given, "
@@ -193,8 +220,12 @@ void update(Text& os, const BlockReport& b, const PortLabels& labels, const std:
         os << "; #" << i << " period " << seconds(d.sampleTimes[i].period, "inherited") << ", offset "
            << seconds(d.sampleTimes[i].offset, nullptr);
     os << "\n";
-    os << key("options") << (d.options ? hex(*d.options) : "unset") << "; sim-state compliance "
-       << (d.simStateCompliance ? std::to_string(*d.simStateCompliance) : "unset") << "\n";
+    os << key("options");
+    if (d.options)
+        os << Hex{*d.options};
+    else
+        os << "unset";
+    os << "; sim-state compliance " << (d.simStateCompliance ? std::to_string(*d.simStateCompliance) : "unset") << "\n";
     if (!d.genericCalls.empty()) {
         os << key("host requests");
         for (std::size_t i = 0; i < d.genericCalls.size(); ++i) {

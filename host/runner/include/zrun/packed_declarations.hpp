@@ -30,6 +30,9 @@ public:
 
     // The declarations as they were packed (a fresh plain copy on each call).
     zorva::host::Declarations unpack() const;
+    // The same read into into, whatever it held, keeping its lists' room: a writer that reads one
+    // block after another allocates them once.
+    void unpack(zorva::host::Declarations& into) const;
     // The bytes they take in the report.
     std::size_t size() const { return size_; }
 
