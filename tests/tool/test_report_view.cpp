@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -217,6 +218,62 @@ TEST(ReportView, TheTextReportWritesOptionsAndTimesAsTheSharedFormsDo) {
         EXPECT_NE(text.str().find(sampleLine), std::string::npos) << sampleLine << text.str();
         EXPECT_NE(text.str().find(optionsLine), std::string::npos) << optionsLine << text.str();
     }
+}
+
+// Every row of a block's box stands between the box's edges, whatever the columns its name and
+// port texts take: wide characters, combining marks, a name cut short.
+TEST(ReportView, TheTextReportsBoxesKeepTheirEdgesInLine) {
+    const std::vector<std::string> names = {"P", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", std::string(60, 'x'),
+                                            "a\xCC\x81"
+                                            "b",
+                                            std::string(30, 'w') + "\xE5\x90\x8D\xE5\x90\x8D"};
+    // The demo's blocks (boxes with inputs, outputs, labels and none), under each name.
+    std::ifstream in(std::string(ZORVA_SOURCE_DIR) + "/examples/demo.json");
+    const auto demo = nlohmann::json::parse(in);
+    std::string blocks;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (auto b : demo["blocks"]) {
+            b["name"] = names[i] + "_" + b["name"].get<std::string>();
+            blocks += (blocks.empty() ? "" : ",") + b.dump();
+        }
+    }
+    const auto model = modelOf("{\"blocks\": [" + blocks + "]}");
+    const auto run = zorva::test::run(model);
+    const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, false});
+    std::ostringstream text;
+    zorva::report::writeText(text, view);
+    std::istringstream lines(text.str());
+    std::string line;
+    std::size_t left = 0, inner = 0, boxes = 0, rows = 0;
+    bool inBox = false;
+    auto columns = [](std::string_view s) { return zorva::texts::displayColumns(s); };
+    while (std::getline(lines, line)) {
+        const auto plus = line.find("+-");
+        if (plus != std::string::npos && line.back() == '+') {
+            const std::size_t at = columns(std::string_view(line).substr(0, plus));
+            const std::size_t width = line.size() - plus - 2;
+            if (inBox) {
+                EXPECT_EQ(at, left) << line;
+                EXPECT_EQ(width, inner) << line;
+                ++boxes;
+            }
+            inBox = !inBox;
+            left = at;
+            inner = width;
+            continue;
+        }
+        if (!inBox) continue;
+        const auto first = line.find('|');
+        ASSERT_NE(first, std::string::npos) << line;
+        const auto second = line.find('|', first + 1);
+        ASSERT_NE(second, std::string::npos) << line;
+        EXPECT_EQ(columns(std::string_view(line).substr(0, first)), left) << line;
+        EXPECT_EQ(columns(std::string_view(line).substr(first + 1, second - first - 1)), inner) << line;
+        ++rows;
+    }
+    EXPECT_FALSE(inBox);
+    EXPECT_GE(boxes, names.size() * 2) << text.str();
+    EXPECT_GT(rows, boxes);
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ struct Hex {
     std::uint32_t value;
 };
 
+// A run of the same byte, and of spaces.
+struct Repeat {
+    std::size_t n;
+    char c;
+};
+struct Spaces {
+    std::size_t n;
+};
+
 // The report's text, made in memory and handed to the stream in large pieces: a stream's cost per
 // insertion (its sentry and buffer calls) would otherwise be most of the writing.
 class Text {
@@ -65,6 +74,11 @@ public:
         if (k.name.size() + 2 < kWidth) out_.append(kWidth - 2 - k.name.size(), ' ');
         return *this;
     }
+    Text& operator<<(Repeat r) {
+        out_.append(r.n, r.c);
+        return *this;
+    }
+    Text& operator<<(Spaces s) { return *this << Repeat{s.n, ' '}; }
     Text& operator<<(Hex h) {
         char buf[8];
         auto r = std::to_chars(buf, buf + sizeof buf, h.value, 16);
@@ -81,6 +95,8 @@ public:
     std::string scratch;
     // The block's declarations read back, the same way kept from block to block.
     zorva::host::Declarations decl;
+    // The texts beside a block's box, left and right (as many as the widest box yet).
+    std::vector<std::string> left, right;
     void writeTo(std::ostream& os) {
         os.write(out_.data(), static_cast<std::streamsize>(out_.size()));
         out_.clear();
@@ -89,8 +105,6 @@ public:
 private:
     std::string out_;
 };
-
-std::string width(int w) { return w == DYNAMICALLY_SIZED ? "any" : std::to_string(w); }
 
 using zorva::texts::number;
 
@@ -109,16 +123,6 @@ std::string seconds(const std::optional<double>& v, const char* inherited) {
     if (!v) return "unset";
     if (*v == INHERITED_SAMPLE_TIME && inherited) return std::string(inherited) + " (-1)";
     return seconds(*v);
-}
-
-std::string inputLabel(std::size_t i, const zorva::host::InputPort& p, const zorva::host::DataTypeRegistry& types) {
-    std::string s = types.nameOf(p.type) + "[" + width(p.width) + "] in" + std::to_string(i);
-    if (p.directFeedthrough.value_or(false)) s += "*";
-    return s;
-}
-
-std::string outputLabel(std::size_t i, const zorva::host::OutputPort& p, const zorva::host::DataTypeRegistry& types) {
-    return "out" + std::to_string(i) + " " + types.nameOf(p.type) + "[" + width(p.width) + "]";
 }
 
 // Each line of text as printable shows it (line breaks kept as such).
@@ -151,39 +155,82 @@ std::string boxName(const std::string& name) {
 }
 
 // The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
+// Each side's texts are made in lists the Text keeps, the box's padding appended in place.
 void drawPorts(Text& os, const std::string& blockName, const zorva::host::Declarations& d,
                const zorva::host::DataTypeRegistry& types, const PortLabels& labels) {
-    const std::string name = boxName(blockName);
     if (d.inputs.empty() && d.outputs.empty()) {
         os << key("ports") << "none\n";
         return;
     }
-    std::vector<std::string> left, right;
+    const std::string name = boxName(blockName);
+    auto widthText = [](std::string& s, int w) {
+        if (w == DYNAMICALLY_SIZED) {
+            s += "any";
+        } else {
+            char buf[16];
+            auto r = std::to_chars(buf, buf + sizeof buf, w);
+            s.append(buf, r.ptr);
+        }
+    };
+    auto index = [](std::string& s, std::size_t i) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, i);
+        s.append(buf, r.ptr);
+    };
+    auto& left = os.left;
+    auto& right = os.right;
+    if (left.size() < d.inputs.size()) left.resize(d.inputs.size());
+    if (right.size() < d.outputs.size()) right.resize(d.outputs.size());
     // What a port stands for, where the block's facts say: before an input, after an output.
-    for (std::size_t i = 0; i < d.inputs.size(); ++i)
-        left.push_back((i < labels.inputs.size() ? labels.inputs[i] + " " : "") + inputLabel(i, d.inputs[i], types));
-    for (std::size_t i = 0; i < d.outputs.size(); ++i)
-        right.push_back(outputLabel(i, d.outputs[i], types) +
-                        (i < labels.outputs.size() ? " " + labels.outputs[i] : ""));
     std::size_t lw = 0;
-    for (const auto& s : left) lw = std::max(lw, columnsOf(s));
-    std::size_t inner = std::max<std::size_t>(columnsOf(name) + 2, 10);
-    std::size_t rows = std::max(left.size(), right.size());
-    std::string indent = "    " + std::string(lw, ' ');
+    for (std::size_t i = 0; i < d.inputs.size(); ++i) {
+        const auto& p = d.inputs[i];
+        std::string& l = left[i];
+        l.clear();
+        if (i < labels.inputs.size()) l.append(labels.inputs[i]) += ' ';
+        l += types.nameOf(p.type);
+        l += '[';
+        widthText(l, p.width);
+        l += "] in";
+        index(l, i);
+        if (p.directFeedthrough.value_or(false)) l += '*';
+        lw = std::max(lw, columnsOf(l));
+    }
+    for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+        const auto& p = d.outputs[i];
+        std::string& r = right[i];
+        r.assign("out");
+        index(r, i);
+        r += ' ';
+        r += types.nameOf(p.type);
+        r += '[';
+        widthText(r, p.width);
+        r += ']';
+        if (i < labels.outputs.size()) (r += ' ').append(labels.outputs[i]);
+    }
+    const std::size_t nameColumns = columnsOf(name);
+    const std::size_t inner = std::max<std::size_t>(nameColumns + 2, 10);
+    const std::size_t rows = std::max(d.inputs.size(), d.outputs.size());
     // The legend of the inputs' mark, when there are inputs to mark.
     if (d.inputs.empty())
         os << "  ports\n";
     else
         os << key("ports") << "(* direct feedthrough)\n";
-    os << indent << "  +" << std::string(inner, '-') << "+\n";
+    auto edge = [&] { os << Spaces{4 + lw} << "  +" << Repeat{inner, '-'} << "+\n"; };
+    edge();
     for (std::size_t r = 0; r < rows; ++r) {
-        std::string l = r < left.size() ? left[r] : "";
-        std::string label = r == 0 ? " " + name : "";
-        label.append(inner - columnsOf(label), ' ');
-        os << "    " << std::string(lw - columnsOf(l), ' ') << l << (l.empty() ? "  |" : " >|") << label
-           << (r < right.size() ? "|> " + right[r] : "|") << "\n";
+        const std::string_view l = r < d.inputs.size() ? std::string_view(left[r]) : std::string_view();
+        os << Spaces{4 + lw - columnsOf(l)} << l << (l.empty() ? "  |" : " >|");
+        if (r == 0)
+            os << ' ' << name << Spaces{inner - 1 - nameColumns};
+        else
+            os << Spaces{inner};
+        if (r < d.outputs.size())
+            os << "|> " << right[r] << "\n";
+        else
+            os << "|\n";
     }
-    os << indent << "  +" << std::string(inner, '-') << "+\n";
+    edge();
 }
 
 // The phases in which a block reported error text, in words ("while updating the model and
