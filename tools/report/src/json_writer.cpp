@@ -107,10 +107,11 @@ void label(JsonOut& j, const std::vector<std::string>& labels, std::size_t i) {
         j.null();
 }
 
+// d: room for the block's declarations, read back into it (kept from block to block).
 void update(JsonOut& j, const zorva::runner::UpdateResult& u, const zorva::host::DataTypeRegistry& types,
-            const PortLabels& labels) {
+            const PortLabels& labels, zorva::host::Declarations& d) {
     if (!u.ran) return j.null();
-    const auto& d = u.decl.unpack();
+    u.decl.unpack(d);
     j.openObject();
     j.member("error", u.error);
     j.member("refused", u.refusedProposal);
@@ -339,7 +340,8 @@ void texts(JsonOut& j, const std::vector<std::string>& list) {
 }
 
 // A block's facts in the order zorva::runner::toJson gives them.
-void block(JsonOut& j, const BlockReport& b, const zorva::host::DataTypeRegistry& types, const PortLabels& labels) {
+void block(JsonOut& j, const BlockReport& b, const zorva::host::DataTypeRegistry& types, const PortLabels& labels,
+           zorva::host::Declarations& decl) {
     j.openObject();
     j.member("name", b.name);
     j.member("sfunction", b.sfunction);
@@ -358,7 +360,7 @@ void block(JsonOut& j, const BlockReport& b, const zorva::host::DataTypeRegistry
     }
     j.closeObject();
     j.key("update");
-    update(j, b.update, types, labels);
+    update(j, b.update, types, labels, decl);
     j.key("simulation");
     simulation(j, b.simulation, labels);
     j.key("codegen");
@@ -416,9 +418,10 @@ void writeJson(std::ostream& out, const ReportView& view) {
     j.openObject();
     j.key("blocks");
     j.openArray();
+    zorva::host::Declarations decl;
     for (const auto& v : view.blocks) {
         j.item();
-        block(j, *v.run, types, v.labels);
+        block(j, *v.run, types, v.labels, decl);
     }
     j.closeArray();
     j.key("lint");
