@@ -269,11 +269,11 @@ private:
     bool same_ = true;
 };
 
-// --expect: this run's output compared with the saved file as both hold the records. The output is laid out against the saved text first: the same bytes are the same records
-// (the saved file was read whole before the run), and nothing is kept. Otherwise the two texts
-// are compared as diff compares them.
-zorva::runner::CodegenDiff compare(const RunOptions& req, const std::string& golden,
-                                   const zorva::runner::RunReport& report) {
+// --expect: this run's output compared with the saved file as both hold the records. The output
+// is laid out against the saved text first: the same bytes are the same records (the saved file
+// was read whole before the run), and nothing is kept. Otherwise the two texts are compared as
+// diff compares them.
+zorva::runner::CodegenDiff compare(const std::string& golden, const zorva::runner::RunReport& report) {
     SameBytes sameBytes(golden);
     std::ostream laidOut(&sameBytes);
     zorva::runner::writeCodegenFile(laidOut, report);
@@ -325,7 +325,7 @@ int run(const RunOptions& req) {
     if (req.isolate) return runIsolated(req, text, model);
     const zorva::runner::RunReport report = execute(req, model);
     std::optional<zorva::runner::CodegenDiff> diff;
-    if (!req.expect.empty()) diff = compare(req, golden, report);
+    if (!req.expect.empty()) diff = compare(golden, report);
     if (diff && !req.junit.empty())
         writeReport(req.junit, [&](std::ostream& out) {
             const auto produced = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
