@@ -267,6 +267,13 @@ TEST(Diff, RunExpectHoldsAModelAgainstItsSavedFile) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("Block \"<Root>/Win\" only in this run"), std::string::npos) << missing.err;
 
+    // The saved file holding all of this run's bytes and a record more after them.
+    std::ofstream(golden, std::ios::binary)
+        << saved << replaced(saved.substr(saved.find("Block {", 10)), "<Root>/Win", "<Root>/Win2");
+    auto longer = zorva::test::runHost("run " + model + " --expect " + golden);
+    EXPECT_EQ(longer.status, 1);
+    EXPECT_NE(longer.err.find("Block \"<Root>/Win2\" only in " + golden), std::string::npos) << longer.err;
+
     std::ofstream(golden, std::ios::binary) << "Block {\n  Name \"unterminated\n";
     auto unreadable = zorva::test::runHost("run " + model + " --expect " + golden);
     EXPECT_EQ(unreadable.status, 2);

@@ -16,7 +16,10 @@
 #include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -142,13 +145,10 @@ void checkFiles(const RunOptions& req) {
 }
 
 // Step 1: the outputs asked for, checked before anything runs; the saved file of --expect read
-// first, so a golden file that cannot be read refuses the run at once.
-std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& model) {
-    std::string golden;
-    if (!req.expect.empty()) {
-        golden = readCodegenText(req.expect, req.maxCodegenBytes);
-        checkCodegen(req.expect, golden);
-    }
+// and checked first, so a golden file that cannot be read refuses the run at once. Its text is not
+// kept through the run (the comparison reads the file again, a piece at a time).
+void checkOutputs(const RunOptions& req, const zorva::runner::Model& model) {
+    if (!req.expect.empty()) checkCodegen(req.expect, readCodegenText(req.expect, req.maxCodegenBytes));
     if (!req.expect.empty() && !model.runCodegen)
         refuse("--expect " + named(req.expect) +
                ": the model's phases leave out codegen, so there is no code-generation output to compare");
@@ -157,7 +157,6 @@ std::string checkOutputs(const RunOptions& req, const zorva::runner::Model& mode
         refuse("--rtw " + named(req.rtw) +
                ": the model's phases leave out codegen, so there is no code-generation file to write");
     checkFiles(req);
-    return golden;
 }
 
 // Step 2, in this process: the model run on the modules (telling options.progress where it is).
@@ -243,17 +242,24 @@ int print(const RunOptions& req, const zorva::report::ReportView& view) {
     return view.summary.exitStatus;
 }
 
-// Takes what is written and tells whether it is, byte for byte, the text it was made with.
+// Takes what is written and tells whether it is, byte for byte, what the file it was made with
+// holds, reading the file as the writing goes.
 class SameBytes : public std::streambuf {
 public:
-    explicit SameBytes(std::string_view expected) : expected_(expected) {}
-    bool same() const { return same_ && at_ == expected_.size(); }
+    explicit SameBytes(std::istream& expected) : expected_(expected) {}
+    // The whole file read and every byte the same.
+    bool same() {
+        return same_ && expected_.peek() == std::istream::traits_type::eof() && !expected_.bad();
+    }
 
 protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override {
-        const auto size = static_cast<std::size_t>(n);
-        if (same_) same_ = expected_.substr(at_, size) == std::string_view(s, size);
-        at_ += size;
+        for (std::streamsize done = 0; same_ && done < n;) {
+            const std::streamsize part = std::min<std::streamsize>(n - done, sizeof buffer_);
+            expected_.read(buffer_, part);
+            same_ = expected_.gcount() == part && std::memcmp(buffer_, s + done, static_cast<std::size_t>(part)) == 0;
+            done += part;
+        }
         return n;
     }
     int_type overflow(int_type c) override {
@@ -264,27 +270,30 @@ protected:
     }
 
 private:
-    std::string_view expected_;
-    std::size_t at_ = 0;
+    std::istream& expected_;
+    char buffer_[64 * 1024];
     bool same_ = true;
 };
 
 // --expect: this run's output compared with the saved file as both hold the records. The output
-// is laid out against the saved text first: the same bytes are the same records (the saved file
-// was read whole before the run), and nothing is kept. Otherwise the two texts are compared as
-// diff compares them.
-zorva::runner::CodegenDiff compare(const std::string& golden, const zorva::runner::RunReport& report) {
-    SameBytes sameBytes(golden);
-    std::ostream laidOut(&sameBytes);
-    zorva::runner::writeCodegenFile(laidOut, report);
-    std::optional<zorva::runner::CodegenDiff> diff;
-    if (sameBytes.same()) {
-        diff.emplace();
-    } else {
-        const std::string output = zorva::runner::codegenFile(report);
-        diff = zorva::runner::diffInOrder(golden, output);
-        if (!diff) diff = zorva::runner::diffTexts(golden, output);
+// is laid out against the file's bytes first, read as it goes: the same bytes are the same records,
+// and nothing is kept. Otherwise the file is read whole (and checked again, as it was before the
+// run) and the two texts are compared as diff compares them.
+zorva::runner::CodegenDiff compare(const RunOptions& req, const zorva::runner::RunReport& report) {
+    {
+        std::ifstream saved(zorva::platform::pathFromUtf8(req.expect), std::ios::binary);
+        if (saved) {
+            auto sameBytes = std::make_unique<SameBytes>(saved);
+            std::ostream laidOut(sameBytes.get());
+            zorva::runner::writeCodegenFile(laidOut, report);
+            if (sameBytes->same()) return {};
+        }
     }
+    const std::string golden = readCodegenText(req.expect, req.maxCodegenBytes);
+    checkCodegen(req.expect, golden);
+    const std::string output = zorva::runner::codegenFile(report);
+    std::optional<zorva::runner::CodegenDiff> diff = zorva::runner::diffInOrder(golden, output);
+    if (!diff) diff = zorva::runner::diffTexts(golden, output);
     return std::move(*diff);
 }
 
@@ -321,11 +330,11 @@ int run(const RunOptions& req) {
         text = std::move(read.text);
         model = std::move(*read.model);
     }
-    const auto golden = checkOutputs(req, model);
+    checkOutputs(req, model);
     if (req.isolate) return runIsolated(req, text, model);
     const zorva::runner::RunReport report = execute(req, model);
     std::optional<zorva::runner::CodegenDiff> diff;
-    if (!req.expect.empty()) diff = compare(golden, report);
+    if (!req.expect.empty()) diff = compare(req, report);
     if (diff && !req.junit.empty())
         writeReport(req.junit, [&](std::ostream& out) {
             const auto produced = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
