@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,20 +43,31 @@ void eachField(D& d, F& f) {
     f(d.registeredTypes);
 }
 
+// The fields of a port, a sample time or a host request, in the one order both directions take.
 template <class P, class F>
-void eachPortField(P& p, F& f) {
-    f(p.width);
-    f(p.type);
-    if constexpr (std::is_base_of_v<zorva::host::InputPortFields, std::remove_const_t<P>>) {
-        f(p.directFeedthrough);
-        f(p.overwritable);
-        f(p.optimOpts);
-        f(p.frame);
-    } else {
-        f(p.sampleTime);
+void eachMember(P& p, F& f) {
+    using T = std::remove_const_t<P>;
+    if constexpr (std::is_same_v<T, SampleTime>) {
+        f(p.period);
         f(p.offset);
+    } else if constexpr (std::is_same_v<T, GenericCall>) {
+        f(p.code);
+        f(p.value);
+        f(p.data);
+    } else {
+        f(p.width);
+        f(p.type);
+        if constexpr (std::is_base_of_v<zorva::host::InputPortFields, T>) {
+            f(p.directFeedthrough);
+            f(p.overwritable);
+            f(p.optimOpts);
+            f(p.frame);
+        } else {
+            f(p.sampleTime);
+            f(p.offset);
+        }
+        f(p.dims);
     }
-    f(p.dims);
 }
 
 template <class T>
@@ -67,9 +79,11 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
+// A value laid out field by field (eachMember).
 template <class T>
-struct IsPort : std::bool_constant<std::is_base_of_v<zorva::host::InputPortFields, T> ||
-                                   std::is_base_of_v<zorva::host::OutputPortFields, T>> {};
+struct HasMembers : std::bool_constant<std::is_base_of_v<zorva::host::InputPortFields, T> ||
+                                       std::is_base_of_v<zorva::host::OutputPortFields, T> ||
+                                       std::is_same_v<T, SampleTime> || std::is_same_v<T, GenericCall>> {};
 
 // Lays values out: a plain value by its bytes, an optional as a flag and its value, a list as its
 // length and its items, a port, sample time or host request field by field. Sizing (at == nullptr)
@@ -95,15 +109,8 @@ struct Writer {
                 put(v.data(), v.size() * sizeof(typename T::value_type));
             else
                 for (const auto& item : v) (*this)(item);
-        } else if constexpr (IsPort<T>::value) {
-            eachPortField(v, *this);
-        } else if constexpr (std::is_same_v<T, SampleTime>) {
-            (*this)(v.period);
-            (*this)(v.offset);
-        } else if constexpr (std::is_same_v<T, GenericCall>) {
-            (*this)(v.code);
-            (*this)(v.value);
-            (*this)(v.data);
+        } else if constexpr (HasMembers<T>::value) {
+            eachMember(v, *this);
         } else {
             static_assert(std::is_trivially_copyable_v<T>);
             put(&v, sizeof(T));
@@ -140,15 +147,8 @@ struct Reader {
                 v.reserve(n);
                 for (std::uint32_t i = 0; i < n; ++i) (*this)(v.emplace_back());
             }
-        } else if constexpr (IsPort<T>::value) {
-            eachPortField(v, *this);
-        } else if constexpr (std::is_same_v<T, SampleTime>) {
-            (*this)(v.period);
-            (*this)(v.offset);
-        } else if constexpr (std::is_same_v<T, GenericCall>) {
-            (*this)(v.code);
-            (*this)(v.value);
-            (*this)(v.data);
+        } else if constexpr (HasMembers<T>::value) {
+            eachMember(v, *this);
         } else {
             static_assert(std::is_trivially_copyable_v<T>);
             need(sizeof(T));
