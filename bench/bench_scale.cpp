@@ -190,6 +190,8 @@ int phases(const std::string& path, const std::string& dir) {
     std::string text = slurp(path);
     zorva::runner::ModelLimits limits;
     limits.blocks = std::size_t{1} << 40;
+    limits.bytes = std::size_t{1} << 40;
+    limits.blockSteps = 1LL << 60;
     zorva::runner::Model model = zorva::runner::parseModel(
         text, [](const std::string& sf) { return zorva::catalog::paramNames(sf); }, limits);
     text = std::string();
