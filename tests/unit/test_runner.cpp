@@ -5,7 +5,9 @@
 #include <zrun/facts_json.hpp>
 #include <zrun/wiring.hpp>
 
+#include <bit>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -437,4 +439,94 @@ TEST(CompactHolders, PackedDeclarationsGiveBackEveryFieldAsDeclared) {
     EXPECT_FALSE(fewInto.options.has_value());
     EXPECT_FALSE(fewInto.counts.continuousStates.has_value());
     EXPECT_TRUE(fewInto.inputs.empty() && fewInto.outputs.empty() && fewInto.callSystemOutputs.empty());
+}
+
+// The packing keeps small values in a byte or two; the largest and the most negative of each field,
+// the doubles it tells apart by their bits (0, -0, -1, NaN, the smallest and largest), and lists
+// of optional flags of every length in a group of four come back exactly as declared.
+TEST(CompactHolders, PackedDeclarationsKeepEveryValueBitForBit) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> doubles = {0.0,  -0.0, -1.0, 1.0, nan, std::numeric_limits<double>::denorm_min(),
+                                         -std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                                         0.001};
+    auto bits = [](const std::optional<double>& v) {
+        return v ? std::optional<std::uint64_t>(std::bit_cast<std::uint64_t>(*v)) : std::nullopt;
+    };
+    struct Case {
+        int whole;
+        unsigned word;
+        std::size_t flags;  // how many tunable flags
+    };
+    for (const Case& c : {Case{0, 0u, 0}, Case{-1, 1u, 1}, Case{kMin, 0xFFFFFFFFu, 4}, Case{kMax, 0x80u, 5},
+                          Case{-64, 0x3FFFu, 7}, Case{64, 0x4000u, 9}, Case{kMin + 1, 127u, 13}}) {
+        SCOPED_TRACE("whole " + std::to_string(c.whole) + ", flags " + std::to_string(c.flags));
+        zorva::host::Declarations d;
+        d.paramsExpected = c.whole;
+        for (std::size_t k = 0; k < c.flags; ++k)
+            d.tunable.push_back(k % 3 == 0 ? std::nullopt : std::optional<bool>(k % 3 == 2));
+        zorva::host::InputPort in;
+        in.width = c.whole;
+        in.type = c.whole;
+        in.optimOpts = c.word;
+        in.frame = FRAME_YES;
+        in.dims = std::vector<int>{c.whole, kMax, kMin, 0};
+        d.inputs = {in};
+        for (double v : doubles) {
+            zorva::host::OutputPort out;
+            out.sampleTime = v;
+            out.offset = -v;
+            d.outputs.push_back(out);
+            d.sampleTimes.push_back({v, std::nullopt});
+        }
+        d.sampleTimeCount = c.whole;
+        d.options = c.word;
+        d.simStateCompliance = c.whole;
+        d.explicitFcssCtrl = false;
+        d.callSystemOutputs = {c.whole, kMax, kMin};
+        d.counts.continuousStates = c.whole;
+        d.counts.nonsampledZcs = kMin;
+        d.counts.modes = kMax;
+        zorva::host::GenericCall call;
+        call.code = kMin;
+        call.value = c.whole;
+        call.data = std::array<std::int32_t, 4>{kMin, kMax, c.whole, -1};
+        d.genericCalls = {call};
+        d.registeredTypes = {c.whole, kMax};
+
+        const auto u = zorva::runner::PackedDeclarations(d).unpack();
+        EXPECT_EQ(u.paramsExpected, c.whole);
+        EXPECT_EQ(u.tunable, d.tunable);
+        ASSERT_EQ(u.inputs.size(), 1u);
+        EXPECT_EQ(u.inputs[0].width, c.whole);
+        EXPECT_EQ(u.inputs[0].type, c.whole);
+        EXPECT_EQ(u.inputs[0].optimOpts, c.word);
+        EXPECT_EQ(u.inputs[0].frame, FRAME_YES);
+        EXPECT_FALSE(u.inputs[0].directFeedthrough.has_value());
+        EXPECT_EQ(u.inputs[0].dims, in.dims);
+        ASSERT_EQ(u.outputs.size(), doubles.size());
+        ASSERT_EQ(u.sampleTimes.size(), doubles.size());
+        for (std::size_t k = 0; k < doubles.size(); ++k) {
+            EXPECT_EQ(bits(u.outputs[k].sampleTime), bits(doubles[k])) << k;
+            EXPECT_EQ(bits(u.outputs[k].offset), bits(-doubles[k])) << k;
+            EXPECT_EQ(bits(u.sampleTimes[k].period), bits(doubles[k])) << k;
+            EXPECT_FALSE(u.sampleTimes[k].offset.has_value()) << k;
+            EXPECT_EQ(u.outputs[k].width, DYNAMICALLY_SIZED) << k;
+        }
+        EXPECT_EQ(u.sampleTimeCount, c.whole);
+        EXPECT_EQ(u.options, c.word);
+        EXPECT_EQ(u.simStateCompliance, c.whole);
+        EXPECT_EQ(u.explicitFcssCtrl, false);
+        EXPECT_EQ(u.callSystemOutputs, d.callSystemOutputs);
+        EXPECT_EQ(u.counts.continuousStates, c.whole);
+        EXPECT_EQ(u.counts.nonsampledZcs, kMin);
+        EXPECT_EQ(u.counts.modes, kMax);
+        EXPECT_FALSE(u.counts.realWork.has_value());
+        ASSERT_EQ(u.genericCalls.size(), 1u);
+        EXPECT_EQ(u.genericCalls[0].code, kMin);
+        EXPECT_EQ(u.genericCalls[0].value, c.whole);
+        EXPECT_EQ(u.genericCalls[0].data, call.data);
+        EXPECT_EQ(u.registeredTypes, d.registeredTypes);
+    }
 }

@@ -2,8 +2,10 @@
 #include <zrun/packed_declarations.hpp>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -78,6 +80,10 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
 
 // A value laid out field by field (eachMember).
 template <class T>
@@ -85,75 +91,210 @@ struct HasMembers : std::bool_constant<std::is_base_of_v<zorva::host::InputPortF
                                        std::is_base_of_v<zorva::host::OutputPortFields, T> ||
                                        std::is_same_v<T, SampleTime> || std::is_same_v<T, GenericCall>> {};
 
-// Lays values out: a plain value by its bytes, an optional as a flag and its value, a list as its
-// length and its items, a port, sample time or host request field by field. Sizing (at == nullptr)
-// counts the bytes the same walk writes.
+// A whole number laid out as a variable-length number: an int or an enumeration, never bool.
+template <class T>
+inline constexpr bool kWhole = (std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>;
+
+// An optional whole number.
+template <class T>
+struct IsOptionalWhole : std::false_type {};
+template <class T>
+struct IsOptionalWhole<std::optional<T>> : std::bool_constant<kWhole<T>> {};
+
+template <class T>
+using WholeOf = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+
+// A whole number as an unsigned one with small magnitudes small: a signed one zigzagged (0, -1,
+// 1, -2 ... as 0, 1, 2, 3 ...), an unsigned one as it is.
+template <class T>
+std::uint64_t toUnsigned(T v) {
+    using W = WholeOf<T>;
+    const auto w = static_cast<W>(v);
+    if constexpr (std::is_signed_v<W>) {
+        const auto x = static_cast<std::int64_t>(w);
+        return (static_cast<std::uint64_t>(x) << 1) ^ static_cast<std::uint64_t>(x >> 63);
+    } else {
+        return static_cast<std::uint64_t>(w);
+    }
+}
+
+[[noreturn]] void corrupt(const char* what) { throw std::logic_error(std::string("packed declarations: ") + what); }
+
+template <class T>
+T fromUnsigned(std::uint64_t u) {
+    using W = WholeOf<T>;
+    if constexpr (std::is_signed_v<W>) {
+        const auto x = static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+        if (x < std::numeric_limits<W>::min() || x > std::numeric_limits<W>::max()) corrupt("number out of range");
+        return static_cast<T>(static_cast<W>(x));
+    } else {
+        if (u > std::numeric_limits<W>::max()) corrupt("number out of range");
+        return static_cast<T>(static_cast<W>(u));
+    }
+}
+
+// What an optional double holds, in its first byte: nothing, the two values sample times hold
+// most (0 and -1, by their bits), or eight bytes that follow.
+enum : std::uint8_t { kNoDouble, kZero, kMinusOne, kBits };
+const std::uint64_t kZeroBits = std::bit_cast<std::uint64_t>(0.0);
+const std::uint64_t kMinusOneBits = std::bit_cast<std::uint64_t>(-1.0);
+
+// Lays values out, most in a byte or two: a whole number as a variable-length number (seven bits a
+// byte, the lowest first, the high bit saying another follows), an optional one as the same
+// number plus one (0: unset), an optional bool in one byte (0 unset, 1 false, 2 true) and a list of
+// them four to a byte, an optional double as a tag (kNoDouble ... kBits) and its bytes when they
+// are needed, any other optional as a flag and its value, a list as its length and its items, a
+// port, sample time or host request field by field. Sizing (at == nullptr) counts the bytes the
+// same walk writes.
 struct Writer {
     std::byte* at = nullptr;
     std::size_t size = 0;
 
+    void byte(std::uint8_t b) {
+        if (at) at[size] = std::byte{b};
+        ++size;
+    }
     void put(const void* p, std::size_t n) {
         if (at && n) std::memcpy(at + size, p, n);
         size += n;
     }
+    void number(std::uint64_t u) {
+        for (; u >= 0x80; u >>= 7) byte(static_cast<std::uint8_t>(u | 0x80));
+        byte(static_cast<std::uint8_t>(u));
+    }
+    static std::uint8_t tri(const std::optional<bool>& v) { return v ? (*v ? 2 : 1) : 0; }
+
     template <class T>
     void operator()(const T& v) {
-        if constexpr (IsOptional<T>::value) {
-            const auto set = static_cast<std::uint8_t>(v.has_value());
-            put(&set, 1);
+        if constexpr (std::is_same_v<T, std::optional<bool>>) {
+            byte(tri(v));
+        } else if constexpr (std::is_same_v<T, std::optional<double>>) {
+            if (!v) return byte(kNoDouble);
+            const auto bits = std::bit_cast<std::uint64_t>(*v);
+            if (bits == kZeroBits) return byte(kZero);
+            if (bits == kMinusOneBits) return byte(kMinusOne);
+            byte(kBits);
+            put(&bits, sizeof bits);
+        } else if constexpr (IsOptionalWhole<T>::value) {
+            static_assert(sizeof(typename T::value_type) <= 4);  // plus one stays within 64 bits
+            number(v ? toUnsigned(*v) + 1 : 0);
+        } else if constexpr (IsOptional<T>::value) {
+            byte(v.has_value() ? 1 : 0);
             if (v) (*this)(*v);
         } else if constexpr (IsVector<T>::value) {
-            const auto n = static_cast<std::uint32_t>(v.size());
-            put(&n, sizeof n);
-            if constexpr (std::is_arithmetic_v<typename T::value_type>)
-                put(v.data(), v.size() * sizeof(typename T::value_type));
-            else
+            number(v.size());
+            if constexpr (std::is_same_v<typename T::value_type, std::optional<bool>>) {
+                for (std::size_t i = 0; i < v.size(); i += 4) {
+                    std::uint8_t b = 0;
+                    for (std::size_t k = 0; k < 4 && i + k < v.size(); ++k)
+                        b = static_cast<std::uint8_t>(b | tri(v[i + k]) << (2 * k));
+                    byte(b);
+                }
+            } else {
                 for (const auto& item : v) (*this)(item);
+            }
+        } else if constexpr (IsArray<T>::value) {
+            for (const auto& item : v) (*this)(item);
         } else if constexpr (HasMembers<T>::value) {
             eachMember(v, *this);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            byte(v ? 1 : 0);
+        } else if constexpr (kWhole<T>) {
+            number(toUnsigned(v));
         } else {
-            static_assert(std::is_trivially_copyable_v<T>);
-            put(&v, sizeof(T));
+            static_assert(std::is_same_v<T, double>);
+            const auto bits = std::bit_cast<std::uint64_t>(v);
+            put(&bits, sizeof bits);
         }
     }
 };
 
-// Reads them back in the same order.
+// Reads them back in the same order; bytes that end early or hold what no walk writes are refused.
 struct Reader {
     const std::byte* at;
     const std::byte* end;
 
-    void need(std::size_t n) const {
-        if (static_cast<std::size_t>(end - at) < n) throw std::logic_error("packed declarations: cut short");
+    std::uint8_t byte() {
+        if (at == end) corrupt("cut short");
+        return static_cast<std::uint8_t>(*at++);
     }
+    std::uint64_t number() {
+        std::uint64_t u = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const std::uint8_t b = byte();
+            u |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return u;
+        }
+        corrupt("number too long");
+    }
+    static std::optional<bool> tri(std::uint8_t b) {
+        if (b > 2) corrupt("not an optional bool");
+        return b ? std::optional<bool>(b == 2) : std::nullopt;
+    }
+    double bits() {
+        if (static_cast<std::size_t>(end - at) < sizeof(std::uint64_t)) corrupt("cut short");
+        std::uint64_t u = 0;
+        std::memcpy(&u, at, sizeof u);
+        at += sizeof u;
+        return std::bit_cast<double>(u);
+    }
+    // A list's length, refused when fewer bytes are left than its items take at least.
+    std::size_t length(std::size_t perByte) {
+        const std::uint64_t n = number();
+        if (n / perByte > static_cast<std::uint64_t>(end - at)) corrupt("list longer than its bytes");
+        return static_cast<std::size_t>(n);
+    }
+
     template <class T>
     void operator()(T& v) {
-        if constexpr (IsOptional<T>::value) {
-            need(1);
-            const bool set = *at++ != std::byte{0};
+        if constexpr (std::is_same_v<T, std::optional<bool>>) {
+            v = tri(byte());
+        } else if constexpr (std::is_same_v<T, std::optional<double>>) {
+            switch (byte()) {
+                case kNoDouble: v.reset(); break;
+                case kZero: v = 0.0; break;
+                case kMinusOne: v = -1.0; break;
+                case kBits: v = bits(); break;
+                default: corrupt("not an optional double");
+            }
+        } else if constexpr (IsOptionalWhole<T>::value) {
+            const std::uint64_t u = number();
+            if (u == 0)
+                v.reset();
+            else
+                v = fromUnsigned<typename T::value_type>(u - 1);
+        } else if constexpr (IsOptional<T>::value) {
+            const std::uint8_t set = byte();
+            if (set > 1) corrupt("not a flag");
             v.reset();
             if (set) (*this)(v.emplace());
         } else if constexpr (IsVector<T>::value) {
-            std::uint32_t n = 0;
-            (*this)(n);
-            if constexpr (std::is_arithmetic_v<typename T::value_type>) {
-                const std::size_t bytes = std::size_t{n} * sizeof(typename T::value_type);
-                need(bytes);
+            if constexpr (std::is_same_v<typename T::value_type, std::optional<bool>>) {
+                const std::size_t n = length(4);
                 v.resize(n);
-                if (bytes) std::memcpy(v.data(), at, bytes);
-                at += bytes;
+                for (std::size_t i = 0; i < n; i += 4) {
+                    const std::uint8_t b = byte();
+                    for (std::size_t k = 0; k < 4 && i + k < n; ++k) v[i + k] = tri((b >> (2 * k)) & 3);
+                }
             } else {
+                const std::size_t n = length(1);
                 v.clear();
                 v.reserve(n);
-                for (std::uint32_t i = 0; i < n; ++i) (*this)(v.emplace_back());
+                for (std::size_t i = 0; i < n; ++i) (*this)(v.emplace_back());
             }
+        } else if constexpr (IsArray<T>::value) {
+            for (auto& item : v) (*this)(item);
         } else if constexpr (HasMembers<T>::value) {
             eachMember(v, *this);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            const std::uint8_t b = byte();
+            if (b > 1) corrupt("not a bool");
+            v = b == 1;
+        } else if constexpr (kWhole<T>) {
+            v = fromUnsigned<T>(number());
         } else {
-            static_assert(std::is_trivially_copyable_v<T>);
-            need(sizeof(T));
-            std::memcpy(&v, at, sizeof(T));
-            at += sizeof(T);
+            static_assert(std::is_same_v<T, double>);
+            v = bits();
         }
     }
 };
@@ -197,6 +338,7 @@ void PackedDeclarations::unpack(Declarations& into) const {
     // Every field is read, each list cleared or resized first: only the lists' room is kept.
     Reader r{bytes_.get(), bytes_.get() + size_};
     eachField(into, r);
+    if (r.at != r.end) corrupt("bytes left over");
 }
 
 }  // namespace zorva::runner

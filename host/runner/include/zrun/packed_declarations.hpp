@@ -1,6 +1,6 @@
 // What a block declared, as a report keeps it: the plain declarations laid out in one buffer of
-// their own size (a few bytes for each value set, one for each left unset), unpacked when a
-// writer or a test reads them.
+// their own size (most values in a byte or two, one for each left unset), unpacked when a writer
+// or a test reads them.
 #pragma once
 
 #include <zhost/instance.hpp>
