@@ -119,6 +119,32 @@ TEST(ModelSchema, TheReaderTakesTheSchemaKey) {
     }
 }
 
+// Block names must differ however many blocks there are: a name met again is refused wherever
+// it stands (first and last, neighbours, far apart), and many distinct names all pass.
+TEST(ModelReader, ANameGivenTwiceIsRefusedAmongManyBlocks) {
+    auto model = [](int n, int again, int as) {
+        std::string s = R"({"blocks": [)";
+        for (int i = 0; i < n; ++i)
+            s += std::string(i ? "," : "") + R"({"name": "W)" + std::to_string(i == again ? as : i) +
+                 R"(", "sfunction": "Watchdog_Indep", "params": ["1", "x"]})";
+        return s + "]}";
+    };
+    EXPECT_EQ(zorva::runner::parseModel(model(5000, -1, 0)).blocks.size(), 5000u);
+    const struct {
+        int n, again, as;
+    } cases[] = {{2, 1, 0}, {5000, 4999, 0}, {5000, 1, 0}, {5000, 2501, 2500}, {5000, 4999, 4998}};
+    for (const auto& c : cases) {
+        try {
+            zorva::runner::parseModel(model(c.n, c.again, c.as));
+            ADD_FAILURE() << "blocks[" << c.again << "] named as blocks[" << c.as << "] was taken";
+        } catch (const zorva::runner::ModelError& e) {
+            const std::string says = "blocks[" + std::to_string(c.again) + "].name: \"W" + std::to_string(c.as) +
+                                     "\" is also the name of blocks[" + std::to_string(c.as) + "]";
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(Positions, EachPathAtItsKeyOrElement) {
     const std::string text =
         "{\n"

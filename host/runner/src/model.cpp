@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -181,6 +183,36 @@ private:
     std::map<std::string, std::optional<Kind>, std::less<>> kinds_;
 };
 
+// Whether no two blocks share a name. A model may have a million blocks, so the names go into one
+// open-addressed table (no node per name): each slot holds a block's index and 32 bits of its
+// name's hash, half the slots or more stay empty, and a name is compared only where those bits
+// match.
+bool namesUnique(const std::vector<ModelBlock>& blocks) {
+    if (blocks.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        std::unordered_set<std::string_view> seen;
+        for (const auto& b : blocks)
+            if (!seen.insert(b.name).second) return false;
+        return true;
+    }
+    const std::size_t mask = std::bit_ceil(2 * blocks.size() + 1) - 1;
+    std::vector<std::uint64_t> slots(mask + 1, 0);  // (hash bits << 32) | (index + 1); 0: empty
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::string& name = blocks[i].name;
+        const std::size_t hash = std::hash<std::string_view>{}(name);
+        const std::uint64_t bits = static_cast<std::uint64_t>(hash >> 32 ^ hash) << 32;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint64_t slot = slots[at];
+            if (slot == 0) {
+                slots[at] = bits | (i + 1);
+                break;
+            }
+            if ((slot & ~std::uint64_t{0xFFFFFFFF}) == bits && blocks[(slot & 0xFFFFFFFF) - 1].name == name)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The common case read straight from the parser's events, in one pass: each block is filled as
 // its events come, and the checks of checkModelText (size, depth, NUL, keys given twice, the
 // number of blocks) ride on the same events. It takes only a model that is right in every
@@ -194,10 +226,7 @@ public:
     // False when the model is not read here (nothing of model is then to be used).
     bool finish() {
         if (!rootSeen_ || !(rootFields_ & bit(kBlocks))) return false;
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(m_.blocks.size());
-        for (const auto& b : m_.blocks)
-            if (!seen.insert(b.name).second) return false;
+        if (!namesUnique(m_.blocks)) return false;
         return !(m_.runSimulation && m_.steps > 0 &&
                  m_.blocks.size() > static_cast<std::size_t>(limits_.blockSteps / m_.steps));
     }
