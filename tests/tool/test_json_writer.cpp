@@ -30,7 +30,7 @@ std::string asDocument(const zorva::report::ReportView& view) {
     ojson doc;
     doc["blocks"] = ojson::array();
     for (const auto& v : view.blocks)
-        doc["blocks"].push_back(zorva::runner::toJson(*v.run, s.run->host->types, v.labels));
+        doc["blocks"].push_back(zorva::runner::toJson(*v.run, s.run->host->types, *v.labels));
     doc["lint"] = ojson::array();
     for (const auto& f : s.lint()) doc["lint"].push_back(zorva::lint::toJson(f));
     ojson summary = {{"blocks", s.blocks},

@@ -11,6 +11,7 @@
 
 #include <ztexts/texts.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -45,9 +46,9 @@ TEST(ReportView, HoldsEachBlocksLabelsAndFindingsAndTheRunsCounts) {
         for (const auto& p : v.model->params) texts.emplace_back(p.text);
         std::vector<std::string> inputs;
         for (auto l : zorva::catalog::portLabels(*info, zorva::PortGroup::Input, texts)) inputs.emplace_back(l);
-        EXPECT_EQ(v.labels.inputs, inputs) << v.index;
+        EXPECT_EQ(v.labels->inputs, inputs) << v.index;
     }
-    EXPECT_FALSE(view.blocks[0].labels.inputs.empty()) << "a GPIO block's inputs are its pins";
+    EXPECT_FALSE(view.blocks[0].labels->inputs.empty()) << "a GPIO block's inputs are its pins";
 
     // Lint's findings first, then the wiring warnings; each on every block it names.
     const auto lint = zorva::lint::lintModel(model);
@@ -107,7 +108,7 @@ TEST(ReportView, EveryWriterShowsTheViewsFindings) {
     EXPECT_EQ(j["summary"]["warnings"], view.summary.warnings());
     EXPECT_EQ(j["summary"]["exit_status"], 1);
     EXPECT_EQ(j["summary"]["version"], "9.9");
-    EXPECT_EQ(j["blocks"][0]["update"]["inputs"][0]["label"], view.blocks[0].labels.inputs[0]);
+    EXPECT_EQ(j["blocks"][0]["update"]["inputs"][0]["label"], view.blocks[0].labels->inputs[0]);
     for (const auto& f : view.summary.findings)
         EXPECT_NE(html.str().find("[" + f.rule + "]"), std::string::npos) << f.rule;
     EXPECT_NE(html.str().find("<title>ZORVA model report: m.json</title>"), std::string::npos);
@@ -146,14 +147,16 @@ TEST(ReportView, LabelsEveryKindsPortsAsTheCatalogueDoesForEachBlocksTexts) {
             for (auto t : zorva::catalog::portLabels(*info, g, texts)) l.emplace_back(t);
             return l;
         };
-        EXPECT_EQ(v.labels.inputs, want(zorva::PortGroup::Input)) << mb.sfunction << " block " << i;
-        EXPECT_EQ(v.labels.outputs, want(zorva::PortGroup::Output)) << mb.sfunction << " block " << i;
-        EXPECT_EQ(v.labels.elements, want(zorva::PortGroup::Element)) << mb.sfunction << " block " << i;
-        labelled += !v.labels.inputs.empty() + !v.labels.outputs.empty() + !v.labels.elements.empty();
-        // The same block seen without the shared lookup.
-        const auto alone = zorva::report::blockView(i, mb, run);
-        EXPECT_EQ(alone.labels.inputs, v.labels.inputs);
-        EXPECT_EQ(alone.labels.elements, v.labels.elements);
+        EXPECT_EQ(v.labels->inputs, want(zorva::PortGroup::Input)) << mb.sfunction << " block " << i;
+        EXPECT_EQ(v.labels->outputs, want(zorva::PortGroup::Output)) << mb.sfunction << " block " << i;
+        EXPECT_EQ(v.labels->elements, want(zorva::PortGroup::Element)) << mb.sfunction << " block " << i;
+        labelled += !v.labels->inputs.empty() + !v.labels->outputs.empty() + !v.labels->elements.empty();
+        // The same block seen without the lookups of the blocks before it.
+        zorva::report::KindCache fresh;
+        const auto alone = zorva::report::blockView(i, mb, run, fresh);
+        EXPECT_EQ(alone.labels->inputs, v.labels->inputs);
+        EXPECT_EQ(alone.labels->outputs, v.labels->outputs);
+        EXPECT_EQ(alone.labels->elements, v.labels->elements);
     }
     EXPECT_GT(labelled, 0u) << "the fills label some ports";
 
@@ -161,32 +164,53 @@ TEST(ReportView, LabelsEveryKindsPortsAsTheCatalogueDoesForEachBlocksTexts) {
     const auto unknown = modelOf(R"({"blocks": [{"sfunction": "No_Such_Block", "params": ["on"]}]})");
     const auto v = zorva::report::blockView(0, unknown.blocks[0], run, kinds);
     EXPECT_TRUE(v.params.empty());
-    EXPECT_TRUE(v.labels.inputs.empty() && v.labels.outputs.empty() && v.labels.elements.empty());
+    EXPECT_TRUE(v.labels->inputs.empty() && v.labels->outputs.empty() && v.labels->elements.empty());
 }
 
 // A finding stands on every block whose name it gives, as often as it gives it, in the findings'
-// order.
+// order: a name the model gives twice on both blocks, and a finding naming hundreds of blocks on
+// each of them.
 TEST(ReportView, PutsEachFindingOnEveryBlockItNames) {
-    const auto model = modelOf(R"({"blocks": [
-        {"name": "P", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
-        {"name": "Q", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
-        {"name": "R", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
-        {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"], "input_types": {"3": "uint8"}}]})");
-    const auto run = zorva::test::run(model);
-    const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, false});
-    const auto& findings = view.summary.findings;
-    std::size_t placed = 0;
-    for (std::size_t i = 0; i < view.blocks.size(); ++i) {
-        std::vector<std::size_t> want;
-        for (std::size_t f = 0; f < findings.size(); ++f)
-            for (const auto& name : findings[f].blocks)
-                if (name == run.blocks[i].name) want.push_back(f);
-        EXPECT_EQ(view.blocks[i].findings, want) << run.blocks[i].name << " (block " << i << ")";
-        placed += want.size();
+    auto pin = [](const std::string& name, const char* pins) {
+        nlohmann::json params = {{"Port_name", "GPIOA"}};
+        for (const char* p = pins; *p; ++p) params[std::string("Pin") + *p] = "on";
+        return nlohmann::json{{"name", name}, {"sfunction", "Pin_Output"}, {"params", params}}.dump();
+    };
+    const std::string watchdog =
+        R"({"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"], "input_types": {"3": "uint8"}})";
+    std::string many;
+    for (int i = 0; i < 600; ++i) many += pin("B" + std::to_string(i), i % 3 ? "01" : "0") + ",";
+    struct Case {
+        const char* what;
+        std::string blocks;
+        std::size_t placedAtLeast;
+        std::size_t renamed = 0;  // a block given the name of the first (the file's reader refuses that)
+    };
+    const std::vector<Case> cases = {
+        {"three blocks on one pin", pin("P", "0") + "," + pin("Q", "0") + "," + pin("R", "0") + "," + watchdog, 4},
+        {"a name given twice", pin("P", "0") + "," + pin("Q", "0") + "," + pin("S", "01") + "," + watchdog, 5, 2},
+        {"hundreds of names", many + pin("C", "1") + "," + watchdog, 1000, 601},
+    };
+    for (const auto& c : cases) {
+        auto model = modelOf("{\"blocks\": [" + c.blocks + "]}");
+        if (c.renamed) model.blocks[c.renamed].name = model.blocks[0].name;
+        const auto run = zorva::test::run(model);
+        const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, false});
+        const auto& findings = view.summary.findings;
+        std::size_t placed = 0;
+        for (std::size_t i = 0; i < view.blocks.size(); ++i) {
+            std::vector<std::size_t> want;
+            for (std::size_t f = 0; f < findings.size(); ++f)
+                for (const auto& name : findings[f].blocks)
+                    if (name == run.blocks[i].name) want.push_back(f);
+            const auto on = view.blocks[i].findings;
+            EXPECT_EQ(std::vector<std::size_t>(on.begin(), on.end()), want)
+                << c.what << ": " << run.blocks[i].name << " (block " << i << ")";
+            placed += want.size();
+        }
+        EXPECT_FALSE(view.blocks[0].findings.empty()) << c.what << ": the pin written by several blocks";
+        EXPECT_GE(placed, c.placedAtLeast) << c.what;
     }
-    EXPECT_FALSE(view.blocks[0].findings.empty()) << "the pin written three times";
-    EXPECT_EQ(view.blocks[0].findings, view.blocks[1].findings);
-    EXPECT_GT(placed, 3u);
 }
 
 // The report for people writes a block's options as hex() does and its sample times as number()

@@ -161,7 +161,7 @@ void writeHtml(std::ostream& out, const ReportView& view) {
 
     // Each block's picture is made as its section is written, and dropped after it.
     auto pictureOfBlock = [&](const BlockView& v) {
-        BlockPicture pic = pictureOf(*v.run, *v.model, types, v.labels);
+        BlockPicture pic = pictureOf(*v.run, *v.model, types, *v.labels);
         // On each block a warning that names many blocks stands shortened (the summary holds it
         // whole), so the page grows with the model, not with its square.
         for (std::size_t f : v.findings) pic.warnings.push_back(clipText(page.findings[f].message, kMessageOnBlock));

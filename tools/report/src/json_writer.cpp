@@ -421,7 +421,7 @@ void writeJson(std::ostream& out, const ReportView& view) {
     zorva::host::Declarations decl;
     for (const auto& v : view.blocks) {
         j.item();
-        block(j, *v.run, types, v.labels, decl);
+        block(j, *v.run, types, *v.labels, decl);
     }
     j.closeArray();
     j.key("lint");

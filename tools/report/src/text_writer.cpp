@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <type_traits>
 
@@ -36,6 +37,12 @@ struct Hex {
     std::uint32_t value;
 };
 
+// "N one" or "N many", as zorva::texts::plural() writes it, without a string of its own.
+struct Counted {
+    std::size_t n;
+    std::string_view one, many;
+};
+
 // A run of the same byte, and of spaces.
 struct Repeat {
     std::size_t n;
@@ -44,6 +51,17 @@ struct Repeat {
 struct Spaces {
     std::size_t n;
 };
+
+// Whether every byte of s is printable ASCII or a line break: a count of the others, so that the
+// loop has no branch and goes many bytes a step.
+bool plainLines(std::string_view s) {
+    std::size_t other = 0;
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        other += static_cast<unsigned char>(b - 0x20) >= 0x5F && b != '\n';
+    }
+    return other == 0;
+}
 
 // The report's text, made in memory and handed to the stream in large pieces: a stream's cost per
 // insertion (its sentry and buffer calls) would otherwise be most of the writing.
@@ -69,9 +87,15 @@ public:
     }
     Text& operator<<(Key k) {
         constexpr std::size_t kWidth = 17;
+        if (k.name.size() + 2 < kWidth) {  // the usual key: laid out in its column, appended at once
+            char column[kWidth];
+            std::memset(column, ' ', kWidth);
+            std::memcpy(column + 2, k.name.data(), k.name.size());
+            out_.append(column, kWidth);
+            return *this;
+        }
         out_.append("  ");
         out_.append(k.name);
-        if (k.name.size() + 2 < kWidth) out_.append(kWidth - 2 - k.name.size(), ' ');
         return *this;
     }
     Text& operator<<(Repeat r) {
@@ -79,6 +103,7 @@ public:
         return *this;
     }
     Text& operator<<(Spaces s) { return *this << Repeat{s.n, ' '}; }
+    Text& operator<<(Counted c) { return *this << c.n << ' ' << zorva::texts::noun(c.n, c.one, c.many); }
     Text& operator<<(Hex h) {
         char buf[8];
         auto r = std::to_chars(buf, buf + sizeof buf, h.value, 16);
@@ -91,7 +116,21 @@ public:
         return *this;
     }
     std::size_t size() const { return out_.size(); }
-    // Room for a piece laid out before it is shown (a settings record), kept from block to block.
+    // What lay appends to a string, taken as it is when every byte of it stands for itself in the
+    // report (printable ASCII or a line break, lines whole): laid out in place, without a copy.
+    // Otherwise it is left in scratch, for lines() to show, and false returned.
+    template <class Lay>
+    bool appendPlainLines(Lay&& lay) {
+        const std::size_t at = out_.size();
+        lay(out_);
+        const std::string_view added = std::string_view(out_).substr(at);
+        if (added.empty() || (added.back() == '\n' && plainLines(added))) return true;
+        scratch.assign(added);
+        out_.resize(at);
+        return false;
+    }
+    // Room for a piece laid out before it is shown (a settings record, a box's name), kept from
+    // block to block.
     std::string scratch;
     // The block's declarations read back, the same way kept from block to block.
     zorva::host::Declarations decl;
@@ -154,6 +193,16 @@ std::string boxName(const std::string& name) {
     return text.substr(0, cut) + "...";
 }
 
+// The same without a copy: a short name of printable ASCII alone (most are) is its own; another
+// is made in room.
+std::string_view boxName(const std::string& name, std::string& room) {
+    if (name.size() <= kNameColumns &&
+        std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return name;
+    room = boxName(name);
+    return room;
+}
+
 // The block as a box: inputs on the left (type[width], * for direct feedthrough), outputs right.
 // Each side's texts are made in lists the Text keeps, the box's padding appended in place.
 void drawPorts(Text& os, const std::string& blockName, const zorva::host::Declarations& d,
@@ -162,7 +211,7 @@ void drawPorts(Text& os, const std::string& blockName, const zorva::host::Declar
         os << key("ports") << "none\n";
         return;
     }
-    const std::string name = boxName(blockName);
+    const std::string_view name = boxName(blockName, os.scratch);
     auto widthText = [](std::string& s, int w) {
         if (w == DYNAMICALLY_SIZED) {
             s += "any";
@@ -304,7 +353,7 @@ void update(Text& os, const BlockReport& b, const PortLabels& labels, const std:
 
 void simulation(Text& os, const BlockReport& b, const PortLabels& labels) {
     const SimulationResult& s = b.simulation;
-    os << key("simulation") << zorva::texts::plural(static_cast<std::size_t>(s.steps), "step", "steps")
+    os << key("simulation") << Counted{static_cast<std::size_t>(s.steps), "step", "steps"}
        << ": mdlOutputs " << s.outputsCalls << "x, mdlUpdate " << s.updateCalls << "x\n";
     for (int el : s.marked) {
         auto it = s.elements.find(el);
@@ -322,14 +371,14 @@ void simulation(Text& os, const BlockReport& b, const PortLabels& labels) {
 void block(Text& os, const BlockView& v, const zorva::host::DataTypeRegistry& types) {
     const BlockReport& b = *v.run;
     os << shown(b.name) << " (" << b.sfunction << "): " << (b.ok() ? "ok" : "ERROR") << "\n";
-    if (b.update.ran) update(os, b, v.labels, refusalOf(v), types);
-    if (b.simulation.ran) simulation(os, b, v.labels);
+    if (b.update.ran) update(os, b, *v.labels, refusalOf(v), types);
+    if (b.simulation.ran) simulation(os, b, *v.labels);
     if (b.codegen.ran) {
         if (b.codegen.record) {
-            os << key("record") << zorva::texts::plural(b.codegen.record->size(), "entry", "entries") << "\n";
-            os.scratch.clear();
-            b.codegen.record->appendLayout(os.scratch, "    ");
-            lines(os, os.scratch, "");
+            os << key("record") << Counted{b.codegen.record->size(), "entry", "entries"} << "\n";
+            // A record's layout is nearly always plain: shown line by line only when it is not.
+            if (!os.appendPlainLines([&](std::string& out) { b.codegen.record->appendLayout(out, "    "); }))
+                lines(os, os.scratch, "");
         }
         const auto& e = b.codegen.error;
         if (e && e != b.update.error && e != b.simulation.error)

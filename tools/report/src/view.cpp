@@ -4,30 +4,33 @@
 #include <zcatalog/catalog.hpp>
 #include <ztexts/texts.hpp>
 
-#include <map>
+#include <algorithm>
+#include <functional>
 
 namespace zorva::report {
 
 namespace {
 
+// Whether block b's texts select label l: every test of it holds (only the parameters a test
+// names are read).
+bool selects(const zorva::PortLabel& l, const zorva::runner::ModelBlock& b) {
+    for (const auto& w : l.when) {
+        if (w.test == zorva::When::Test::Always) continue;
+        const auto k = static_cast<std::size_t>(w.param);
+        std::string_view text;
+        if (k < b.params.size())
+            if (const auto p = b.params[k]; p.isText) text = p.text;
+        if (!zorva::holds(w, text)) return false;
+    }
+    return true;
+}
+
 // What the catalogue says the ports of block b stand for, with the model's texts: the kind's
-// labels walked once, each group's in their order, and only the parameters a test names read.
+// labels walked once, each group's in their order.
 zorva::runner::PortLabels labelsOf(const zorva::catalog::BlockInfo& info, const zorva::runner::ModelBlock& b) {
     zorva::runner::PortLabels out;
     for (const auto& l : info.facts.labels) {
-        bool all = true;
-        for (const auto& w : l.when) {
-            if (w.test == zorva::When::Test::Always) continue;
-            const auto k = static_cast<std::size_t>(w.param);
-            std::string_view text;
-            if (k < b.params.size())
-                if (const auto p = b.params[k]; p.isText) text = p.text;
-            if (!zorva::holds(w, text)) {
-                all = false;
-                break;
-            }
-        }
-        if (!all) continue;
+        if (!selects(l, b)) continue;
         auto& group = l.group == zorva::PortGroup::Input    ? out.inputs
                       : l.group == zorva::PortGroup::Output ? out.outputs
                                                             : out.elements;
@@ -49,26 +52,40 @@ std::string refusalOf(const BlockView& v) {
     return text;
 }
 
-namespace {
-
-bool labelsFixed(const zorva::catalog::BlockInfo& info) {
-    for (const auto& l : info.facts.labels)
-        for (const auto& w : l.when)
-            if (w.test != zorva::When::Test::Always) return false;
-    return true;
-}
-
-}  // namespace
-
-const KindCache::Kind& KindCache::of(const zorva::runner::ModelBlock& model) {
+KindCache::Kind& KindCache::of(const zorva::runner::ModelBlock& model) {
     auto it = bySfunction_.find(model.sfunction);
     if (it != bySfunction_.end()) return it->second;
     Kind k;
     k.info = zorva::catalog::find(model.sfunction);
-    if (k.info && labelsFixed(*k.info)) k.labels = labelsOf(*k.info, model);
     // Keyed by the catalogue's own name; a kind it lacks by the model's, which outlives the cache.
     const std::string_view name = k.info ? k.info->sfunction : std::string_view(model.sfunction);
-    return bySfunction_.emplace(name, std::move(k)).first->second;
+    Kind& kind = bySfunction_.emplace(name, std::move(k)).first->second;
+    if (kind.info && std::ranges::all_of(kind.info->facts.labels, [](const zorva::PortLabel& l) {
+            return std::ranges::all_of(l.when,
+                                       [](const zorva::When& w) { return w.test == zorva::When::Test::Always; });
+        }))
+        kind.fixed = &labels(kind, model);
+    return kind;
+}
+
+const zorva::runner::PortLabels& KindCache::labels(Kind& k, const zorva::runner::ModelBlock& model) {
+    static const zorva::runner::PortLabels none;
+    if (!k.info) return none;
+    if (k.fixed) return *k.fixed;
+    selection_.clear();
+    unsigned bits = 0;
+    std::size_t at = 0;
+    for (const auto& l : k.info->facts.labels) {
+        if (selects(l, model)) bits |= 1u << (at % 8);
+        if (++at % 8 == 0) {
+            selection_ += static_cast<char>(bits);
+            bits = 0;
+        }
+    }
+    if (at % 8) selection_ += static_cast<char>(bits);
+    auto it = k.bySelection.find(selection_);
+    if (it == k.bySelection.end()) it = k.bySelection.emplace(selection_, labelsOf(*k.info, model)).first;
+    return it->second;
 }
 
 BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run,
@@ -77,19 +94,95 @@ BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, c
     v.index = index;
     v.model = &model;
     v.run = &run;
-    const KindCache::Kind& k = kinds.of(model);
+    KindCache::Kind& k = kinds.of(model);
     if (k.info) {
         v.params = k.info->table.params;
         v.settableTypes = k.info->facts.settableTypes;
-        v.labels = k.labels ? *k.labels : labelsOf(*k.info, model);
     }
+    v.labels = &kinds.labels(k, model);
     return v;
 }
 
-BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run) {
-    KindCache kinds;
-    return blockView(index, model, run, kinds);
+namespace {
+
+// The names the findings give, each numbered once: a table of open addressing, its slots in one
+// piece (a model's findings may name most of its blocks, and every block's name is looked up).
+class NameNumbers {
+public:
+    explicit NameNumbers(std::size_t most) {
+        std::size_t size = 16;
+        while (size < 2 * most) size *= 2;
+        slots_.resize(size);
+        names_.reserve(most);
+    }
+    std::size_t size() const { return names_.size(); }
+    // The number of name, given the next number when it has none yet.
+    std::size_t add(std::string_view name) {
+        const std::size_t hash = std::hash<std::string_view>{}(name);
+        Slot& s = slots_[at(name, hash)];
+        if (s.number == 0) {
+            names_.push_back(name);
+            s = {hash, names_.size()};
+        }
+        return s.number - 1;
+    }
+    // The number of name, or npos when the findings do not give it.
+    std::size_t find(std::string_view name) const {
+        const std::size_t hash = std::hash<std::string_view>{}(name);
+        return slots_[at(name, hash)].number - 1;
+    }
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t number = 0;  // the name's number + 1; 0 while the slot is free
+    };
+    // The slot name has, or the free one where it would go.
+    std::size_t at(std::string_view name, std::size_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.number == 0 || (s.hash == hash && names_[s.number - 1] == name)) return i;
+        }
+    }
+    std::vector<Slot> slots_;  // never more than half taken
+    std::vector<std::string_view> names_;
+};
+
+// Each finding stands on every block it names, as often as it names it (a name the model gives
+// twice, on both): each name the findings give numbered, the findings of each name laid end to
+// end in the view's findingsByName, then each block's name looked up once.
+void placeFindings(ReportView& view, const zorva::runner::RunReport& run) {
+    const auto& findings = view.summary.findings;
+    std::size_t given = 0;
+    for (const auto& f : findings) given += f.blocks.size();
+    if (given == 0) return;
+    NameNumbers numberOf(given);
+    std::vector<std::size_t> numbers;  // of each name as the findings give it, in their order
+    numbers.reserve(given);
+    std::vector<std::size_t> count;  // by number: how many times the findings give the name
+    for (const auto& f : findings)
+        for (const auto& name : f.blocks) {
+            const std::size_t k = numberOf.add(name);
+            if (k == count.size()) count.push_back(0);
+            ++count[k];
+            numbers.push_back(k);
+        }
+    std::vector<std::size_t> begin(count.size());  // by number: where its findings begin
+    for (std::size_t k = 1; k < count.size(); ++k) begin[k] = begin[k - 1] + count[k - 1];
+    std::vector<std::size_t>& laid = view.findingsByName;
+    laid.resize(given);
+    std::vector<std::size_t> next = begin;
+    const std::size_t* number = numbers.data();
+    for (std::size_t f = 0; f < findings.size(); ++f)
+        for (std::size_t g = 0; g < findings[f].blocks.size(); ++g) laid[next[*number++]++] = f;
+    for (auto& v : view.blocks)
+        if (const std::size_t k = numberOf.find(run.blocks[v.index].name); k != NameNumbers::npos)
+            v.findings = {laid.data() + begin[k], count[k]};
 }
+
+}  // namespace
 
 ReportView buildView(const zorva::runner::Model& model, const zorva::runner::RunReport& run, const ViewOptions& options,
                      const zorva::runner::CodegenDiff* expect, const std::string& expectFile) {
@@ -106,25 +199,20 @@ ReportView buildView(const zorva::runner::Model& model, const zorva::runner::Run
     const std::size_t n = run.blocks.size() < model.blocks.size() ? run.blocks.size() : model.blocks.size();
     s.blocks = run.blocks.size();
     view.blocks.reserve(n);
-    KindCache kinds;
+    KindCache& kinds = *view.kinds;
     for (std::size_t i = 0; i < n; ++i) {
         const auto& b = run.blocks[i];
         view.blocks.push_back(blockView(i, model.blocks[i], b, kinds));
         s.failing += b.ok() ? 0 : 1;
     }
     for (auto& f : zorva::lint::wiringFindings(run)) s.findings.push_back(std::move(f));
-    // Each finding stands on every block it names (a name the model gives twice, on both): the
-    // findings by the names they give, then each block's name looked up there once.
-    std::map<std::string_view, std::vector<std::size_t>> byName;
-    for (std::size_t f = 0; f < s.findings.size(); ++f)
-        for (const auto& name : s.findings[f].blocks) byName[name].push_back(f);
-    if (!byName.empty())
-        for (std::size_t i = 0; i < n; ++i)
-            if (auto it = byName.find(run.blocks[i].name); it != byName.end()) view.blocks[i].findings = it->second;
+    placeFindings(view, run);
     s.expectFile = expectFile;
     s.expect = expect;
     const bool differs = s.expect && !s.expect->equal();
-    s.exitStatus = !run.ok() || differs ? 1 : (s.strict && s.warnings() > 0) ? 1 : 0;
+    // The run failed when a block did (counted above when the view holds every block).
+    const bool failed = n == run.blocks.size() ? s.failing > 0 : !run.ok();
+    s.exitStatus = failed || differs ? 1 : (s.strict && s.warnings() > 0) ? 1 : 0;
     return view;
 }
 

@@ -18,11 +18,11 @@ void duplicates(const Rule& self, const Context& c, Findings& out) {
         names.reserve(users.size());
         for (std::size_t b : users) names.push_back(c.model.blocks[b].name);
         const auto& facts = c.info[users.front()]->facts;
-        self.onModel(out,
-                     "blocks " + nameList(names) + " (" + std::string(key.first) + ") all " +
-                         (facts.configures ? "configure instance " + quote(key.second)
-                                           : "act on instance " + quote(key.second) + ", which takes one of them"),
-                     names, std::string(key.second), std::string(facts.instanceParam));
+        std::string message = "blocks " + nameList(names) + " (" + std::string(key.first) + ") all " +
+                              (facts.configures ? "configure instance " + quote(key.second)
+                                                : "act on instance " + quote(key.second) + ", which takes one of them");
+        self.onModel(out, std::move(message), std::move(names), std::string(key.second),
+                     std::string(facts.instanceParam));
     }
 }
 
@@ -97,16 +97,17 @@ void pinsWrittenTwice(const Rule& self, const Context& c, Findings& out) {
         }
     }
     for (const auto& key : order) {
-        const auto& w = pins[key];
+        auto& w = pins[key];
         if (w.names.size() < 2) continue;
         std::string port = quote(w.spellings.front());
         if (w.spellings.size() > 1) {
             std::vector<std::string> others(w.spellings.begin() + 1, w.spellings.end());
             port += " (also written " + nameList(others, others.size()) + ")";
         }
-        self.onModel(
-            out, "blocks " + nameList(w.names) + " all write pin " + std::to_string(key.second) + " of port " + port,
-            w.names, w.spellings.front(), "Pin" + std::to_string(key.second));
+        std::string message = "blocks " + nameList(w.names) + " all write pin " + std::to_string(key.second) +
+                              " of port " + port;
+        self.onModel(out, std::move(message), std::move(w.names), w.spellings.front(),
+                     "Pin" + std::to_string(key.second));
     }
 }
 
@@ -122,11 +123,10 @@ void oncePerModel(const Rule& self, const Context& c, Findings& out) {
             if (c.info[b] == &kind) names.push_back(c.model.blocks[b].name);
         if (names.size() == 1) continue;
         const std::string sf(kind.sfunction);
-        self.onModel(out,
-                     names.empty() ? "the model has no " + sf + " block; it needs exactly one"
-                                   : "the model has " + std::to_string(names.size()) + " " + sf + " blocks (" +
-                                         nameList(names) + "); it needs exactly one",
-                     names);
+        std::string message = names.empty() ? "the model has no " + sf + " block; it needs exactly one"
+                                            : "the model has " + std::to_string(names.size()) + " " + sf + " blocks (" +
+                                                  nameList(names) + "); it needs exactly one";
+        self.onModel(out, std::move(message), std::move(names));
     }
 }
 

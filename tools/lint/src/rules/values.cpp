@@ -5,6 +5,7 @@
 #include <zrun/names.hpp>
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace zorva::lint {
@@ -20,32 +21,36 @@ std::string_view trimmed(std::string_view s) {
 }
 
 std::string judgeCount(const zorva::Param& p, std::string_view text) {
-    const std::string t = quote(text);
+    // The text is quoted only for what is wrong with it: most counts are written as meant.
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return t + " has a sign; write the count as digits only";
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        return quote(text) + " has a sign; write the count as digits only";
     std::size_t digits = i;
     while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
-    if (digits == i) return t + " does not begin with a whole number";
+    if (digits == i) return quote(text) + " does not begin with a whole number";
     std::string_view number = text.substr(i, digits - i);
     std::string_view rest = text.substr(digits);
-    if (i > 0) return t + " has blanks before its digits; write the count as digits only";
+    if (i > 0) return quote(text) + " has blanks before its digits; write the count as digits only";
     if (!rest.empty()) {
         bool exponent = (rest[0] == 'e' || rest[0] == 'E') && rest.size() > 1 &&
                         (std::isdigit(static_cast<unsigned char>(rest[1])) || rest[1] == '+' || rest[1] == '-');
         if (exponent)
-            return t + " is read as " + std::string(number) + ": an exponent is not read; write the count as digits";
-        return t + " is read as " + std::string(number) + "; the characters after the digits are ignored";
+            return quote(text) + " is read as " + std::string(number) +
+                   ": an exponent is not read; write the count as digits";
+        return quote(text) + " is read as " + std::string(number) + "; the characters after the digits are ignored";
     }
     // Compared as digit strings: a count may be far beyond 64 bits.
     std::string_view v = number;
     while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
     auto above = [&](std::int64_t bound) {
-        std::string b = std::to_string(bound);
-        return v.size() != b.size() ? v.size() > b.size() : v > std::string_view(b);
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, bound).ptr;
+        const std::string_view b(buf, static_cast<std::size_t>(end - buf));
+        return v.size() != b.size() ? v.size() > b.size() : v > b;
     };
     if (above(p.max) || (p.min > 0 && !above(p.min - 1)))
-        return t + " lies outside " + std::to_string(p.min) + " to " + std::to_string(p.max);
+        return quote(text) + " lies outside " + std::to_string(p.min) + " to " + std::to_string(p.max);
     return "";
 }
 

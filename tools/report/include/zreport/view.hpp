@@ -14,9 +14,10 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zorva::catalog {
@@ -58,15 +59,14 @@ struct BlockView {
     // The kind's parameter table in the catalogue, in index order (one per kind, shared by its
     // blocks; empty for an unknown block).
     std::span<const zorva::Param> params;
-    zorva::runner::PortLabels labels;   // what its ports stand for, where the catalogue says
+    // What its ports stand for, where the catalogue says: one set of labels for all the blocks
+    // that have it, kept by the KindCache it was taken from (never null).
+    const zorva::runner::PortLabels* labels = nullptr;
     // The types its data-type methods take on a port of open type, where the catalogue says.
     std::span<const std::string_view> settableTypes;
-    std::vector<std::size_t> findings;  // the Summary's findings that name it, in their order
-};
-
-struct ReportView {
-    Summary summary;
-    std::vector<BlockView> blocks;  // by model block
+    // The Summary's findings that name it, in their order (kept by the view; blocks of one name
+    // share them).
+    std::span<const std::size_t> findings;
 };
 
 struct ViewOptions {
@@ -81,26 +81,43 @@ struct ViewOptions {
 // proposal is as the runner recorded it; each writer makes it safe for its format.
 std::string refusalOf(const BlockView& v);
 
-// The view of one block: its parameter names and labels from the catalogue (its findings are
-// left for buildView, which knows them all). model and run must outlive it.
-BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run);
-// What each kind's blocks share in the view: the kind found in the catalogue once, and its labels
-// when they depend on no setting. It must not outlive the models whose blocks it was asked about.
+// What each kind's blocks share in the view: the kind found in the catalogue once, and each set of
+// labels its blocks have made once (a kind's labels depend on a few of its texts at most, so its
+// blocks have few sets between them). It must not outlive the models whose blocks it was asked
+// about; the labels it hands out live as long as it does.
 class KindCache {
 public:
     struct Kind {
         const zorva::catalog::BlockInfo* info = nullptr;  // null for a kind the catalogue lacks
-        std::optional<zorva::runner::PortLabels> labels;  // every block of the kind has these
+        // The labels of its blocks, by which of the kind's labels a block's texts select (a bit
+        // per label, eight to a byte).
+        std::map<std::string, zorva::runner::PortLabels, std::less<>> bySelection;
+        // The one set of a kind whose labels depend on no text (in bySelection), else null.
+        const zorva::runner::PortLabels* fixed = nullptr;
     };
-    const Kind& of(const zorva::runner::ModelBlock& model);
+    Kind& of(const zorva::runner::ModelBlock& model);
+    // The labels of block model, of kind k (found by of()).
+    const zorva::runner::PortLabels& labels(Kind& k, const zorva::runner::ModelBlock& model);
 
 private:
-    std::map<std::string_view, Kind, std::less<>> bySfunction_;
+    std::unordered_map<std::string_view, Kind> bySfunction_;
+    std::string selection_;  // the selection of the block asked about last, kept for its room
 };
 
-// The same with what each kind shares taken from kinds, found once per kind for all its blocks.
+// The view of one block: its parameter names from the catalogue and its labels from kinds, which
+// must outlive it (its findings are left for buildView, which knows them all). model and run must
+// outlive it too.
 BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, const zorva::runner::BlockReport& run,
                     KindCache& kinds);
+
+struct ReportView {
+    Summary summary;
+    std::vector<BlockView> blocks;  // by model block
+    // What the blocks' views point into: their kinds' labels, and the findings of each block name
+    // end to end.
+    std::unique_ptr<KindCache> kinds = std::make_unique<KindCache>();
+    std::vector<std::size_t> findingsByName;
+};
 
 // The view of one run of model: labels taken once per block, lint run once, the instances taken
 // from lint's findings. model and run must outlive the view.
