@@ -99,6 +99,8 @@ int dispatch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** narrowArgv) {
+    // A command reads, runs and writes, then ends: what it frees is kept for what it makes next.
+    zorva::platform::keepFreedMemory();
     // The arguments in UTF-8, as every text of the program is (on Windows argv is in the ANSI
     // code page, which cannot hold every letter of a file name).
     std::vector<std::string> arguments = zorva::platform::utf8Arguments(argc, narrowArgv);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace zorva::platform {
 
@@ -481,6 +482,12 @@ bool readStandardInput(std::string& text, std::size_t limit, std::string& error)
 // ---- The C heap --------------------------------------------------------------------------------------
 
 const double kHeapGrowthThreshold = 16.0;
+
+void keepFreedMemory() {
+    // Ignored where another allocator stands in for glibc's (address-sanitized builds).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
 
 std::size_t heapInUse() {
     struct mallinfo2 mi = mallinfo2();

@@ -442,6 +442,8 @@ bool readStandardInput(std::string& text, std::size_t limit, std::string& error)
 
 const double kHeapGrowthThreshold = 1.0;
 
+void keepFreedMemory() {}  // the process heap keeps freed memory for its later allocations
+
 std::size_t heapInUse() {
     // Every heap of the process walked (the C runtime's malloc draws on them): the bytes of the
     // blocks in use.

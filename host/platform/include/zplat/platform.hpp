@@ -155,6 +155,14 @@ bool readStandardInput(std::string& text, std::size_t limit, std::string& error)
 
 // ---- The C heap --------------------------------------------------------------------------------------
 
+// Memory this process frees stays with it for its later allocations instead of going back to the
+// system at once (glibc: no separate mapping per large block, no trimming of the heap's top;
+// nothing to change on Windows). A run frees large buffers (the model's text once read, lists
+// outgrown) shortly before it needs as much again, and memory given back comes again as fresh
+// pages the system must fault in and zero: a sixth to a quarter of a large model's page faults.
+// For a process that ends once its work is done; called first thing in main.
+void keepFreedMemory();
+
 // Bytes currently allocated through malloc/new in this process (as the C library counts them).
 std::size_t heapInUse();
 // The smallest average growth of heapInUse() per cycle of work that means memory is kept: 16 with
