@@ -53,7 +53,8 @@ std::vector<zorva::runner::ModelBlock> blockKinds() {
 __attribute__((noinline)) bool oneLife(zorva::host::Host& host, zorva::host::BlockAccount& account,
                                        const zorva::runner::LoadedModule& module,
                                        const zorva::runner::ModelBlock& block) {
-    zorva::runner::Instance inst(host, account, module, block, SS_SIMMODE_RTWGEN, false, zorva::host::borrowTexts);
+    zorva::runner::InstanceWithRoom<> inst(host, account, module, block, SS_SIMMODE_RTWGEN, false,
+                                           zorva::host::borrowTexts);
     bool ok = inst.bind() && inst.propagate(block) && inst.rtw() && inst.S()->record;
     if (ok) {
         std::string laid = zorva::host::layoutRecord(*inst.S()->record, "  ");
@@ -103,7 +104,8 @@ __attribute__((noinline)) void oneBaseline(const std::vector<std::string>& texts
 void baseline(benchmark::State& state, zorva::runner::ModelBlock block) {
     zorva::host::Host host;
     zorva::host::BlockAccount account;
-    zorva::runner::Instance inst(host, account, modules().load(block.sfunction), block, SS_SIMMODE_RTWGEN, false);
+    zorva::runner::InstanceWithRoom<> inst(host, account, modules().load(block.sfunction), block, SS_SIMMODE_RTWGEN,
+                                           false);
     if (!(inst.bind() && inst.propagate(block) && inst.rtw()) || !inst.S()->record) {
         state.SkipWithError("the block did not run cleanly");
         return;
@@ -123,7 +125,8 @@ void steps(benchmark::State& state) {
     block.params = {zorva::host::ParamValue::fromText("F"), zorva::host::ParamValue::fromText("4")};
     zorva::host::Host host;
     zorva::host::BlockAccount account;
-    zorva::runner::Instance inst(host, account, testModules().load("Fixture_Calls"), block, SS_SIMMODE_NORMAL, false);
+    zorva::runner::InstanceWithRoom<> inst(host, account, testModules().load("Fixture_Calls"), block,
+                                           SS_SIMMODE_NORMAL, false);
     if (!(inst.bind() && inst.propagate(block))) {
         state.SkipWithError("the block did not bind");
         return;

@@ -1,13 +1,16 @@
 // The runner's Instance: sizing a bound instance a second time, as a host does when it sizes a
-// block again. The update phase alone, as lint runs it for the wiring warnings.
+// block again. The update phase alone, as lint runs it for the wiring warnings. A whole run whose
+// instances take more room than the earlier ones of their kind.
 #include "harness.hpp"
 
 #include <zrun/facts_json.hpp>
 #include <zrun/wiring.hpp>
 
 #include <bit>
+#include <cstddef>
 #include <functional>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -195,6 +198,60 @@ TEST(UpdateWiring, RefusesAModelNamingAMissingModuleBeforeAnythingRuns) {
     auto got = zorva::runner::updateWiring(model, zorva::test::testModules());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].warnings, std::vector<std::string>{noInput(1, 1)});
+}
+
+// ---- A whole run's instances ----------------------------------------------------------------------
+
+// A run carves each instance with the room its module's earlier instances took. Fixture_CountsLive's
+// n-th instance of a phase declares n inputs, so each takes more than every one before it (the last
+// ones more than any room a run gives); Fixture_Calls' take more or less by their element count.
+// Every block still declares, marks and writes in both phases what it does alone, over more slabs
+// than one.
+TEST(RunModel, InstancesThatOutgrowTheRoomTheirKindTookRunAsTheyDoAlone) {
+    const std::size_t n = 900;
+    zorva::runner::Model model;
+    std::vector<int> counts(n, 0);  // a Fixture_Calls block's elements; 0 for Fixture_CountsLive
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 3 == 0) {
+            model.blocks.push_back(blockOf(i, "Fixture_CountsLive", {"L"}));
+        } else {
+            counts[i] = static_cast<int>(i * 37 % 64) + 1;
+            model.blocks.push_back(blockOf(i, "Fixture_Calls", {"Main", std::to_string(counts[i])}));
+        }
+    }
+    std::map<int, std::vector<std::pair<std::string, std::string>>> alone;  // by element count
+    for (int c = 1; c <= 64; ++c) {
+        auto report = zorva::test::runTest(zorva::test::oneBlock("Fixture_Calls", {"Main", std::to_string(c)}));
+        ASSERT_EQ(report.blocks.size(), 1u);
+        zorva::test::expectClean(report.blocks[0]);
+        alone[c] = zorva::test::record(report.blocks[0]);
+        ASSERT_FALSE(alone[c].empty()) << c << " elements: a record to compare";
+    }
+
+    const auto report = zorva::test::runTest(model);
+    ASSERT_EQ(report.blocks.size(), n);
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& b = report.blocks[i];
+        zorva::test::expectClean(b);
+        ASSERT_TRUE(b.update.ran && b.simulation.ran && b.codegen.ran) << "block " << i;
+        const auto decl = b.update.decl.unpack();
+        if (counts[i] == 0) {
+            EXPECT_EQ(decl.inputs.size(), ++live) << "block " << i;
+            continue;
+        }
+        std::vector<int> marked(static_cast<std::size_t>(counts[i]));
+        for (int el = 0; el < counts[i]; ++el) marked[static_cast<std::size_t>(el)] = el;
+        EXPECT_EQ(b.simulation.marked, marked) << "block " << i;
+        EXPECT_EQ(zorva::test::record(b), alone[counts[i]]) << "block " << i;
+    }
+    // What the run learnt of each kind: a room aligned for any type, within what a run gives.
+    for (const char* kind : {"Fixture_CountsLive", "Fixture_Calls"}) {
+        const std::size_t room = zorva::test::testModules().load(kind).arenaRoom;
+        EXPECT_GT(room, 0u) << kind;
+        EXPECT_EQ(room % alignof(std::max_align_t), 0u) << kind;
+        EXPECT_LE(room, 4096u) << kind;
+    }
 }
 
 }  // namespace

@@ -184,10 +184,46 @@ TEST(Arena, ARewindGivesBackExactlyTheRunSinceItsMarkAndOnlyWhileNothingFollowed
     EXPECT_FALSE(arena.at(from2));
 }
 
+TEST(Arena, UsedCountsWhatWasHandedOutTheRoomWholeOnceThePiecesServe) {
+    struct Step {
+        const char* what;
+        std::size_t bytes, align;
+        std::size_t used;  // after the step
+    };
+    // A room of 64: requests in it count as they go; a piece that serves the next counts the room
+    // whole and what it handed out; a large request's own piece counts whole beside the current one.
+    const std::vector<Step> steps = {
+        {"in the room", 10, 1, 10},
+        {"aligned in the room", 8, 8, 24},
+        {"to the room's end", 40, 1, 64},
+        {"an empty request at the end", 0, 1, 64},
+        {"a piece", 16, 8, 64 + 16},
+        {"more from the piece", 4, 4, 64 + 20},
+        {"a piece of its own", 3000, 8, 64 + 20 + 3000 + 8},
+    };
+    alignas(std::max_align_t) std::byte room[64];
+    zorva::host::Arena arena(room, sizeof room);
+    EXPECT_EQ(arena.used(), 0u);
+    for (const auto& s : steps) {
+        EXPECT_NE(arena.allocate(s.bytes, s.align), nullptr) << s.what;
+        // A piece of its own holds its request and the room to align it.
+        EXPECT_EQ(arena.used(), s.used) << s.what;
+    }
+    arena.allocate(100, 8);
+    EXPECT_EQ(arena.used(), 64 + 20 + 3008 + 4 + 100) << "aligned up from 84 in the piece, then 100";
+
+    // Without a room every request is a piece's; an empty one still gets a place.
+    zorva::host::Arena none(zorva::host::Arena::noRoom(), 0);
+    EXPECT_NE(none.allocate(0, 8), nullptr);
+    EXPECT_EQ(none.used(), 0u);
+    EXPECT_NE(none.allocate(24, 8), nullptr);
+    EXPECT_EQ(none.used(), 24u);
+}
+
 TEST(Arena, FirstPiecesComeFromTheHostsCacheAndGoBackToIt) {
-    // Small requests that outgrow the room inside the SimStruct take a first piece.
+    // Small requests that outgrow the room behind the SimStruct take a first piece.
     auto outgrow = [](SimStruct* S) {
-        for (std::size_t used = 0; used <= SimStruct::inlineArenaBytes; used += 48)
+        for (std::size_t used = 0; used <= SimStruct::defaultRoomBytes; used += 48)
             zorva::host::arenaCopy(S, std::string(47, 'x'));
     };
     zorva::host::Host host;

@@ -17,21 +17,22 @@ namespace zorva::runner {
 const Instance::Rare Instance::kNoRare;
 
 Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
-                   const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget)
-    : Instance(host, account, module, block, mode, modelReferenceSimTarget, false) {}
+                   const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, ArenaRoom room)
+    : module_(module), S_(host, room.at, room.bytes) {
+    zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params.packed());
+    settle(block, mode, modelReferenceSimTarget);
+}
 
 Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
-                   const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, zorva::host::BorrowTexts)
-    : Instance(host, account, module, block, mode, modelReferenceSimTarget, true) {}
+                   const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, zorva::host::BorrowTexts,
+                   ArenaRoom room)
+    : module_(module), S_(host, room.at, room.bytes) {
+    zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params.packed(),
+                               zorva::host::borrowTexts);
+    settle(block, mode, modelReferenceSimTarget);
+}
 
-Instance::Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
-                   const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, bool borrow)
-    : module_(module), S_(host) {
-    if (borrow)
-        zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params.packed(),
-                                   zorva::host::borrowTexts);
-    else
-        zorva::host::initSimStruct(S_, account, block.name, block.simstructName, module.name, block.params.packed());
+void Instance::settle(const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget) {
     S_.simMode = mode;
     S_.modelReferenceSimTarget = modelReferenceSimTarget;
     for (const auto& [el, kind] : block.subsystems) zorva::host::elementOf(&S_, el).attached = kind;
@@ -371,46 +372,106 @@ bool RunReport::ok() const {
 
 namespace {
 
-// The instances of one run, built in slots that both phases use in turn: code generation's
-// instances take the places update's left, so the second phase allocates and touches no new
-// memory for them, and a whole slab goes back once code generation has ended all of its
-// instances. Ending an instance runs its destructor only.
+// The instances of one run, each carved from a slab with the room for its arena right behind it:
+// as much room as its module's instances have taken so far (the first of a module takes the
+// default), so that a kind that declares little leaves no unused room between its instances. The
+// phases carve the same slabs in turn: code generation starts again at the first once update has
+// ended all of its instances, so it touches new memory only where it needs more than update did,
+// and a slab goes back once code generation has ended all of its instances. Ending an instance
+// runs its destructor only; an instance never moves.
 class Instances {
 public:
-    explicit Instances(std::size_t n) : live_(n, nullptr), slabs_((n + kSlab - 1) / kSlab) {}
+    explicit Instances(std::size_t n) : live_(n, nullptr) {}
     ~Instances() {
         for (std::size_t i = 0; i < live_.size(); ++i) end(i);
+        for (Slab& slab : slabs_) freeSlab(slab);
     }
     Instances(const Instances&) = delete;
     Instances& operator=(const Instances&) = delete;
 
-    template <class... Args>
-    Instance& make(std::size_t i, Args&&... args) {
+    Instance& make(std::size_t i, zorva::host::Host& host, zorva::host::BlockAccount& account,
+                   const LoadedModule& module, const ModelBlock& block, SS_SimMode mode,
+                   bool modelReferenceSimTarget) {
         end(i);
-        auto& slab = slabs_[i / kSlab];
-        if (!slab) slab.reset(new Slot[std::min(kSlab, live_.size() - i / kSlab * kSlab)]);  // left unzeroed
-        live_[i] = new (&slab[i % kSlab]) Instance(std::forward<Args>(args)...);
+        // What the instance made before has taken by now sizes the next of its module.
+        if (last_) learn(*last_);
+        const std::size_t room = module.arenaRoom ? module.arenaRoom : SimStruct::defaultRoomBytes;
+        std::byte* at = carve(i, kInstanceBytes + room);
+        live_[i] = new (at) Instance(host, account, module, block, mode, modelReferenceSimTarget,
+                                     zorva::host::borrowTexts, ArenaRoom{at + kInstanceBytes, room});
+        last_ = live_[i];
         return *live_[i];
     }
     Instance* operator[](std::size_t i) const { return live_[i]; }
     void end(std::size_t i) {
         if (Instance* p = live_[i]) {
+            learn(*p);
             live_[i] = nullptr;
+            if (last_ == p) last_ = nullptr;
             p->~Instance();
         }
     }
-    // Gives back the slab of slot i once it is the slab's last (every instance there ended).
+    // Once every instance has ended: the instances made next are carved again from the first slab.
+    void restart() {
+        for (Slab& slab : slabs_) {
+            slab.used = 0;
+            slab.first = kNone;  // the slabs carved in a phase come first, in the order of their instances
+        }
+        current_ = 0;
+    }
+    // Gives back the slabs that the instances made since the start (or the restart) do not use.
+    void releaseUnused() {
+        for (std::size_t k = slabs_.empty() ? 0 : current_ + (slabs_[current_].used != 0); k < slabs_.size(); ++k)
+            freeSlab(slabs_[k]);
+    }
+    // Gives back the slab of instance i once i is the last carved there (every instance there ended).
     void releaseAfter(std::size_t i) {
-        if ((i + 1) % kSlab == 0 || i + 1 == live_.size()) slabs_[i / kSlab].reset();
+        auto slab = std::upper_bound(slabs_.begin(), slabs_.end(), i,
+                                     [](std::size_t index, const Slab& s) { return index < s.first; });
+        if (slab != slabs_.begin() && (--slab)->bytes && slab->used && slab->last == i) freeSlab(*slab);
     }
 
 private:
-    static constexpr std::size_t kSlab = 256;
-    struct Slot {
-        alignas(Instance) std::byte bytes[sizeof(Instance)];
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    static std::size_t roundUp(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+    static constexpr std::size_t kInstanceBytes = (sizeof(Instance) + kAlign - 1) & ~(kAlign - 1);
+    // A room is at most this large: a life that takes more goes on in pieces of the host's.
+    static constexpr std::size_t kMaxRoom = 4096;
+    static constexpr std::size_t kSlabBytes = 256 * 1024;
+    static_assert(alignof(Instance) <= kAlign && kInstanceBytes + kMaxRoom <= kSlabBytes);
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Slab {
+        std::byte* bytes = nullptr;  // kSlabBytes, or nullptr once given back
+        std::size_t used = 0;
+        std::size_t first = kNone, last = kNone;  // the first and last instance carved there in this phase
     };
+
+    static void learn(const Instance& instance) {
+        std::size_t& room = instance.module().arenaRoom;
+        room = std::max(room, std::min(kMaxRoom, roundUp(std::max<std::size_t>(instance.arenaUsed(), 1))));
+    }
+    static void freeSlab(Slab& slab) {
+        ::operator delete(std::exchange(slab.bytes, nullptr));  // left unzeroed when made
+        slab.used = 0;
+    }
+    // bytes (a multiple of kAlign) for instance i, in the current slab or the next.
+    std::byte* carve(std::size_t i, std::size_t bytes) {
+        if (!slabs_.empty() && slabs_[current_].used + bytes > kSlabBytes) ++current_;
+        if (current_ == slabs_.size()) slabs_.emplace_back();
+        Slab& slab = slabs_[current_];
+        if (!slab.bytes) slab.bytes = static_cast<std::byte*>(::operator new(kSlabBytes));
+        if (slab.used == 0) slab.first = i;
+        slab.last = i;
+        std::byte* at = slab.bytes + slab.used;
+        slab.used += bytes;
+        return at;
+    }
+
     std::vector<Instance*> live_;
-    std::vector<std::unique_ptr<Slot[]>> slabs_;
+    std::vector<Slab> slabs_;
+    std::size_t current_ = 0;   // the slab carved now
+    Instance* last_ = nullptr;  // the instance made last, while it lives
 };
 
 }  // namespace
@@ -462,8 +523,9 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             reach("update", -1, i);
-            inst.make(i, host, *r.account, *loaded[i], model.blocks[i], model.updateMode, false,
-                      zorva::host::borrowTexts);  // the model outlives every instance
+            // Made on the block's name and parameter texts where the model holds them: the model
+            // outlives every instance.
+            inst.make(i, host, *r.account, *loaded[i], model.blocks[i], model.updateMode, false);
             bool ok = inst[i]->bind();
             r.update.userData = ssGetUserData(inst[i]->S()) != nullptr;
             ok = ok && inst[i]->propagate(model.blocks[i]);
@@ -512,13 +574,15 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
     }
 
     if (model.runCodegen) {
+        inst.restart();  // update's instances have all ended: their slabs serve again
         for (std::size_t i = 0; i < n; ++i) {
             auto& r = report.blocks[i];
             inst.make(i, host, *r.account, *loaded[i], model.blocks[i], SS_SIMMODE_RTWGEN,
-                      model.modelReferenceSimTarget, zorva::host::borrowTexts);
+                      model.modelReferenceSimTarget);
             reach("codegen", -1, i);
             inst[i]->bind();
         }
+        inst.releaseUnused();
         for (std::size_t i = 0; i < n; ++i)
             if (!inst[i]->failed()) {
                 reach("codegen", -1, i);

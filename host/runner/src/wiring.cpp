@@ -16,7 +16,7 @@ namespace {
 // block costs one place in a slab and nothing more. The instance ends before its account.
 struct Life {
     zorva::host::BlockAccount account;
-    std::optional<Instance> instance;
+    std::optional<InstanceWithRoom<>> instance;
 };
 
 // Buffers blocks left unreleased, kept (as their accounts would keep them) until every block of

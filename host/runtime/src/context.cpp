@@ -35,8 +35,25 @@ bool Arena::rewind(const Mark& from, const Mark& to) {
     while (pieces_ != from.pieces) dropPiece();
     next_ = from.next;
     end_ = from.end;
-    nextPiece_ = from.nextPiece;
+    nextPiece_ = static_cast<std::uint32_t>(from.nextPiece);
     return true;
+}
+
+std::size_t Arena::used() const {
+    std::size_t total = 0;
+    bool inPiece = false;  // the requests are served from a piece now, not from the room
+    for (const Piece* p = pieces_; p; p = p->previous) {
+        const auto* data = reinterpret_cast<const std::byte*>(p + 1);
+        const auto* end = reinterpret_cast<const std::byte*>(p) + p->bytes;
+        if (next_ >= data && next_ <= end) {
+            total += static_cast<std::size_t>(next_ - data);
+            inPiece = true;
+        } else {
+            total += p->bytes - sizeof(Piece);  // a piece of its own, or one left behind
+        }
+    }
+    // Still in the room: it ends where end_ stands.
+    return total + (inPiece ? roomBytes_ : roomBytes_ - static_cast<std::size_t>(end_ - next_));
 }
 
 void* Arena::grow(std::size_t bytes, std::size_t align) {
@@ -57,7 +74,7 @@ void* Arena::grow(std::size_t bytes, std::size_t align) {
     }
     next_ = link(nextPiece_);
     end_ = reinterpret_cast<std::byte*>(pieces_) + nextPiece_;
-    nextPiece_ = std::min<std::size_t>(nextPiece_ + nextPiece_ / 2, 64 * 1024);
+    nextPiece_ = std::min<std::uint32_t>(nextPiece_ + nextPiece_ / 2, maxPieceBytes);
     return allocate(bytes, align);
 }
 
@@ -163,7 +180,12 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params) {
-    auto S = std::make_unique<SimStruct>(host);
+    // The room right behind the SimStruct, aligned for any type (as the allocation is).
+    constexpr std::size_t at = (sizeof(SimStruct) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    static_assert(alignof(SimStruct) <= alignof(std::max_align_t));
+    void* whole = ::operator new(at + SimStruct::defaultRoomBytes);
+    std::unique_ptr<SimStruct> S(new (whole) SimStruct(host, static_cast<std::byte*>(whole) + at,
+                                                       SimStruct::defaultRoomBytes));  // deletes whole
     initSimStruct(*S, account, blockName, sfunctionName, moduleName, params);
     return S;
 }

@@ -5,6 +5,7 @@
 #include <zplat/platform.hpp>
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@ struct LoadedModule {
     zorva::platform::Library library;
     MexFunctionFn entry = nullptr;
     ApiVersionFn apiVersion = nullptr;  // nullptr when the module does not export it
+    // The most arena room an instance of the module has taken so far (0 before the first has been
+    // looked at): what the runner gives the next one made in its slabs. The runner's, not the
+    // module's: it only sizes memory.
+    mutable std::size_t arenaRoom = 0;
     // What mexfilerequiredapiversion yields, when exported.
     std::optional<std::array<unsigned int, 2>> requiredApiVersion() const;
 };

@@ -9,31 +9,45 @@
 #include <zrun/record.hpp>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorva::runner {
 
+// Where the arena of an instance's SimStruct starts: room aligned for any type, unmoved and
+// otherwise unused while the instance lives. None (the default, a place of no size): pieces of
+// the host's from the first request on.
+struct ArenaRoom {
+    void* at = zorva::host::Arena::noRoom();
+    std::size_t bytes = 0;
+};
+
 // One SimStruct of a block bound to a loaded module. Every method call runs in a CallScope; after
 // it the error status is read and, when set, kept as error() and the instance refuses further
-// calls except terminate().
+// calls except terminate(). (InstanceWithRoom below is one with the room for its arena beside it.)
 class Instance {
 public:
     Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
-             const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget);
+             const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, ArenaRoom room = {});
     // The same, the block's name and parameter texts used where the model holds them: block (and
     // module) must outlive the instance unchanged.
     Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
-             const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, zorva::host::BorrowTexts);
+             const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, zorva::host::BorrowTexts,
+             ArenaRoom room = {});
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
     SimStruct* S() { return &S_; }
+    const LoadedModule& module() const { return module_; }
+    // The arena room the block's life has taken so far (see Arena::used).
+    std::size_t arenaUsed() const { return S_.arena.used(); }
     // A plain copy of what the block has declared so far.
     zorva::host::Declarations decl() const { return zorva::host::plain(S_.decl); }
     const std::optional<std::string>& error() const { return rare_ ? rare_->error : kNoRare.error; }
@@ -100,8 +114,8 @@ private:
     // Keeps text as the error when there is none yet; false.
     [[gnu::cold]] bool setError(std::string text);
 
-    Instance(zorva::host::Host& host, zorva::host::BlockAccount& account, const LoadedModule& module,
-             const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget, bool borrow);
+    // What both constructors do once the SimStruct is filled: the modes and the subsystems attached.
+    void settle(const ModelBlock& block, SS_SimMode mode, bool modelReferenceSimTarget);
     template <class F>
     bool call(zorva::host::Method method, F&& f);
     template <class F>
@@ -134,6 +148,18 @@ private:
     int outputsCalls_ = 0;
     int updateCalls_ = 0;
     SimStruct S_;
+};
+
+// An instance with room of its own for its arena, right behind it: one made on its own (on the
+// stack, in a container) as a run makes one in its slabs. Made with Instance's arguments.
+template <std::size_t Room = SimStruct::defaultRoomBytes>
+class InstanceWithRoom : public Instance {
+public:
+    template <class... Args>
+    explicit InstanceWithRoom(Args&&... args) : Instance(std::forward<Args>(args)..., ArenaRoom{room_, Room}) {}
+
+private:
+    alignas(std::max_align_t) std::byte room_[Room];  // left unzeroed: only what is used is touched
 };
 
 // What a report keeps of each phase of a block. The texts that few blocks have (errors, a refused

@@ -50,8 +50,13 @@ class Arena {
     };
 
 public:
+    // room: bytes (at most 4 GiB) aligned for any type, or noRoom() with bytes 0 (every request
+    // but an empty one takes a piece then).
     Arena(void* room, std::size_t bytes, PieceCache* cache = nullptr)
-        : next_(static_cast<std::byte*>(room)), end_(next_ + bytes), cache_(cache) {}
+        : next_(static_cast<std::byte*>(room)),
+          end_(next_ + bytes),
+          roomBytes_(static_cast<std::uint32_t>(bytes)),
+          cache_(cache) {}
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
     ~Arena() {
@@ -74,6 +79,10 @@ public:
         return grow(bytes, align);
     }
 
+    // The bytes handed out so far, the room given at construction counted whole once the arena
+    // has gone past it: about how much room a life like this one would take without a piece.
+    std::size_t used() const;
+
     // Where the arena stands: what a rewind restores.
     struct Mark {
         std::byte* next;
@@ -90,7 +99,14 @@ public:
     // and may still be in use) nothing is given back and the result is false.
     bool rewind(const Mark& from, const Mark& to);
 
+    // A place of no size, for an arena without room: an empty request is answered there.
+    static std::byte* noRoom() {
+        alignas(std::max_align_t) static std::byte none[alignof(std::max_align_t)];
+        return none;
+    }
+
 private:
+    static constexpr std::uint32_t maxPieceBytes = 64 * 1024;  // the pieces' growth stops there
     void* grow(std::size_t bytes, std::size_t align);
     void release();
     // Gives back the newest piece.
@@ -99,7 +115,8 @@ private:
     std::byte* next_;
     std::byte* end_;
     Piece* pieces_ = nullptr;  // the newest first
-    std::size_t nextPiece_ = PieceCache::pieceBytes;
+    std::uint32_t nextPiece_ = PieceCache::pieceBytes;  // at most maxPieceBytes
+    std::uint32_t roomBytes_;                           // of the room given at construction
     PieceCache* cache_;
 };
 

@@ -195,19 +195,26 @@ struct mxArray_tag {
 // The host's per-instance structure. Filled by initSimStruct; the fields are the host's.
 //
 // A block's life makes many small declarations (parameters, ports, a sample time, elements, the
-// settings record); they all take their storage from one arena that starts inside the SimStruct
-// and is released with it at once, instead of one heap allocation each.
+// settings record); they all take their storage from one arena that starts in room given with the
+// SimStruct (most often right behind it, sized for its kind) and is released with it at once,
+// instead of one heap allocation each.
 struct SimStruct_tag {
-    // What a block declares fits here for most kinds: 72 to 680 bytes over the demo's 24 kinds
-    // once the record is given back (the names and parameter texts where the model holds them). A
-    // block that needs more, or whose record does not fit beside it, takes a piece of the host's.
-    static constexpr std::size_t inlineArenaBytes = 640;
+    // Room that what a block declares fits in for most kinds: 72 to 680 bytes over the demo's 24
+    // kinds once the record is given back (the names and parameter texts where the model holds
+    // them). A block that needs more than its room, or whose record does not fit beside it, takes a
+    // piece of the host's.
+    static constexpr std::size_t defaultRoomBytes = 640;
 
-    // An empty SimStruct of host (which must outlive it); initSimStruct fills it.
-    explicit SimStruct_tag(zorva::host::Host& h)
-        : host(&h), arena(inlineArena, sizeof inlineArena, zorva::host::kAddressSanitized ? nullptr : &h.pieces) {}
+    // An empty SimStruct of host (which must outlive it); initSimStruct fills it. Its arena starts
+    // in the room of bytes at room (aligned for any type, unmoved and unused otherwise while the
+    // SimStruct lives), or in pieces of the host's when there is none.
+    explicit SimStruct_tag(zorva::host::Host& h, void* room = zorva::host::Arena::noRoom(), std::size_t bytes = 0)
+        : host(&h), arena(room, bytes, zorva::host::kAddressSanitized ? nullptr : &h.pieces) {}
     SimStruct_tag(const SimStruct_tag&) = delete;
     SimStruct_tag& operator=(const SimStruct_tag&) = delete;
+    // makeSimStruct allocates a SimStruct and its room together: whatever deletes one gives back
+    // the whole allocation (for any other, the same as the global delete).
+    static void operator delete(void* p) { ::operator delete(p); }
 
     // What a simulation step touches, together at the front.
     zorva::host::Host* host;
@@ -235,9 +242,6 @@ struct SimStruct_tag {
     std::optional<std::span<const zorva::host::LiveSettingsEntry>> record;  // in the arena
     zorva::host::RecordStorage* recordStorage = nullptr;                    // where record's storage begins and ends
     std::unique_ptr<std::string> hostDiagnostic;  // storage for error texts the host sets itself
-
-    // The arena's room inside the SimStruct, last: only as much of it is touched as is used.
-    alignas(std::max_align_t) std::byte inlineArena[inlineArenaBytes];
 };
 
 namespace zorva::host {
@@ -255,6 +259,8 @@ void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
                    std::string_view moduleName, const PackedParams& params);
 void initSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockName, std::string_view sfunctionName,
                    std::string_view moduleName, const PackedParams& params, BorrowTexts);
+// A SimStruct filled as the first form fills it, with the default room for its arena right behind
+// it, in one allocation.
 std::unique_ptr<SimStruct> makeSimStruct(Host& host, BlockAccount& account, std::string blockName,
                                          std::string sfunctionName, std::string moduleName,
                                          const std::vector<ParamValue>& params);
