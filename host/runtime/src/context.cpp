@@ -228,13 +228,14 @@ SimStruct* noteTarget(SimStruct* S, HostRule rule, const char* call) {
     auto ruleKey = static_cast<std::uint8_t>(rule);
     auto methodKey = static_cast<std::uint8_t>(S->method);
     for (const HostNote& n : S->account->notes)
-        if (n.ruleKey == ruleKey && n.methodKey == methodKey && (n.callKey == call || n.call == call)) return nullptr;
+        if (n.ruleKey == ruleKey && n.methodKey == methodKey && (n.call.data() == call || n.call == call))
+            return nullptr;
     return S;
 }
 
 void addNote(SimStruct* S, HostRule rule, const char* call, std::string what) {
     S->account->notes.push_back({hostRule(rule).id, methodName(S->method), call, std::move(what),
-                                 static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(S->method), call});
+                                 static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(S->method)});
 }
 
 const char* methodName(Method m) {

@@ -85,16 +85,17 @@ private:
 // A documented rule of the platform that a block met: the stand-in accepts what the block did, the
 // platform would not (or would answer otherwise). Not a fault: what the block is specified to do
 // may meet such a rule.
+// Its rule, method and call are the host's own names, which live as long as the program: a note
+// keeps views of them and a text of its own only for what the block did.
 struct HostNote {
-    std::string_view rule;  // the rule's id (zhost/notes.hpp states it)
-    std::string method;     // where it was met
-    std::string call;
-    std::string what;  // what the block did
+    std::string_view rule;    // the rule's id (zhost/notes.hpp states it)
+    std::string_view method;  // where it was met
+    std::string_view call;    // call.data() is the name as the host passed it
+    std::string what;         // what the block did
     // How the host tells a repeat without comparing texts: the rule's and the method's numbers,
     // and the call's name as the host passed it (the same name may come from another pointer).
     std::uint8_t ruleKey = 0;
     std::uint8_t methodKey = 0;
-    const char* callKey = nullptr;
 };
 
 // What one model block uses across its instances (update and code generation): console text,

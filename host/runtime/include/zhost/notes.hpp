@@ -56,9 +56,10 @@ const HostRuleInfo* hostRule(std::string_view id);
 // Adds the note to the account of S, a block noteTarget gave for the same rule and call.
 [[gnu::cold]] void addNote(SimStruct* S, HostRule rule, const char* call, std::string what);
 
-// Notes that S (the calling block when null) met rule in call: once per rule, method and call in
-// the block's account. what() tells what the block did; it is called only for a note that is
-// kept, since a block meets the same rule at every life or step and the text is the same.
+// Notes that S (the calling block when null) met rule in call (one of the host's names, which
+// live as long as the program: the note keeps a view of it): once per rule, method and call in the
+// block's account. what() tells what the block did; it is called only for a note that is kept,
+// since a block meets the same rule at every life or step and the text is the same.
 template <class What>
 void note(SimStruct* S, HostRule rule, const char* call, What&& what) {
     if (!S) S = currentBlock();
@@ -67,7 +68,7 @@ void note(SimStruct* S, HostRule rule, const char* call, What&& what) {
     if (S && S->account && !S->account->notes.empty()) {
         const HostNote& last = S->account->notes.back();
         if (last.ruleKey == static_cast<std::uint8_t>(rule) && last.methodKey == static_cast<std::uint8_t>(S->method) &&
-            last.callKey == call)
+            last.call.data() == call)
             return;
     }
     if (SimStruct* target = noteTarget(S, rule, call)) addNote(target, rule, call, std::forward<What>(what)());

@@ -65,7 +65,7 @@ Outcome ruleMet(Ctx& c, HostRule rule) {
         for (const auto& b : report.blocks)
             for (const auto& n : b.account->notes) {
                 if (n.rule != info.id) continue;
-                if (met++ == 0) first = s.what + ": " + n.method + ": " + n.call + ": " + n.what;
+                if (met++ == 0) first = s.what + ": " + std::string(n.method) + ": " + std::string(n.call) + ": " + n.what;
             }
     }
     if (met == 0) return pass("not met in " + plural(runs.size(), "run", "runs"));
