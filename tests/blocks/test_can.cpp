@@ -97,7 +97,7 @@ TEST(CanTransmit, FrameLayoutsDefaultsAndDrivenInputs) {
         EXPECT_TRUE(b.update.userData);
         EXPECT_EQ(b.simulation.outputsCalls, 2);
         EXPECT_EQ(b.simulation.updateCalls, 2);
-        EXPECT_EQ(b.account->printed, "") << c.what;
+        EXPECT_EQ(b.account->printed(), "") << c.what;
         expectRecord(b, {"CAN_name", "CAN_Mode", "Can_Events", "CAN_MsgType"}, params);
     }
 }
@@ -131,7 +131,7 @@ TEST(CanTransmit, AMissingOrRefusingTypeServiceIsPrintedAndNothingIsDeclared) {
         EXPECT_EQ(*instance.inst->error(),
                   "block \"Can_Transmit\" (Can_Transmit) declared no dialog parameter count, 4 given")
             << c.what;
-        EXPECT_EQ(instance.account.printed, c.printed) << c.what;
+        EXPECT_EQ(instance.account.printed(), c.printed) << c.what;
         const auto& d = instance.decl();
         EXPECT_FALSE(d.paramsExpected) << c.what;
         EXPECT_TRUE(d.inputs.empty()) << c.what;
@@ -147,7 +147,7 @@ TEST(CanTransmit, AMissingOrRefusingTypeServiceIsPrintedAndNothingIsDeclared) {
         EXPECT_NE(ssGetUserData(instance.inst->S()), nullptr) << c.what << ": the record exists";
         instance.inst->terminate();
         EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr) << c.what << ": terminate frees the record";
-        EXPECT_TRUE(instance.account.faults.empty()) << c.what << ": " << instance.account.faults.front();
+        EXPECT_TRUE(instance.account.faults().empty()) << c.what << ": " << instance.account.faults().front();
         EXPECT_EQ(instance.account.leaks(), 0u) << c.what;
     }
 }
@@ -157,7 +157,7 @@ TEST(CanTransmit, TheRefusedBlockPrintsOnEverySizesCallAndTheRunFails) {
     model.host.registerDataType = false;
     auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
-    EXPECT_EQ(b.account->printed, kRegisterFailed + kRegisterFailed) << "update and code generation";
+    EXPECT_EQ(b.account->printed(), kRegisterFailed + kRegisterFailed) << "update and code generation";
     EXPECT_TRUE(b.update.error);
     EXPECT_FALSE(b.simulation.ran);
     EXPECT_FALSE(b.codegen.record);
@@ -169,11 +169,11 @@ TEST(CanTransmit, ATypeHeldWithAnotherSizeIsASizeFailure) {
     DTypeId held = instance.host.types.registerType("CAN_MESSAGE");
     instance.host.types.find(held)->size = 16;
     EXPECT_FALSE(instance.inst->bind());
-    EXPECT_EQ(instance.account.printed, kSizeFailed);
+    EXPECT_EQ(instance.account.printed(), kSizeFailed);
     EXPECT_TRUE(instance.decl().inputs.empty());
     EXPECT_EQ(instance.host.types.find(held)->size, 16) << "the held size is left alone";
     instance.inst->terminate();
-    EXPECT_TRUE(instance.account.faults.empty());
+    EXPECT_TRUE(instance.account.faults().empty());
 }
 
 TEST(CanTransmit, WithoutTheZeroServiceTheBlockIsDeclaredAndTheZeroLeftUnset) {
@@ -182,7 +182,7 @@ TEST(CanTransmit, WithoutTheZeroServiceTheBlockIsDeclaredAndTheZeroLeftUnset) {
     auto report = zorva::test::runClean(model);
     const auto& b = report.blocks[0];
     ASSERT_FALSE(b.update.error) << *b.update.error;
-    EXPECT_EQ(b.account->printed, "");
+    EXPECT_EQ(b.account->printed(), "");
     ASSERT_EQ(b.update.decl.unpack().inputs.size(), 1u);
     const auto* t = report.host->types.find(b.update.decl.unpack().inputs[0].type);
     ASSERT_TRUE(t);
@@ -388,7 +388,7 @@ TEST(CanBlocks, RegisterOnlyTheirOwnPortMethods) {
             << c.sfunction;
         instance.inst->terminate();
         EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr) << c.sfunction << ": terminate frees the record";
-        EXPECT_TRUE(instance.account.faults.empty()) << c.sfunction;
+        EXPECT_TRUE(instance.account.faults().empty()) << c.sfunction;
     }
 }
 
@@ -421,7 +421,7 @@ TEST(CanBlocks, AWrongParameterCountDeclaresNothing) {
         EXPECT_TRUE(b.update.userData) << what << ": the record is made before the check";
         // The send block registers its type before it compares the count.
         EXPECT_EQ(d.registeredTypes.size(), std::string(c.sfunction) == "Can_Transmit" ? 1u : 0u) << what;
-        EXPECT_EQ(b.account->printed, "") << what;
+        EXPECT_EQ(b.account->printed(), "") << what;
         EXPECT_FALSE(b.simulation.ran);
         EXPECT_FALSE(b.codegen.record);
     }

@@ -40,7 +40,7 @@ TEST(HostContract, EachMisuseIsReportedAgainstTheBlockAndTheRunGoesOn) {
         zorva::runner::RunReport report = zorva::test::runTest(model);
         ASSERT_EQ(report.blocks.size(), 2u);
         const auto& b = report.blocks[0];
-        const auto& faults = b.account->faults;
+        const auto& faults = b.account->faults();
         if (r.fault.empty()) {
             EXPECT_TRUE(faults.empty()) << faults.front();
         } else {

@@ -187,7 +187,7 @@ TEST(HrtimReadout, TheDefaultTypeMethodCountsTheSelectionsAgain) {
         ASSERT_EQ(instance.decl().outputs.size(), 2u) << r.what;
         for (std::size_t p = 0; p < 2; ++p)
             EXPECT_EQ(instance.decl().outputs[p].type, r.types[p]) << r.what << ", port " << p;
-        EXPECT_TRUE(instance.account.faults.empty()) << r.what << ": " << instance.account.faults.front();
+        EXPECT_TRUE(instance.account.faults().empty()) << r.what << ": " << instance.account.faults().front();
         EXPECT_EQ(instance.account.leaks(), 0u) << r.what;
     }
 }
@@ -362,7 +362,7 @@ TEST(Hrtim, EachModuleRegistersTheMethodsOfItsPattern) {
         EXPECT_FALSE(m.mdlSetInputPortDimensionInfo) << sfunction;
         EXPECT_FALSE(m.mdlSetOutputPortDimensionInfo) << sfunction;
         EXPECT_FALSE(m.mdlSetDefaultPortDimensionInfo) << sfunction;
-        EXPECT_TRUE(instance.account.faults.empty()) << sfunction << ": " << instance.account.faults.front();
+        EXPECT_TRUE(instance.account.faults().empty()) << sfunction << ": " << instance.account.faults().front();
     }
 }
 

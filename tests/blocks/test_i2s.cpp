@@ -168,7 +168,7 @@ TEST(I2sSetup, AcceptsEveryTypeAndDefaultsEverySizeInputToUint16Unconditionally)
         for (std::size_t p = 0; p < r.driven.size(); ++p)
             EXPECT_EQ(instance.decl().inputs[p].type, SS_UINT16) << what << ", port " << p;
         instance.inst->terminate();
-        EXPECT_TRUE(instance.account.faults.empty()) << instance.account.faults.front();
+        EXPECT_TRUE(instance.account.faults().empty()) << instance.account.faults().front();
         EXPECT_EQ(instance.account.leaks(), 0u);
     }
 }
@@ -321,7 +321,7 @@ TEST(I2sFetch, TypeProposalsTakeOnlyTheBuiltInNumericTypes) {
         }
         EXPECT_EQ(d.outputs[1].type, SS_UINT32) << r.what << ": the fixed output is never changed";
         instance.inst->terminate();
-        EXPECT_TRUE(instance.account.faults.empty()) << r.what << ": " << instance.account.faults.front();
+        EXPECT_TRUE(instance.account.faults().empty()) << r.what << ": " << instance.account.faults().front();
         EXPECT_EQ(instance.account.leaks(), 0u);
     }
 }

@@ -314,7 +314,7 @@ TEST(DacOutput, ChannelsGiveInputsAndEventsTheFunctionCallOutput) {
         EXPECT_EQ(instance.decl().explicitFcssCtrl, c.elements > 0 ? std::optional<bool>(true) : std::nullopt)
             << c.what;
         EXPECT_TRUE(instance.decl().callSystemOutputs.empty()) << c.what << ": marked only with the sample times";
-        EXPECT_TRUE(instance.account.faults.empty()) << c.what;
+        EXPECT_TRUE(instance.account.faults().empty()) << c.what;
         // Subsystems are attached to every element, yet the block only counts.
         EXPECT_FALSE(b.simulation.error) << c.what;
         EXPECT_EQ(b.simulation.outputsCalls, 3) << c.what;
@@ -438,7 +438,7 @@ TEST(IoBlocks, RegisterTheMethodsTheyUse) {
         EXPECT_NE(ssGetUserData(instance.inst->S()), nullptr) << blk.sfunction;
         instance.inst->terminate();
         EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr) << blk.sfunction << ": terminate frees the record";
-        EXPECT_TRUE(instance.account.faults.empty()) << blk.sfunction << ": " << instance.account.faults.front();
+        EXPECT_TRUE(instance.account.faults().empty()) << blk.sfunction << ": " << instance.account.faults().front();
         EXPECT_EQ(instance.account.leaks(), 0u) << blk.sfunction;
     }
 }

@@ -193,7 +193,7 @@ TEST(BlockState, ASecondSizesCallReplacesTheRecord) {
     EXPECT_EQ(instance.decl().outputs.size(), 1u);
     instance.inst->terminate();
     EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr) << "terminate frees the record";
-    EXPECT_TRUE(instance.account.faults.empty());
+    EXPECT_TRUE(instance.account.faults().empty());
 }
 
 }  // namespace

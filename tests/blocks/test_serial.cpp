@@ -243,7 +243,7 @@ TEST(Serial, TheCommonClosingAndNonTunableParameters) {
         EXPECT_TRUE(b.update.userData) << c.sfunction;
         EXPECT_EQ(b.simulation.outputsCalls, 1) << c.sfunction;
         EXPECT_EQ(b.simulation.updateCalls, 1) << c.sfunction;
-        EXPECT_EQ(b.account->printed, "") << c.sfunction;
+        EXPECT_EQ(b.account->printed(), "") << c.sfunction;
     }
 }
 
@@ -332,7 +332,7 @@ TEST(Serial, TheDataTypeMethodSharesOneTypeAndRefusesAllButTheBuiltIns) {
         EXPECT_EQ(typesText(instance.decl().inputs, instance.host.types), c.inputs) << c.what;
         EXPECT_EQ(typesText(instance.decl().outputs, instance.host.types), c.outputs) << c.what;
         instance.inst->terminate();
-        EXPECT_TRUE(instance.account.faults.empty()) << c.what << ": " << instance.account.faults.front();
+        EXPECT_TRUE(instance.account.faults().empty()) << c.what << ": " << instance.account.faults().front();
         EXPECT_EQ(instance.account.leaks(), 0u) << c.what;
     }
 }

@@ -62,10 +62,10 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
     for (const auto& c : cases) {
         zorva::test::BlockUnderTest instance(zorva::test::modules(), "Mcu_Setup", {"p.zcfg", "ZORVA32"}, c.mode);
         ASSERT_TRUE(instance.inst->bind()) << c.mode;
-        EXPECT_EQ(instance.account.printed, c.printed) << c.mode;
+        EXPECT_EQ(instance.account.printed(), c.printed) << c.mode;
         EXPECT_TRUE(instance.decl().inputs.empty());
         EXPECT_EQ(instance.decl().options, 0x20080000u) << c.mode;
-        EXPECT_TRUE(instance.account.faults.empty()) << c.mode;
+        EXPECT_TRUE(instance.account.faults().empty()) << c.mode;
     }
     // Through the runner: every update mode prints its line in the update phase, one per instance.
     const std::vector<std::pair<SS_SimMode, const char*>> modes = {
@@ -79,7 +79,7 @@ TEST(McuSetup, PrintsTheLineOfEachSimulationMode) {
         model.steps = 3;
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
-        EXPECT_EQ(b.account->printed, kModeLine + name + "\n") << name;
+        EXPECT_EQ(b.account->printed(), kModeLine + name + "\n") << name;
         EXPECT_FALSE(b.codegen.record);
     }
 }
@@ -108,7 +108,7 @@ TEST(McuSetup, TheTargetOfEachBuildDecidesTheWrittenName) {
         auto report = zorva::test::runClean(model);
         const auto& b = report.blocks[0];
         ASSERT_FALSE(b.codegen.error) << *b.codegen.error;
-        EXPECT_EQ(b.account->printed, kModeLine + "SS_SIMMODE_RTWGEN\n" + c.targetLine + mcuLine(c.written))
+        EXPECT_EQ(b.account->printed(), kModeLine + "SS_SIMMODE_RTWGEN\n" + c.targetLine + mcuLine(c.written))
             << "build " << i;
         EXPECT_EQ(zorva::test::record(b), (Record{{"Ioc_Path", "motor.zcfg"}, {"MCU_Name", c.written}}))
             << "build " << i;
@@ -145,7 +145,7 @@ TEST(McuSetup, WritesTheShortLoweredName) {
         EXPECT_EQ(zorva::test::record(b),
                   (Record{{"Ioc_Path", "C:/Projects/My Motor/motor.zcfg"}, {"MCU_Name", c.written}}))
             << c.mcuName;
-        EXPECT_EQ(b.account->printed, kModeLine + "SS_SIMMODE_RTWGEN\n" + kCoderTargetLine + mcuLine(c.written))
+        EXPECT_EQ(b.account->printed(), kModeLine + "SS_SIMMODE_RTWGEN\n" + kCoderTargetLine + mcuLine(c.written))
             << c.mcuName;
         auto file = zorva::host::readCodegenFile(zorva::runner::codegenFile(report));
         ASSERT_EQ(file.size(), 1u);
@@ -190,15 +190,15 @@ TEST(McuSetup, TheLastCodeGenerationSizesCallOfAnyInstanceDecides) {
             others.back()->inst->S()->modelReferenceSimTarget = call.simTarget;
             EXPECT_EQ(others.back()->inst->bind(), call.params == 2) << c.what;
             if (call.params != 2) {
-                EXPECT_EQ(others.back()->account.printed, "") << "no line for a wrong count";
+                EXPECT_EQ(others.back()->account.printed(), "") << "no line for a wrong count";
             }
         }
         ASSERT_TRUE(first.inst->rtw()) << c.what;
         ASSERT_TRUE(first.inst->S()->record);
         EXPECT_EQ((*first.inst->S()->record)[1].text, c.written) << c.what;
-        EXPECT_NE(first.account.printed.find(mcuLine(c.written)), std::string::npos) << c.what;
+        EXPECT_NE(first.account.printed().find(mcuLine(c.written)), std::string::npos) << c.what;
         first.inst->terminate();
-        EXPECT_TRUE(first.account.faults.empty());
+        EXPECT_TRUE(first.account.faults().empty());
         EXPECT_EQ(first.account.leaks(), 0u);
     }
     // Two instances of one model, both sized for the sim target before either writes.
@@ -235,7 +235,7 @@ TEST(McuSetup, BadInputIsRefusedClearlyAndPrintsNothing) {
         ASSERT_TRUE(b.update.error) << c.what;
         EXPECT_EQ(*b.update.error, c.updateError) << c.what;
         EXPECT_FALSE(b.update.decl.unpack().options) << c.what;
-        EXPECT_EQ(b.account->printed, "") << c.what;
+        EXPECT_EQ(b.account->printed(), "") << c.what;
         EXPECT_FALSE(b.codegen.record) << c.what;
         EXPECT_FALSE(report.ok());
     }
@@ -249,7 +249,7 @@ TEST(McuSetup, AFailingSettingsWriterEndsAfterTheNameLineAndLeaksNothing) {
     ASSERT_TRUE(b.codegen.error);
     EXPECT_NE(b.codegen.error->find("ssWriteRTWParamSettings"), std::string::npos);
     EXPECT_FALSE(b.codegen.record);
-    EXPECT_EQ(b.account->printed, kModeLine + "SS_SIMMODE_RTWGEN\n" + kCoderTargetLine + mcuLine("zorva32"));
+    EXPECT_EQ(b.account->printed(), kModeLine + "SS_SIMMODE_RTWGEN\n" + kCoderTargetLine + mcuLine("zorva32"));
 }
 
 // ---- Mem_Transfer -------------------------------------------------------------------------------
@@ -439,7 +439,7 @@ TEST(MemTransfer, SizesDeclaresAddressAndOpenSignalForms) {
         const auto& m = instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlSetInputPortDataType && !m.mdlSetOutputPortDataType);
         EXPECT_TRUE(m.mdlSetWorkWidths && m.mdlProcessParameters && m.mdlUpdate && m.mdlOutputs);
-        EXPECT_TRUE(instance.account.faults.empty());
+        EXPECT_TRUE(instance.account.faults().empty());
     }
 }
 
@@ -491,7 +491,7 @@ TEST(MemTransfer, InstancesSizedInBetweenDoNotLeakIntoEachOther) {
         EXPECT_EQ(rec[8].text, c.dstPt);
         first.inst->terminate();
         between.inst->terminate();
-        EXPECT_TRUE(first.account.faults.empty() && between.account.faults.empty());
+        EXPECT_TRUE(first.account.faults().empty() && between.account.faults().empty());
         EXPECT_EQ(first.account.leaks() + between.account.leaks(), 0u);
     }
     // Whole models: code generation sizes every instance before any writes its record.

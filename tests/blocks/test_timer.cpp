@@ -429,7 +429,7 @@ TEST(TimerPorts, TheRegisteredMethodsAndTheFrameMethod) {
     EXPECT_EQ(instance.decl().inputs[0].frame, FRAME_YES) << "the proposal is taken unchanged";
     instance.inst->terminate();
     EXPECT_EQ(ssGetUserData(S), nullptr);
-    EXPECT_TRUE(instance.account.faults.empty()) << instance.account.faults.front();
+    EXPECT_TRUE(instance.account.faults().empty()) << instance.account.faults().front();
 }
 
 // ---- Simulation -------------------------------------------------------------------------------
@@ -522,7 +522,7 @@ TEST(TimerRecord, TheNameIsTheDialogTextAtTheTimeOfTheWrite) {
     EXPECT_EQ((*rec)[0].name, "TIM_Name");
     EXPECT_EQ((*rec)[0].text, "TIM15");
     instance.inst->terminate();
-    EXPECT_TRUE(instance.account.faults.empty()) << instance.account.faults.front();
+    EXPECT_TRUE(instance.account.faults().empty()) << instance.account.faults().front();
     EXPECT_EQ(instance.account.leaks(), 0u);
 }
 

@@ -34,7 +34,7 @@ TEST(Watchdogs, DeclareNoPortsAndTheCommonClosing) {
         EXPECT_FALSE(b.update.userData);
         EXPECT_EQ(b.simulation.outputsCalls, 1);
         EXPECT_EQ(b.simulation.updateCalls, 0) << "no mdlUpdate registered";
-        EXPECT_EQ(b.account->printed, "");
+        EXPECT_EQ(b.account->printed(), "");
     }
 }
 

@@ -68,7 +68,7 @@ std::vector<std::pair<std::string, std::string>> record(const zorva::runner::Blo
 
 void expectClean(const zorva::runner::BlockReport& b) {
     ASSERT_TRUE(b.account);
-    EXPECT_TRUE(b.account->faults.empty()) << "block " << b.name << ": " << b.account->faults.front();
+    EXPECT_TRUE(b.account->faults().empty()) << "block " << b.name << ": " << b.account->faults().front();
     EXPECT_EQ(b.account->leaks(), 0u) << "block " << b.name << " left host buffers unreleased";
 }
 

@@ -265,9 +265,9 @@ TEST(AllowedMethods, EveryListedCallIsRefusedExactlyOutsideItsMethods) {
             }
             const std::string refusal = call + ": may be called only in " + namesOf(rule.in);
             bool refused = false;
-            for (const auto& f : account.faults) refused = refused || f.find(refusal) != std::string::npos;
+            for (const auto& f : account.faults()) refused = refused || f.find(refusal) != std::string::npos;
             EXPECT_EQ(refused, !(rule.in & zorva::host::methodBit(m)))
-                << call << " in " << zorva::host::methodName(m) << " (faults: " << account.faults.size() << ")";
+                << call << " in " << zorva::host::methodName(m) << " (faults: " << account.faults().size() << ")";
         }
     }
 }

@@ -218,13 +218,13 @@ TEST(HostRules, EachRuleIsNotedWhereABlockMeetsItAndOnlyThere) {
         zorva::host::BlockAccount account;
         auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", zorva::test::texts({"abc"}));
         r.act(S.get());
-        EXPECT_TRUE(account.faults.empty()) << r.what << ": " << account.faults.front();
+        EXPECT_TRUE(account.faults().empty()) << r.what << ": " << account.faults().front();
         if (!r.rule) {
-            EXPECT_TRUE(account.notes.empty()) << r.what << ": noted " << account.notes.front().rule;
+            EXPECT_TRUE(account.notes().empty()) << r.what << ": noted " << account.notes().front().rule;
             continue;
         }
-        ASSERT_EQ(account.notes.size(), 1u) << r.what;
-        const zorva::host::HostNote& n = account.notes[0];
+        ASSERT_EQ(account.notes().size(), 1u) << r.what;
+        const zorva::host::HostNote& n = account.notes()[0];
         EXPECT_EQ(n.rule, r.rule) << r.what;
         EXPECT_EQ(n.call, r.call) << r.what;
         EXPECT_FALSE(n.what.empty()) << r.what;
@@ -244,9 +244,9 @@ TEST(HostRules, ARuleMetAgainInTheSameCallIsNotedOnce) {
     markElement(S.get(), true);
     for (int step = 0; step < 5; ++step) in(S.get(), M::Outputs, [&] { ssCallSystemWithTid(S.get(), 0, 0); });
     in(S.get(), M::Update, [&] { ssCallSystemWithTid(S.get(), 0, 0); });
-    ASSERT_EQ(account.notes.size(), 2u) << "once in mdlOutputs, once in mdlUpdate";
-    EXPECT_EQ(account.notes[0].method, "mdlOutputs");
-    EXPECT_EQ(account.notes[1].method, "mdlUpdate");
+    ASSERT_EQ(account.notes().size(), 2u) << "once in mdlOutputs, once in mdlUpdate";
+    EXPECT_EQ(account.notes()[0].method, "mdlOutputs");
+    EXPECT_EQ(account.notes()[1].method, "mdlUpdate");
 }
 
 // A repeat is told before its text is made: the text of a note already held is never formatted,
@@ -282,16 +282,16 @@ TEST(HostRules, ARepeatedNoteIsToldBeforeItsTextIsMade) {
     };
     for (const Step& st : steps) {
         in(S.get(), st.method, [&] { zorva::host::note(nullptr, st.rule, st.call, text); });
-        EXPECT_EQ(account.notes.size(), st.notes) << zorva::host::methodName(st.method) << " " << st.call;
+        EXPECT_EQ(account.notes().size(), st.notes) << zorva::host::methodName(st.method) << " " << st.call;
         EXPECT_EQ(made, st.made) << zorva::host::methodName(st.method) << " " << st.call;
     }
-    ASSERT_EQ(account.notes.size(), 4u);
-    EXPECT_EQ(account.notes[0].rule, "sample-time-index");
-    EXPECT_EQ(account.notes[0].method, "mdlInitializeSampleTimes");
-    EXPECT_EQ(account.notes[0].call, "ssSetSampleTime");
-    EXPECT_EQ(account.notes[0].what, "the text");
-    EXPECT_EQ(account.notes[3].rule, "zero-once");
-    EXPECT_EQ(account.notes[3].method, "mdlInitializeSizes");
+    ASSERT_EQ(account.notes().size(), 4u);
+    EXPECT_EQ(account.notes()[0].rule, "sample-time-index");
+    EXPECT_EQ(account.notes()[0].method, "mdlInitializeSampleTimes");
+    EXPECT_EQ(account.notes()[0].call, "ssSetSampleTime");
+    EXPECT_EQ(account.notes()[0].what, "the text");
+    EXPECT_EQ(account.notes()[3].rule, "zero-once");
+    EXPECT_EQ(account.notes()[3].method, "mdlInitializeSizes");
     // Outside any block nothing is held and no text is made.
     zorva::host::note(nullptr, HostRule::DataTypeZeroOnce, "ssSetDataTypeZero", text);
     EXPECT_EQ(made, 4);
@@ -352,7 +352,7 @@ TEST(HostRules, WorkWidthsComeAfterWidthsAndSampleTimes) {
     EXPECT_EQ(order::widthSeen, 6) << "the proposed width is settled first";
     EXPECT_EQ(order::sampleTimesSeen, 1u);
     EXPECT_EQ(inst.decl().counts.integerWork, 2) << "a work count set there is taken";
-    EXPECT_TRUE(account.faults.empty()) << account.faults.front();
+    EXPECT_TRUE(account.faults().empty()) << account.faults().front();
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(InstanceSizeAgain, DeclaresAfreshAndTheBlockMarksItsElementsAgain) {
     EXPECT_EQ(b.decl().callSystemOutputs, (std::vector<int>{0, 1, 2})) << "elements are marked anew";
     ASSERT_TRUE(b.inst->outputs(0.0));
     b.inst->terminate();
-    EXPECT_TRUE(b.account.faults.empty()) << b.account.faults.front();
+    EXPECT_TRUE(b.account.faults().empty()) << b.account.faults().front();
     EXPECT_EQ(b.account.leaks(), 0u);
 }
 
@@ -68,7 +68,7 @@ TEST(InstanceSizeAgain, ReportsWhatTheSecondCallRefusesAndNeedsABoundInstance) {
     zorva::runner::Instance unbound(host, account, zorva::test::testModules().load("Fixture_Calls"), block,
                                     SS_SIMMODE_NORMAL, false);
     EXPECT_FALSE(unbound.sizeAgain()) << "an instance never bound has no method to call";
-    EXPECT_EQ(account.faults.size(), 0u);
+    EXPECT_EQ(account.faults().size(), 0u);
 }
 
 // ---- The update phase alone ---------------------------------------------------------------------

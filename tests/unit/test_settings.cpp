@@ -326,7 +326,7 @@ TEST_F(WriterFixture, ReleasingTheRecordGivesBackTheRoomOfAnEmptyBufferList) {
     zorva::host::CallScope scope(fresh.get(), zorva::host::Method::Terminate);
     mxFree(held);
     EXPECT_EQ(own.leaks(), 0u);
-    EXPECT_TRUE(own.faults.empty());
+    EXPECT_TRUE(own.faults().empty());
 }
 
 TEST(Layout, StrStandsBareOnlyAsOneToken) {

@@ -129,8 +129,8 @@ TEST(StrictHost, ReportsMisuseAsModuleFaults) {
             zorva::host::CallScope scope(S.get(), c.method);
             c.act(S.get());
         }
-        ASSERT_EQ(account.faults.size(), 1u) << c.what;
-        const std::string& f = account.faults[0];
+        ASSERT_EQ(account.faults().size(), 1u) << c.what;
+        const std::string& f = account.faults()[0];
         EXPECT_EQ(f.rfind(std::string("Mod_X: ") + zorva::host::methodName(c.method) + ": " + c.call + ": ", 0), 0u)
             << c.what << ": " << f;
     }
@@ -193,12 +193,12 @@ TEST(StrictHost, ReportsACallMadeInAMethodItDoesNotBelongTo) {
             EXPECT_EQ(S->method, r.method) << r.what << ": the method is the scope's";
         }
         EXPECT_EQ(S->method, M::None) << r.what;
-        ASSERT_EQ(account.faults.size(), 1u) << r.what;
-        EXPECT_EQ(account.faults[0].rfind(std::string("Mod_X: ") + zorva::host::methodName(r.method) + ": " + r.call +
+        ASSERT_EQ(account.faults().size(), 1u) << r.what;
+        EXPECT_EQ(account.faults()[0].rfind(std::string("Mod_X: ") + zorva::host::methodName(r.method) + ": " + r.call +
                                               ": may be called only in " + r.allowed,
                                           0),
                   0u)
-            << r.what << ": " << account.faults[0];
+            << r.what << ": " << account.faults()[0];
         EXPECT_TRUE(r.unchanged(S.get())) << r.what << ": the refused call changed the SimStruct";
     }
 }
@@ -262,7 +262,7 @@ TEST(StrictHost, CornersOfTheHostApi) {
         << "registered twice by one instance, listed once";
     EXPECT_EQ(std::vector<DTypeId>(B->decl.registeredTypes.begin(), B->decl.registeredTypes.end()),
               std::vector<DTypeId>{first});
-    EXPECT_TRUE(account.faults.empty());
+    EXPECT_TRUE(account.faults().empty());
 }
 
 TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
@@ -292,7 +292,7 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
         EXPECT_NE(ssRegisterDataType(S.get(), typeName("CAN_MESSAGE")), INVALID_DTYPE_ID);
         ssSetNumInputPorts(S.get(), 1);
     }
-    EXPECT_TRUE(account.faults.empty()) << account.faults.front();
+    EXPECT_TRUE(account.faults().empty()) << account.faults().front();
     EXPECT_EQ(account.leaks(), 0u);
 }
 
@@ -313,7 +313,7 @@ TEST(StrictHost, CountsUnreleasedBuffersPerBlock) {
     }
     EXPECT_EQ(a.leaks(), 1u);
     EXPECT_EQ(b.leaks(), 0u);
-    EXPECT_EQ(b.faults.size(), 1u);
+    EXPECT_EQ(b.faults().size(), 1u);
 }
 
 TEST(StrictHost, ParameterTextsAreCopiedOrUsedWhereTheyAre) {

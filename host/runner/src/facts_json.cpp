@@ -209,13 +209,13 @@ json toJson(const BlockReport& b, const zorva::host::DataTypeRegistry& types, co
     } else {
         j["codegen"] = nullptr;
     }
-    j["printed"] = b.account ? b.account->printed : std::string();
+    j["printed"] = b.account ? b.account->printed() : std::string();
     j["mx_leaks"] = b.account ? b.account->leaks() : 0;
-    j["module_faults"] = b.account ? b.account->faults : std::vector<std::string>{};
+    j["module_faults"] = b.account ? b.account->faults() : std::vector<std::string>{};
     // The platform's documented rules the block met (not faults, and not the model's warnings).
     j["host_notes"] = json::array();
     if (b.account)
-        for (const auto& n : b.account->notes)
+        for (const auto& n : b.account->notes())
             j["host_notes"].push_back({{"rule", n.rule}, {"method", n.method}, {"call", n.call}, {"what", n.what}});
     j["warnings"] = b.warnings;
     keepValid(j);

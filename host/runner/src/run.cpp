@@ -361,7 +361,7 @@ void Instance::terminate() {
 bool BlockReport::ok() const {
     // A module fault or a host buffer never released is the block's misuse of its host: an error.
     return !update.error && !simulation.error && !codegen.error &&
-           (!account || (account->faults.empty() && account->leaks() == 0));
+           (!account || (account->faults().empty() && account->leaks() == 0));
 }
 
 bool RunReport::ok() const {
@@ -512,7 +512,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         try {  // an entry into the module like any other
             r.apiVersion = loaded[i]->requiredApiVersion();
         } catch (...) {
-            r.account->faults.push_back(loaded[i]->name + ": mexfilerequiredapiversion: threw");
+            r.account->faults().push_back(loaded[i]->name + ": mexfilerequiredapiversion: threw");
         }
         r.update.paramsGiven = static_cast<int>(model.blocks[i].params.size());
     }

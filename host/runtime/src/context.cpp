@@ -206,7 +206,7 @@ void fault(SimStruct* S, std::string_view call, std::string_view what) {
     text += call;
     text += ": ";
     text += what;
-    if (account) account->faults.push_back(std::move(text));
+    if (account) account->faults().push_back(std::move(text));
 }
 
 const HostRuleInfo& hostRule(HostRule rule) {
@@ -227,14 +227,14 @@ SimStruct* noteTarget(SimStruct* S, HostRule rule, const char* call) {
     // Each rule has one id and each method one name, so the numbers tell a repeat as the texts do.
     auto ruleKey = static_cast<std::uint8_t>(rule);
     auto methodKey = static_cast<std::uint8_t>(S->method);
-    for (const HostNote& n : S->account->notes)
+    for (const HostNote& n : std::as_const(*S->account).notes())
         if (n.ruleKey == ruleKey && n.methodKey == methodKey && (n.call.data() == call || n.call == call))
             return nullptr;
     return S;
 }
 
 void addNote(SimStruct* S, HostRule rule, const char* call, std::string what) {
-    S->account->notes.push_back({hostRule(rule).id, methodName(S->method), call, std::move(what),
+    S->account->notes().push_back({hostRule(rule).id, methodName(S->method), call, std::move(what),
                                  static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(S->method)});
 }
 

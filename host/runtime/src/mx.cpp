@@ -191,9 +191,10 @@ int mexPrintf(const char* fmt, ...) {
     va_start(ap, fmt);
     std::size_t written = 0;
     if (auto* account = currentAccount()) {
-        const std::size_t before = account->printed.size();
-        appendFormatted(account->printed, fmt, ap);
-        written = account->printed.size() - before;
+        std::string& printed = account->printed();
+        const std::size_t before = printed.size();
+        appendFormatted(printed, fmt, ap);
+        written = printed.size() - before;
     } else {
         std::string text;
         appendFormatted(text, fmt, ap);

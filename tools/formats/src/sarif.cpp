@@ -335,7 +335,7 @@ SarifLog runLog(const std::string& path, std::string_view text, const zorva::run
         for (const auto& [t, phases] : errors)
             result(kBlockErrorRule, "error", who + ": while " + phases + ": " + t, where);
         if (b.account) {
-            for (const auto& f : b.account->faults)
+            for (const auto& f : b.account->faults())
                 result(kBlockErrorRule, "error", who + ": module fault: " + f, where);
             if (b.account->leaks() > 0)
                 result(kBlockErrorRule, "error",

@@ -255,7 +255,7 @@ std::vector<std::string> errorsOf(const zorva::runner::BlockReport& b) {
     std::vector<std::string> errors;
     for (const auto& [phases, text] : byText) errors.push_back(zorva::texts::listed(phases) + ": " + text);
     if (b.account) {
-        for (const auto& f : b.account->faults) errors.push_back("module fault: " + f);
+        for (const auto& f : b.account->faults()) errors.push_back("module fault: " + f);
         if (b.account->leaks()) errors.push_back(std::to_string(b.account->leaks()) + " host buffer(s) never released");
     }
     return errors;

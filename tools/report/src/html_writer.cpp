@@ -136,8 +136,8 @@ void simulation(Markup& os, const BlockReport& b, const BlockPicture& pic) {
 }
 
 void printed(Markup& os, const BlockReport& b) {
-    if (!b.account || b.account->printed.empty()) return;
-    const std::string& text = b.account->printed;
+    if (!b.account || b.account->printed().empty()) return;
+    const std::string& text = b.account->printed();
     std::size_t lines = 0;
     for (char c : text) lines += c == '\n';
     if (text.back() != '\n') ++lines;

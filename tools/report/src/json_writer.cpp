@@ -383,18 +383,18 @@ void block(JsonOut& j, const BlockReport& b, const zorva::host::DataTypeRegistry
         j.null();
     }
     j.key("printed");
-    j.string(b.account ? std::string_view(b.account->printed) : std::string_view());
+    j.string(b.account ? std::string_view(b.account->printed()) : std::string_view());
     j.member("mx_leaks", b.account ? b.account->leaks() : 0);
     j.key("module_faults");
     if (b.account)
-        texts(j, b.account->faults);
+        texts(j, b.account->faults());
     else
         texts(j, {});
     // The platform's documented rules the block met (not faults, and not the model's warnings).
     j.key("host_notes");
     j.openArray();
     if (b.account)
-        for (const auto& n : b.account->notes) {
+        for (const auto& n : b.account->notes()) {
             j.item();
             j.openObject();
             j.member("rule", n.rule);

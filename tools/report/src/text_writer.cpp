@@ -385,11 +385,11 @@ void block(Text& os, const BlockView& v, const zorva::host::DataTypeRegistry& ty
             os << key("ERROR") << phasesOf(b, *e) << ": " << shown(*e) << "\n";
     }
     if (b.account) {
-        if (!b.account->printed.empty()) {
+        if (!b.account->printed().empty()) {
             os << "  printed\n";
-            lines(os, b.account->printed, "    ");
+            lines(os, b.account->printed(), "    ");
         }
-        for (const auto& f : b.account->faults) os << key("MODULE FAULT") << shown(f) << "\n";
+        for (const auto& f : b.account->faults()) os << key("MODULE FAULT") << shown(f) << "\n";
         if (b.account->leaks()) os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
     }
     for (const auto& w : b.warnings) os << key("WARNING") << shown(w) << "\n";

@@ -139,9 +139,9 @@ std::optional<std::string> roundtripProblem(const zorva::runner::RunReport& repo
 std::optional<std::string> problemOf(const Ctx& c, const zorva::runner::RunReport& report, const Judge& j) {
     for (const auto& b : report.blocks) {
         const auto& acc = *b.account;
-        if (!acc.faults.empty())
-            return "module fault: " + acc.faults.front() +
-                   (acc.faults.size() > 1 ? " (and " + std::to_string(acc.faults.size() - 1) + " more)" : "");
+        if (!acc.faults().empty())
+            return "module fault: " + acc.faults().front() +
+                   (acc.faults().size() > 1 ? " (and " + std::to_string(acc.faults().size() - 1) + " more)" : "");
         if (acc.leaks()) return unreleased(acc);
         for (const auto& [phase, err] :
              {std::pair{"update", &b.update.error}, std::pair{"simulation", &b.simulation.error},

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,17 +101,40 @@ struct HostNote {
 
 // What one model block uses across its instances (update and code generation): console text,
 // host-allocator buffers still held, module faults, documented host rules met.
+// A run keeps one per block and nearly every block prints nothing, makes no fault and meets no
+// rule: the buffers held, on the path of every host allocation, stand in place, the texts in a
+// part of their own made when the first of them is added. Reading a text of a const account
+// makes nothing (an empty one until then).
 struct BlockAccount {
     BlockAccount() = default;
     BlockAccount(const BlockAccount&) = delete;
     BlockAccount& operator=(const BlockAccount&) = delete;
     // Releases what the block left unreleased (after it has been counted).
     ~BlockAccount();
-    std::string printed;
     std::vector<std::pair<void*, std::size_t>> live;  // buffers held, with their sizes
-    std::vector<std::string> faults;
-    std::vector<HostNote> notes;  // each rule once per method and call
+    std::string& printed() { return texts().printed; }
+    const std::string& printed() const { return texts_ ? texts_->printed : none().printed; }
+    std::vector<std::string>& faults() { return texts().faults; }
+    const std::vector<std::string>& faults() const { return texts_ ? texts_->faults : none().faults; }
+    std::vector<HostNote>& notes() { return texts().notes; }  // each rule once per method and call
+    const std::vector<HostNote>& notes() const { return texts_ ? texts_->notes : none().notes; }
     std::size_t leaks() const { return live.size(); }
+
+private:
+    struct Texts {
+        std::string printed;
+        std::vector<std::string> faults;
+        std::vector<HostNote> notes;
+    };
+    Texts& texts() {
+        if (!texts_) texts_ = std::make_unique<Texts>();
+        return *texts_;
+    }
+    static const Texts& none() {
+        static const Texts empty;
+        return empty;
+    }
+    std::unique_ptr<Texts> texts_;
 };
 
 // Host buffers that blocks have released, kept by exact size for the next mxMalloc of that size.

@@ -17,9 +17,9 @@ const std::vector<std::string_view> kAfterCleanRun = {"run.faults", "run.host-bu
 Outcome runFaults(Ctx& c) {
     auto report = runOne(c, asTexts(c.baseline));
     const auto& acc = *report.blocks[0].account;
-    if (!acc.faults.empty()) {
-        std::string s = "the strict host reports " + plural(acc.faults.size(), "module fault", "module faults") + ": ";
-        for (std::size_t i = 0; i < acc.faults.size() && i < 3; ++i) s += (i ? "; " : "") + acc.faults[i];
+    if (!acc.faults().empty()) {
+        std::string s = "the strict host reports " + plural(acc.faults().size(), "module fault", "module faults") + ": ";
+        for (std::size_t i = 0; i < acc.faults().size() && i < 3; ++i) s += (i ? "; " : "") + acc.faults()[i];
         return fail(s);
     }
     return pass("update, simulation and code generation drive the strict host into no module fault");
@@ -85,7 +85,7 @@ Outcome sizesRepeat(Ctx& c) {
         in.outputs(0.0);
         in.update();
         in.terminate();
-        if (compare && !account.faults.empty()) problem = "module fault: " + account.faults.front();
+        if (compare && !account.faults().empty()) problem = "module fault: " + account.faults().front();
         if (compare && account.leaks()) problem = "host buffers left unreleased";
     };
     cycle(true);

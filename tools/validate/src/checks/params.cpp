@@ -22,7 +22,7 @@ Outcome declaredCount(Ctx& c) {
         error = in.error();
         decl = in.decl();
     }
-    if (!account.faults.empty()) return fail("module fault: " + account.faults.front());
+    if (!account.faults().empty()) return fail("module fault: " + account.faults().front());
     if (account.leaks()) return fail("host buffers left unreleased by a bind with no parameters");
     if (!n) return fail("binding with no dialog parameters declares no parameter count (ssSetNumSFcnParams)");
     if (*n > 4096) return fail("declares an implausible parameter count " + std::to_string(*n));

@@ -63,7 +63,7 @@ Outcome ruleMet(Ctx& c, HostRule rule) {
         progress(s.what);
         auto report = zorva::runner::runModel(s.model, *c.lib);
         for (const auto& b : report.blocks)
-            for (const auto& n : b.account->notes) {
+            for (const auto& n : b.account->notes()) {
                 if (n.rule != info.id) continue;
                 if (met++ == 0) first = s.what + ": " + std::string(n.method) + ": " + std::string(n.call) + ": " + n.what;
             }
