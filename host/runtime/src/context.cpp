@@ -82,6 +82,11 @@ BlockAccount::~BlockAccount() {
     for (auto& [p, size] : live) std::free(p);
 }
 
+BlockAccount::Texts& BlockAccount::makeTexts() {
+    texts_ = std::make_unique<Texts>();
+    return *texts_;
+}
+
 HostError::HostError(std::string i, std::string m)
     : std::runtime_error(i + ": " + m), id(std::move(i)), message(std::move(m)) {}
 
@@ -227,7 +232,7 @@ SimStruct* noteTarget(SimStruct* S, HostRule rule, const char* call) {
     // Each rule has one id and each method one name, so the numbers tell a repeat as the texts do.
     auto ruleKey = static_cast<std::uint8_t>(rule);
     auto methodKey = static_cast<std::uint8_t>(S->method);
-    for (const HostNote& n : std::as_const(*S->account).notes())
+    for (const HostNote& n : S->account->notes())
         if (n.ruleKey == ruleKey && n.methodKey == methodKey && (n.call.data() == call || n.call == call))
             return nullptr;
     return S;

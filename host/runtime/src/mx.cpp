@@ -21,23 +21,25 @@ zorva::host::BlockAccount* currentAccount() {
 
 constexpr bool kCacheBuffers = !zorva::host::kAddressSanitized;
 
-// Appends the formatted text to out. Most texts fit the first attempt, so the arguments are
-// formatted once; a longer text is formatted again into room of its exact size.
-void appendFormatted(std::string& out, const char* fmt, va_list ap) {
+// Appends the formatted text to out; how many bytes it appended. Most texts fit the first
+// attempt, so the arguments are formatted once; a longer text is formatted again into room of its
+// exact size.
+std::size_t appendFormatted(std::string& out, const char* fmt, va_list ap) {
     char small[256];
     va_list copy;
     va_copy(copy, ap);
     int n = std::vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
-    if (n <= 0) return;
+    if (n <= 0) return 0;
     auto size = static_cast<std::size_t>(n);
     if (size < sizeof small) {
         out.append(small, size);
-        return;
+        return size;
     }
     std::size_t at = out.size();
     out.resize(at + size);
     std::vsnprintf(out.data() + at, size + 1, fmt, ap);
+    return size;
 }
 
 // mxGetString into a buffer of 0 bytes: noted, nothing copied. Out of line, so that the copy
@@ -191,10 +193,7 @@ int mexPrintf(const char* fmt, ...) {
     va_start(ap, fmt);
     std::size_t written = 0;
     if (auto* account = currentAccount()) {
-        std::string& printed = account->printed();
-        const std::size_t before = printed.size();
-        appendFormatted(printed, fmt, ap);
-        written = printed.size() - before;
+        written = appendFormatted(account->printed(), fmt, ap);
     } else {
         std::string text;
         appendFormatted(text, fmt, ap);

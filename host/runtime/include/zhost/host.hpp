@@ -101,10 +101,11 @@ struct HostNote {
 
 // What one model block uses across its instances (update and code generation): console text,
 // host-allocator buffers still held, module faults, documented host rules met.
-// A run keeps one per block and nearly every block prints nothing, makes no fault and meets no
-// rule: the buffers held, on the path of every host allocation, stand in place, the texts in a
-// part of their own made when the first of them is added. Reading a text of a const account
-// makes nothing (an empty one until then).
+// A run keeps one per block and nearly every block prints nothing and makes no fault: the
+// buffers held (on the path of every host allocation) and the notes (looked at whenever a block
+// meets a rule again) stand in place, the console text and the faults in a part of their own made
+// when the first of them is added. Reading a text of a const account makes nothing (an empty one
+// until then).
 struct BlockAccount {
     BlockAccount() = default;
     BlockAccount(const BlockAccount&) = delete;
@@ -116,24 +117,22 @@ struct BlockAccount {
     const std::string& printed() const { return texts_ ? texts_->printed : none().printed; }
     std::vector<std::string>& faults() { return texts().faults; }
     const std::vector<std::string>& faults() const { return texts_ ? texts_->faults : none().faults; }
-    std::vector<HostNote>& notes() { return texts().notes; }  // each rule once per method and call
-    const std::vector<HostNote>& notes() const { return texts_ ? texts_->notes : none().notes; }
+    std::vector<HostNote>& notes() { return notes_; }  // each rule once per method and call
+    const std::vector<HostNote>& notes() const { return notes_; }
     std::size_t leaks() const { return live.size(); }
 
 private:
     struct Texts {
         std::string printed;
         std::vector<std::string> faults;
-        std::vector<HostNote> notes;
     };
-    Texts& texts() {
-        if (!texts_) texts_ = std::make_unique<Texts>();
-        return *texts_;
-    }
+    Texts& texts() { return texts_ ? *texts_ : makeTexts(); }
+    [[gnu::cold]] Texts& makeTexts();
     static const Texts& none() {
         static const Texts empty;
         return empty;
     }
+    std::vector<HostNote> notes_;
     std::unique_ptr<Texts> texts_;
 };
 

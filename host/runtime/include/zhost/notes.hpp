@@ -65,8 +65,8 @@ void note(SimStruct* S, HostRule rule, const char* call, What&& what) {
     if (!S) S = currentBlock();
     // A block that meets a rule at every step meets it in the call it noted last: that repeat is
     // told here, inline, and any other in noteTarget.
-    if (S && S->account && !std::as_const(*S->account).notes().empty()) {
-        const HostNote& last = std::as_const(*S->account).notes().back();
+    if (S && S->account && !S->account->notes().empty()) {
+        const HostNote& last = S->account->notes().back();
         if (last.ruleKey == static_cast<std::uint8_t>(rule) && last.methodKey == static_cast<std::uint8_t>(S->method) &&
             last.call.data() == call)
             return;
