@@ -8,6 +8,8 @@
 #include <zlint/lint.hpp>
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
+#include <zrun/record.hpp>
+#include <zrun/safe_text.hpp>
 
 #include <ztexts/texts.hpp>
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -241,6 +244,55 @@ TEST(ReportView, TheTextReportWritesOptionsAndTimesAsTheSharedFormsDo) {
         const std::string optionsLine = "  options        " + zorva::texts::hex(*d.options) + "; ";
         EXPECT_NE(text.str().find(sampleLine), std::string::npos) << sampleLine << text.str();
         EXPECT_NE(text.str().find(optionsLine), std::string::npos) << optionsLine << text.str();
+    }
+}
+
+// The report for people shows a block's record as the code-generation file lays it out, each line
+// as printable shows it: plain texts, quoted ones, values of the other kinds, and texts with line
+// breaks, control bytes, other scripts or bytes that are not UTF-8.
+TEST(ReportView, TheTextReportShowsEachRecordAsTheCodeGenerationFileLaysItOut) {
+    const auto model = modelOf(kModel);
+    auto run = zorva::test::run(model);
+    ASSERT_TRUE(run.blocks[0].codegen.record);
+    auto text = [](const char* name, std::string value, ssParamRecKind kind = SSWRITE_VALUE_STR) {
+        zorva::host::SettingsEntry e;
+        e.kind = kind;
+        e.name = name;
+        e.text = std::move(value);
+        return e;
+    };
+    zorva::host::SettingsEntry number;
+    number.kind = SSWRITE_VALUE_NUM;
+    number.name = "Number";
+    number.re = {1.5};
+    number.scalar = true;
+    zorva::host::SettingsEntry list;
+    list.kind = SSWRITE_VALUE_VECT_STR;
+    list.name = "List";
+    list.items = {"a", "b c"};
+    list.cols = 2;
+    const std::vector<std::vector<zorva::host::SettingsEntry>> records = {
+        {},
+        {text("Plain", "on"), text("Spaced", "a b"), text("Quoted", "say \"hi\"", SSWRITE_VALUE_QSTR)},
+        {text("A_name_longer_than_the_key_column", "x"), number, list, text("Empty", "")},
+        {text("Breaks", "one\ntwo\tthree"), text("Control", std::string("a\x01b\x7F", 4))},
+        {text("Script", "\xE6\x97\xA5\xE6\x9C\xAC"), text("Broken", "\xFF\xC3"), text("Plain", "off")},
+        {text("Raw", "a\nb", SSWRITE_VALUE_STR), text("After", "1")},
+    };
+    for (const auto& entries : records) {
+        run.blocks[0].codegen.record = zorva::runner::SettingsRecord(std::span<const zorva::host::SettingsEntry>(entries));
+        const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, false});
+        std::ostringstream out;
+        zorva::report::writeText(out, view);
+        const std::string layout = run.blocks[0].codegen.record->layout("    ");
+        std::string want = "  record         " + zorva::texts::plural(entries.size(), "entry", "entries") + "\n";
+        for (std::size_t at = 0; at < layout.size();) {
+            std::size_t end = layout.find('\n', at);
+            if (end == std::string::npos) end = layout.size();
+            want += zorva::runner::printable(layout.substr(at, end - at)) + "\n";
+            at = end + 1;
+        }
+        EXPECT_NE(out.str().find(want), std::string::npos) << want << "\n---\n" << out.str();
     }
 }
 

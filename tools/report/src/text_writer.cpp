@@ -2,6 +2,8 @@
 // the settings record as it stands in the code-generation file, and errors in plain words; then
 // the counts and lint's warnings.
 #include <zreport/writers.hpp>
+#include <zhost/settings.hpp>
+#include <zrun/record.hpp>
 #include <zrun/safe_text.hpp>
 #include <ztexts/texts.hpp>
 
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <type_traits>
 
@@ -52,83 +55,85 @@ struct Spaces {
     std::size_t n;
 };
 
-// Whether every byte of s is printable ASCII or a line break: a count of the others, so that the
-// loop has no branch and goes many bytes a step.
-bool plainLines(std::string_view s) {
-    std::size_t other = 0;
+// Whether every byte of s is printable ASCII, or a line break where lineBreaks: the others' marks
+// or-ed in a byte, so that the loop has no branch and goes many bytes a step.
+template <bool LineBreaks>
+bool plainAscii(std::string_view s) {
+    unsigned char other = 0;
     for (const char c : s) {
         const auto b = static_cast<unsigned char>(c);
-        other += static_cast<unsigned char>(b - 0x20) >= 0x5F && b != '\n';
+        const auto outside = static_cast<unsigned char>(static_cast<unsigned char>(b - 0x20) >= 0x5F);
+        if constexpr (LineBreaks)
+            other |= outside & static_cast<unsigned char>(b != '\n');
+        else
+            other |= outside;
     }
     return other == 0;
 }
 
-// The report's text, made in memory and handed to the stream in large pieces: a stream's cost per
-// insertion (its sentry and buffer calls) would otherwise be most of the writing.
+// The report's text, made in a buffer of its own and handed to the stream in large pieces: a
+// stream's cost per insertion (its sentry and buffer calls) would otherwise be most of the
+// writing, and a string's per append (its checks and terminator) much of the rest.
 class Text {
 public:
+    Text() { more(64 * 1024); }
     Text& operator<<(std::string_view s) {
-        out_.append(s);
+        put(s.data(), s.size());
         return *this;
     }
     Text& operator<<(const std::string& s) { return *this << std::string_view(s); }
     Text& operator<<(const char* s) { return *this << std::string_view(s); }
     Text& operator<<(char c) {
-        out_ += c;
+        *room(1) = c;
+        ++end_;
         return *this;
     }
     template <class I>
         requires(std::is_integral_v<I> && !std::is_same_v<I, char> && !std::is_same_v<I, bool>)
     Text& operator<<(I v) {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, r.ptr);
+        constexpr std::size_t kDigits = 24;  // a sign and the digits of any 64-bit number
+        char* at = room(kDigits);
+        end_ = std::to_chars(at, at + kDigits, v).ptr;
         return *this;
     }
     Text& operator<<(Key k) {
         constexpr std::size_t kWidth = 17;
-        if (k.name.size() + 2 < kWidth) {  // the usual key: laid out in its column, appended at once
-            char column[kWidth];
-            std::memset(column, ' ', kWidth);
-            std::memcpy(column + 2, k.name.data(), k.name.size());
-            out_.append(column, kWidth);
-            return *this;
-        }
-        out_.append("  ");
-        out_.append(k.name);
+        char* at = room(std::max(kWidth, 2 + k.name.size()));
+        std::memset(at, ' ', kWidth);
+        if (!k.name.empty()) std::memcpy(at + 2, k.name.data(), k.name.size());
+        end_ = at + std::max(kWidth, 2 + k.name.size());
         return *this;
     }
     Text& operator<<(Repeat r) {
-        out_.append(r.n, r.c);
+        std::memset(room(r.n), r.c, r.n);
+        end_ += r.n;
         return *this;
     }
     Text& operator<<(Spaces s) { return *this << Repeat{s.n, ' '}; }
     Text& operator<<(Counted c) { return *this << c.n << ' ' << zorva::texts::noun(c.n, c.one, c.many); }
     Text& operator<<(Hex h) {
-        char buf[8];
-        auto r = std::to_chars(buf, buf + sizeof buf, h.value, 16);
-        out_.append("0x");
-        for (const char* c = buf; c != r.ptr; ++c) out_ += *c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c;
+        char* at = room(10);
+        *at++ = '0';
+        *at++ = 'x';
+        char* const digits = at;
+        end_ = std::to_chars(at, at + 8, h.value, 16).ptr;
+        for (char* c = digits; c != end_; ++c)
+            if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
         return *this;
     }
     Text& operator<<(Shown s) {
-        appendPrintable(out_, s.text);
-        return *this;
+        // Printable ASCII (nearly every name and message) shows as it is.
+        if (plainAscii<false>(s.text)) return *this << s.text;
+        shown_.clear();
+        appendPrintable(shown_, s.text);
+        return *this << shown_;
     }
-    std::size_t size() const { return out_.size(); }
-    // What lay appends to a string, taken as it is when every byte of it stands for itself in the
-    // report (printable ASCII or a line break, lines whole): laid out in place, without a copy.
-    // Otherwise it is left in scratch, for lines() to show, and false returned.
-    template <class Lay>
-    bool appendPlainLines(Lay&& lay) {
-        const std::size_t at = out_.size();
-        lay(out_);
-        const std::string_view added = std::string_view(out_).substr(at);
-        if (added.empty() || (added.back() == '\n' && plainLines(added))) return true;
-        scratch.assign(added);
-        out_.resize(at);
-        return false;
-    }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - buf_.get()); }
+    // A record as it stands in the code-generation file (SettingsRecord::appendLayout with an
+    // indent of four), each line as printable shows it: written in place, and gone through line by
+    // line only when a byte of it would not stand for itself (a record's layout nearly always is
+    // printable ASCII).
+    void record(const SettingsRecord& r);
     // Room for a piece laid out before it is shown (a settings record, a box's name), kept from
     // block to block.
     std::string scratch;
@@ -137,12 +142,34 @@ public:
     // The texts beside a block's box, left and right (as many as the widest box yet).
     std::vector<std::string> left, right;
     void writeTo(std::ostream& os) {
-        os.write(out_.data(), static_cast<std::streamsize>(out_.size()));
-        out_.clear();
+        os.write(buf_.get(), static_cast<std::streamsize>(size()));
+        end_ = buf_.get();
     }
 
 private:
-    std::string out_;
+    // Room for n bytes at the end, for the caller to write and then move end_ past.
+    char* room(std::size_t n) {
+        if (static_cast<std::size_t>(cap_ - end_) < n) more(n);
+        return end_;
+    }
+    void put(const char* s, std::size_t n) {
+        if (n == 0) return;
+        std::memcpy(room(n), s, n);
+        end_ += n;
+    }
+    void more(std::size_t n) {
+        const std::size_t used = size(), capacity = static_cast<std::size_t>(cap_ - buf_.get());
+        const std::size_t grown = std::max(2 * capacity, used + n);
+        auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+        if (used) std::memcpy(bigger.get(), buf_.get(), used);
+        buf_ = std::move(bigger);
+        end_ = buf_.get() + used;
+        cap_ = buf_.get() + grown;
+    }
+    std::unique_ptr<char[]> buf_;
+    char* end_ = nullptr;
+    char* cap_ = nullptr;
+    std::string shown_;  // a text shown as printable, when it is not printable ASCII already
 };
 
 using zorva::texts::number;
@@ -173,6 +200,32 @@ void lines(Text& os, std::string_view text, const char* indent) {
         os << indent << shown(text.substr(at, end - at)) << "\n";
         at = end + 1;
     }
+}
+
+void Text::record(const SettingsRecord& r) {
+    const std::size_t at = size();
+    *this << "    SFcnParamSettings {\n";
+    for (auto c = r.cursor(); !c.done(); c.advance()) {
+        const EntryView v = c.view();
+        char* line = room(8 + v.name.size());
+        std::memcpy(line, "      ", 6);
+        std::memcpy(line + 6, v.name.data(), v.name.size());
+        line[6 + v.name.size()] = ' ';
+        end_ = line + 7 + v.name.size();
+        if (v.values)
+            *this << zorva::host::layoutValue(*v.values);
+        else if (v.bare)
+            *this << v.text;
+        else
+            *this << zorva::host::quote(v.text);
+        *this << '\n';
+    }
+    *this << "    }\n";
+    const std::string_view laid(buf_.get() + at, size() - at);
+    if (plainAscii<true>(laid)) return;
+    scratch.assign(laid);
+    end_ = buf_.get() + at;
+    lines(*this, scratch, "");
 }
 
 // The columns a text takes of a line (a double-width character two).
@@ -376,9 +429,7 @@ void block(Text& os, const BlockView& v, const zorva::host::DataTypeRegistry& ty
     if (b.codegen.ran) {
         if (b.codegen.record) {
             os << key("record") << Counted{b.codegen.record->size(), "entry", "entries"} << "\n";
-            // A record's layout is nearly always plain: shown line by line only when it is not.
-            if (!os.appendPlainLines([&](std::string& out) { b.codegen.record->appendLayout(out, "    "); }))
-                lines(os, os.scratch, "");
+            os.record(*b.codegen.record);
         }
         const auto& e = b.codegen.error;
         if (e && e != b.update.error && e != b.simulation.error)
