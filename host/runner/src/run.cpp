@@ -360,8 +360,9 @@ void Instance::terminate() {
 
 bool BlockReport::ok() const {
     // A module fault or a host buffer never released is the block's misuse of its host: an error.
-    return !update.error && !simulation.error && !codegen.error &&
-           (!account || (account->faults().empty() && account->leaks() == 0));
+    // Read as the const account it is: asking makes no part of it.
+    const zorva::host::BlockAccount* a = account.get();
+    return !update.error && !simulation.error && !codegen.error && (!a || (a->faults().empty() && a->leaks() == 0));
 }
 
 bool RunReport::ok() const {

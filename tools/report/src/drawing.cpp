@@ -254,9 +254,9 @@ std::vector<std::string> errorsOf(const zorva::runner::BlockReport& b) {
     add("code generation", b.codegen.error);
     std::vector<std::string> errors;
     for (const auto& [phases, text] : byText) errors.push_back(zorva::texts::listed(phases) + ": " + text);
-    if (b.account) {
-        for (const auto& f : b.account->faults()) errors.push_back("module fault: " + f);
-        if (b.account->leaks()) errors.push_back(std::to_string(b.account->leaks()) + " host buffer(s) never released");
+    if (const zorva::host::BlockAccount* a = b.account.get()) {  // read as const: nothing made
+        for (const auto& f : a->faults()) errors.push_back("module fault: " + f);
+        if (a->leaks()) errors.push_back(std::to_string(a->leaks()) + " host buffer(s) never released");
     }
     return errors;
 }

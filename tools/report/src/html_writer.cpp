@@ -136,8 +136,9 @@ void simulation(Markup& os, const BlockReport& b, const BlockPicture& pic) {
 }
 
 void printed(Markup& os, const BlockReport& b) {
-    if (!b.account || b.account->printed().empty()) return;
-    const std::string& text = b.account->printed();
+    const zorva::host::BlockAccount* account = b.account.get();  // read as const: nothing made
+    if (!account || account->printed().empty()) return;
+    const std::string& text = account->printed();
     std::size_t lines = 0;
     for (char c : text) lines += c == '\n';
     if (text.back() != '\n') ++lines;

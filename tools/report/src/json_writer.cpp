@@ -382,19 +382,21 @@ void block(JsonOut& j, const BlockReport& b, const zorva::host::DataTypeRegistry
     } else {
         j.null();
     }
+    // Read as the const account it is: its texts' part is made by nothing here.
+    const zorva::host::BlockAccount* account = b.account.get();
     j.key("printed");
-    j.string(b.account ? std::string_view(b.account->printed()) : std::string_view());
-    j.member("mx_leaks", b.account ? b.account->leaks() : 0);
+    j.string(account ? std::string_view(account->printed()) : std::string_view());
+    j.member("mx_leaks", account ? account->leaks() : 0);
     j.key("module_faults");
-    if (b.account)
-        texts(j, b.account->faults());
+    if (account)
+        texts(j, account->faults());
     else
         texts(j, {});
     // The platform's documented rules the block met (not faults, and not the model's warnings).
     j.key("host_notes");
     j.openArray();
-    if (b.account)
-        for (const auto& n : b.account->notes()) {
+    if (account)
+        for (const auto& n : account->notes()) {
             j.item();
             j.openObject();
             j.member("rule", n.rule);

@@ -435,13 +435,14 @@ void block(Text& os, const BlockView& v, const zorva::host::DataTypeRegistry& ty
         if (e && e != b.update.error && e != b.simulation.error)
             os << key("ERROR") << phasesOf(b, *e) << ": " << shown(*e) << "\n";
     }
-    if (b.account) {
-        if (!b.account->printed().empty()) {
+    // Read as the const account it is: its texts' part is made by nothing here.
+    if (const zorva::host::BlockAccount* a = b.account.get()) {
+        if (!a->printed().empty()) {
             os << "  printed\n";
-            lines(os, b.account->printed(), "    ");
+            lines(os, a->printed(), "    ");
         }
-        for (const auto& f : b.account->faults()) os << key("MODULE FAULT") << shown(f) << "\n";
-        if (b.account->leaks()) os << key("LEAK") << b.account->leaks() << " host buffer(s) never released\n";
+        for (const auto& f : a->faults()) os << key("MODULE FAULT") << shown(f) << "\n";
+        if (a->leaks()) os << key("LEAK") << a->leaks() << " host buffer(s) never released\n";
     }
     for (const auto& w : b.warnings) os << key("WARNING") << shown(w) << "\n";
     os << "\n";
