@@ -24,6 +24,7 @@
 // also counts, with callgrind on N blocks (10 000), each command's instructions per block in the
 // parse, the run and each writer.
 #include <zcatalog/catalog.hpp>
+#include <zplat/platform.hpp>
 
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
@@ -186,6 +187,7 @@ __attribute__((noinline)) std::size_t floorParse(const std::string& text) {
 // parseModel, runModel and each writer in a process of their own, timed one by one (bench_scale
 // --phases FILE OUTDIR): prints "phase seconds bytes" lines.
 int phases(const std::string& path, const std::string& dir) {
+    zorva::platform::keepFreedMemory();  // as zorva-host's process does
     auto t0 = Clock::now();
     std::string text = slurp(path);
     zorva::runner::ModelLimits limits;

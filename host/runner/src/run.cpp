@@ -404,6 +404,16 @@ public:
         return *live_[i];
     }
     Instance* operator[](std::size_t i) const { return live_[i]; }
+    // Asks for the head of the instance a few places after i: a pass over every instance (a
+    // simulation step) then finds it in the cache. The instances lie end to end in their slabs
+    // but each as large as its kind needs, a stride the processor does not foresee by itself.
+    void prefetch(std::size_t i) const {
+        if (i + kAhead < live_.size())
+            if (const Instance* p = live_[i + kAhead]) {
+                const auto* bytes = reinterpret_cast<const char*>(p);
+                for (std::size_t line = 0; line < kHeadLines; ++line) __builtin_prefetch(bytes + 64 * line);
+            }
+    }
     void end(std::size_t i) {
         if (Instance* p = live_[i]) {
             learn(*p);
@@ -433,6 +443,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kAhead = 8;      // instances ahead
+    static constexpr std::size_t kHeadLines = 4;  // cache lines from the start of each
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
     static std::size_t roundUp(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
     static constexpr std::size_t kInstanceBytes = (sizeof(Instance) + kAlign - 1) & ~(kAlign - 1);
@@ -543,10 +555,14 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             for (int k = 0; k < model.steps; ++k) {
                 reach("simulation", k, kNoBlock);  // each step, not each block: the steps are many
                 double t = k * model.stepSize;
-                for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t i = 0; i < n; ++i) {
+                    inst.prefetch(i);
                     if (ready[i]) ready[i] = inst[i]->outputs(t);
-                for (std::size_t i = 0; i < n; ++i)
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    inst.prefetch(i);
                     if (ready[i] && (ready[i] = inst[i]->update())) stepsDone[i] = k + 1;
+                }
             }
             for (std::size_t i = 0; i < n; ++i) report.blocks[i].simulation.steps = stepsDone[i];
             for (std::size_t i = 0; i < n; ++i) {
@@ -565,6 +581,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         }
         // What mdlTerminate itself reports belongs to the last phase the block ran in.
         for (std::size_t i = 0; i < n; ++i) {
+            inst.prefetch(i);
             reach("terminate", -1, i);
             inst[i]->terminate();
             auto& r = report.blocks[i];
@@ -584,17 +601,20 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             inst[i]->bind();
         }
         inst.releaseUnused();
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i) {
+            inst.prefetch(i);
             if (!inst[i]->failed()) {
                 reach("codegen", -1, i);
                 inst[i]->propagate(model.blocks[i]);
                 // Update saw the same wiring; without it, code generation is where it is met.
                 if (!model.runUpdate) report.blocks[i].warnings = inst[i]->wiringWarnings();
             }
+        }
         // Every block's mdlRTW, then every block's mdlTerminate, as the platform orders them (a
         // module's mdlTerminate may change what the module keeps for all its instances). Each
         // record is packed into the report as soon as it is written.
         for (std::size_t i = 0; i < n; ++i) {
+            inst.prefetch(i);
             auto& r = report.blocks[i];
             reach("codegen", -1, i);
             if (!inst[i]->failed()) inst[i]->rtw();
@@ -606,6 +626,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             }
         }
         for (std::size_t i = 0; i < n; ++i) {
+            inst.prefetch(i);
             auto& r = report.blocks[i];
             reach("terminate", -1, i);
             inst[i]->terminate();
