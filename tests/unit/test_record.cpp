@@ -5,6 +5,8 @@
 
 #include <zrun/record.hpp>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,12 +107,26 @@ TEST(SettingsRecord, KeepsEveryEntryAndLaysItOutAsTheRuntimeDoes) {
           numbers("Complex", 1, 2, {1, 2}, {-0.5, 3}), numbers("CMat", 2, 1, {1, 2}, {3, -4}),
           text(SSWRITE_VALUE_STR, "C", "last one")}},
     };
+    // Names shared by the records of every row (a name of one row numbered again in another), and
+    // names with room for three only: the rest are kept in place, mixed with numbered ones.
+    auto shared = std::make_shared<zorva::runner::RecordNames>();
+    auto small = std::make_shared<zorva::runner::RecordNames>(3);
     for (const auto& r : rows) {
         Live live(r.entries);
-        const zorva::runner::SettingsRecord fromLive(std::span<const zorva::host::LiveSettingsEntry>(live.entries));
+        const std::span<const zorva::host::LiveSettingsEntry> entries(live.entries);
+        const zorva::runner::SettingsRecord fromLive(entries);
         const zorva::runner::SettingsRecord fromPlain(std::span<const SettingsEntry>(r.entries));
-        for (const auto* rec : {&fromLive, &fromPlain}) {
-            const std::string what = std::string(r.what) + (rec == &fromLive ? " (from the writer's entries)" : "");
+        const zorva::runner::SettingsRecord numbered(entries, shared);
+        const zorva::runner::SettingsRecord numberedAgain(entries, shared);  // every name found
+        const zorva::runner::SettingsRecord fewNumbered(entries, small);
+        const std::vector<std::pair<const zorva::runner::SettingsRecord*, const char*>> records = {
+            {&fromLive, " (from the writer's entries)"},
+            {&fromPlain, ""},
+            {&numbered, " (names numbered)"},
+            {&numberedAgain, " (names numbered again)"},
+            {&fewNumbered, " (room for three names)"}};
+        for (const auto& [rec, form] : records) {
+            const std::string what = std::string(r.what) + form;
             ASSERT_EQ(rec->size(), r.entries.size()) << what;
             EXPECT_EQ(rec->empty(), r.entries.empty()) << what;
             for (const char* indent : {"", "  ", "    "})
@@ -133,6 +149,32 @@ TEST(SettingsRecord, KeepsEveryEntryAndLaysItOutAsTheRuntimeDoes) {
             }
             EXPECT_THROW((*rec)[r.entries.size()], std::out_of_range) << what;
         }
+    }
+    EXPECT_EQ(small->size(), 3u);
+}
+
+// A record shares the names it numbered: it reads them after the run's own handle and the record
+// it was copied from are gone, and records whose entries come in another order, or with names
+// left out or added, read their own names.
+TEST(SettingsRecord, NumberedNamesLiveAsLongAsTheRecords) {
+    const std::vector<SettingsEntry> first = {text(SSWRITE_VALUE_STR, "A_name_longer_than_short", "1"),
+                                              numbers("Num", 1, 1, {2.5}), text(SSWRITE_VALUE_QSTR, "C", "c")};
+    const std::vector<SettingsEntry> other = {text(SSWRITE_VALUE_QSTR, "C", "c2"), text(SSWRITE_VALUE_STR, "New", "n"),
+                                              text(SSWRITE_VALUE_STR, "A_name_longer_than_short", "3")};
+    auto names = std::make_shared<zorva::runner::RecordNames>();
+    Live liveFirst(first), liveOther(other);
+    std::optional<zorva::runner::SettingsRecord> original(
+        std::in_place, std::span<const zorva::host::LiveSettingsEntry>(liveFirst.entries), names);
+    const zorva::runner::SettingsRecord reordered(std::span<const zorva::host::LiveSettingsEntry>(liveOther.entries),
+                                                  names);
+    EXPECT_EQ(names->size(), 4u) << "each name once";
+    const zorva::runner::SettingsRecord copy = *original;
+    original.reset();
+    names.reset();
+    for (const auto& [rec, entries] : {std::pair{&copy, &first}, std::pair{&reordered, &other}}) {
+        ASSERT_EQ(rec->size(), entries->size());
+        for (std::size_t i = 0; i < entries->size(); ++i) expectSame((*rec)[i], (*entries)[i], std::to_string(i));
+        EXPECT_EQ(rec->layout("  "), zorva::host::layoutRecord(*entries, "  "));
     }
 }
 

@@ -36,43 +36,90 @@ char* copyIn(char* at, std::string_view bytes) {
 
 }  // namespace
 
-std::size_t SettingsRecord::room(std::string_view name, std::string_view text) {
-    return 1 + lengthBytes(name.size()) + name.size() + lengthBytes(text.size()) + text.size();
+std::optional<std::uint32_t> RecordNames::numberOf(std::string_view name, std::uint32_t guess) {
+    if (guess < names_.size() && names_[guess] == name) return guess;
+    if (auto it = numbers_.find(name); it != numbers_.end()) return it->second;
+    if (names_.size() >= most_) return std::nullopt;
+    const auto k = static_cast<std::uint32_t>(names_.size());
+    numbers_.emplace(names_.emplace_back(name), k);
+    return k;
 }
 
-char* SettingsRecord::put(char* at, ssParamRecKind kind, bool bare, std::string_view name, std::string_view text) {
+namespace {
+
+void checkKind(ssParamRecKind kind) {
     const int k = static_cast<int>(kind);
     if (k < 0 || k >= kBareBit) throw std::logic_error("settings record: kind " + std::to_string(k) + " out of range");
-    *at++ = static_cast<char>(static_cast<unsigned char>(k) | (bare ? kBareBit : 0));
-    at = copyIn(putLength(at, name.size()), name);
-    return copyIn(putLength(at, text.size()), text);
 }
+
+// How an entry's name is kept: twice its number among the shared names, or twice its length plus
+// one with its bytes after it. Asked twice for the same entries (sizing, then writing), names
+// answers the same: what it added the first time it finds the second.
+class NameForms {
+public:
+    explicit NameForms(RecordNames* names) : names_(names) {}
+    std::size_t next(std::string_view name, bool& inPlace) {
+        if (names_)
+            if (auto k = names_->numberOf(name, guess_)) {
+                guess_ = *k + 1;
+                numbered_ = true;
+                inPlace = false;
+                return std::size_t{*k} * 2;
+            }
+        inPlace = true;
+        return name.size() * 2 + 1;
+    }
+    bool numbered() const { return numbered_; }
+
+private:
+    RecordNames* names_;
+    std::uint32_t guess_ = 0;
+    bool numbered_ = false;
+};
+
+}  // namespace
 
 // Both forms of entries are packed the same way: sized first, then written into the one buffer.
 template <class Entry, class Bare, class Other>
-void SettingsRecord::pack(std::span<const Entry> entries, Bare bare, Other other) {
+bool SettingsRecord::pack(std::span<const Entry> entries, Bare bare, Other other, RecordNames* names) {
+    auto textOf = [](const Entry& e) { return isText(e.kind) ? std::string_view(e.text) : std::string_view(); };
     std::size_t size = 0;
-    for (const auto& e : entries) size += room(e.name, isText(e.kind) ? std::string_view(e.text) : std::string_view());
-    bytes_.reset(size ? new char[size] : nullptr);
-    size_ = size;
-    char* at = bytes_.get();
+    NameForms sizing(names);
     for (const auto& e : entries) {
-        if (isText(e.kind)) {
-            at = put(at, e.kind, bare(e), e.name, e.text);
-        } else {
-            at = put(at, e.kind, false, e.name, {});
+        checkKind(e.kind);
+        bool inPlace = false;
+        const std::size_t head = sizing.next(e.name, inPlace);
+        const std::size_t text = textOf(e).size();
+        size += 1 + lengthBytes(head) + (inPlace ? e.name.size() : 0) + lengthBytes(text) + text;
+    }
+    if (size > UINT32_MAX || entries.size() > UINT32_MAX)
+        throw std::length_error("settings record: " + std::to_string(size) + " bytes, more than a report keeps");
+    bytes_.reset(size ? new char[size] : nullptr);
+    size_ = static_cast<std::uint32_t>(size);
+    char* at = bytes_.get();
+    NameForms writing(names);
+    for (const auto& e : entries) {
+        const bool text = isText(e.kind);
+        *at++ = static_cast<char>(static_cast<unsigned char>(e.kind) | (text && bare(e) ? kBareBit : 0));
+        bool inPlace = false;
+        at = putLength(at, writing.next(e.name, inPlace));
+        if (inPlace) at = copyIn(at, e.name);
+        at = copyIn(putLength(at, textOf(e).size()), textOf(e));
+        if (!text) {
             if (!others_) others_ = std::make_unique<std::vector<zorva::host::SettingsEntry>>();
             others_->push_back(other(e));
         }
     }
-    count_ = entries.size();
+    count_ = static_cast<std::uint32_t>(entries.size());
+    return writing.numbered();
 }
 
 SettingsRecord::SettingsRecord(const SettingsRecord& o)
     : bytes_(o.size_ ? new char[o.size_] : nullptr),
       size_(o.size_),
       count_(o.count_),
-      others_(o.others_ ? std::make_unique<std::vector<zorva::host::SettingsEntry>>(*o.others_) : nullptr) {
+      others_(o.others_ ? std::make_unique<std::vector<zorva::host::SettingsEntry>>(*o.others_) : nullptr),
+      names_(o.names_) {
     if (size_) std::memcpy(bytes_.get(), o.bytes_.get(), size_);
 }
 
@@ -81,10 +128,13 @@ SettingsRecord& SettingsRecord::operator=(const SettingsRecord& o) {
     return *this;
 }
 
-SettingsRecord::SettingsRecord(std::span<const zorva::host::LiveSettingsEntry> entries) {
-    pack(
-        entries, [](const zorva::host::LiveSettingsEntry& e) { return e.bare; },
-        [](const zorva::host::LiveSettingsEntry& e) { return zorva::host::plain(e); });
+SettingsRecord::SettingsRecord(std::span<const zorva::host::LiveSettingsEntry> entries,
+                               std::shared_ptr<RecordNames> names) {
+    // The names are shared only by a record that numbered one of its names.
+    if (pack(
+            entries, [](const zorva::host::LiveSettingsEntry& e) { return e.bare; },
+            [](const zorva::host::LiveSettingsEntry& e) { return zorva::host::plain(e); }, names.get()))
+        names_ = std::move(names);
 }
 
 SettingsRecord::SettingsRecord(std::span<const zorva::host::SettingsEntry> entries) {
@@ -93,10 +143,10 @@ SettingsRecord::SettingsRecord(std::span<const zorva::host::SettingsEntry> entri
         [](const zorva::host::SettingsEntry& e) {
             return e.kind == SSWRITE_VALUE_STR && zorva::host::isBareToken(e.text);
         },
-        [](const zorva::host::SettingsEntry& e) { return e; });
+        [](const zorva::host::SettingsEntry& e) { return e; }, nullptr);
 }
 
-SettingsRecord::Cursor::Cursor(const SettingsRecord& r, std::size_t at, std::size_t index)
+SettingsRecord::Cursor::Cursor(const SettingsRecord& r, std::uint32_t at, std::uint32_t index)
     : record_(&r), at_(at), index_(index), others_(0) {
     if (!done()) decode();
 }
@@ -115,11 +165,16 @@ void SettingsRecord::Cursor::decode() {
     view_.kind = static_cast<ssParamRecKind>(head & ~kBareBit);
     view_.bare = (head & kBareBit) != 0;
     std::size_t n = length();
-    view_.name = b.substr(at_, n);
-    at_ += n;
+    if (n & 1) {
+        n >>= 1;
+        view_.name = b.substr(at_, n);
+        at_ += static_cast<std::uint32_t>(n);
+    } else {
+        view_.name = (*record_->names_)[static_cast<std::uint32_t>(n >> 1)];
+    }
     n = length();
     view_.text = b.substr(at_, n);
-    at_ += n;
+    at_ += static_cast<std::uint32_t>(n);
     view_.values = isText(view_.kind) ? nullptr : &(*record_->others_)[others_++];
 }
 

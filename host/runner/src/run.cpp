@@ -612,7 +612,9 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         }
         // Every block's mdlRTW, then every block's mdlTerminate, as the platform orders them (a
         // module's mdlTerminate may change what the module keeps for all its instances). Each
-        // record is packed into the report as soon as it is written.
+        // record is packed into the report as soon as it is written, its entries' names numbered
+        // among those the run's records share.
+        const auto names = std::make_shared<RecordNames>();
         for (std::size_t i = 0; i < n; ++i) {
             inst.prefetch(i);
             auto& r = report.blocks[i];
@@ -621,7 +623,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
             r.codegen.ran = true;
             r.codegen.error = inst[i]->error();
             if (const auto& record = inst[i]->S()->record) {
-                r.codegen.record.emplace(std::span<const zorva::host::LiveSettingsEntry>(*record));
+                r.codegen.record.emplace(std::span<const zorva::host::LiveSettingsEntry>(*record), names);
                 inst[i]->recordTaken();
             }
         }
