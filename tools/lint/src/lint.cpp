@@ -80,10 +80,13 @@ Context::Context(const zorva::runner::Model& m) : model(m) {
     // A model names few kinds many times over: each name is looked up in the catalogue once.
     std::unordered_map<std::string_view, const zorva::catalog::BlockInfo*> known;
     info.reserve(m.blocks.size());
+    complete_.reserve(m.blocks.size());
     for (const auto& b : m.blocks) {
         auto [it, fresh] = known.try_emplace(b.sfunction, nullptr);
         if (fresh) it->second = zorva::catalog::find(b.sfunction);
         info.push_back(it->second);
+        // Most rules ask whether a block is complete: told here, while the block is at hand.
+        complete_.push_back(it->second && b.params.size() == it->second->table.params.size());
     }
     // Several rules ask for each block's instance: taken from the model once.
     instances_.reserve(m.blocks.size());
@@ -97,10 +100,7 @@ Context::Context(const zorva::runner::Model& m) : model(m) {
     }
 }
 
-const zorva::catalog::BlockInfo* Context::complete(std::size_t b) const {
-    const auto* i = info[b];
-    return i && model.blocks[b].params.size() == i->table.params.size() ? i : nullptr;
-}
+const zorva::catalog::BlockInfo* Context::complete(std::size_t b) const { return complete_[b] ? info[b] : nullptr; }
 
 int Context::instanceIndex(std::size_t b) const {
     const auto* i = info[b];
@@ -114,7 +114,8 @@ const Context::InstanceUsers& Context::onePerInstance() const {
         auto& out = onePerInstance_.emplace();
         for (std::size_t b = 0; b < model.blocks.size(); ++b) {
             if (!info[b] || !info[b]->facts.onePerInstance) continue;
-            if (auto inst = instanceOf(b)) out[{model.blocks[b].sfunction, *inst}].push_back(b);
+            // The kind by the catalogue's name (the model's is the same text, in the block).
+            if (auto inst = instanceOf(b)) out[{info[b]->sfunction, *inst}].push_back(b);
         }
     }
     return *onePerInstance_;
@@ -218,11 +219,14 @@ std::vector<Finding> lintModel(const zorva::runner::Model& model) {
     return std::move(out).ordered();
 }
 
+void addWiringFindings(const zorva::runner::BlockReport& b, std::vector<Finding>& out) {
+    for (const auto& w : b.warnings)
+        out.push_back({"wiring", "block " + quote(b.name) + " (" + b.sfunction + "): " + w, {b.name}, {}, {}});
+}
+
 std::vector<Finding> wiringFindings(const zorva::runner::RunReport& run) {
     std::vector<Finding> out;
-    for (const auto& b : run.blocks)
-        for (const auto& w : b.warnings)
-            out.push_back({"wiring", "block " + quote(b.name) + " (" + b.sfunction + "): " + w, {b.name}, {}, {}});
+    for (const auto& b : run.blocks) addWiringFindings(b, out);
     return out;
 }
 

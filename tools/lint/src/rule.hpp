@@ -72,6 +72,7 @@ struct Context {
 
 private:
     std::vector<int> instanceAt_;  // by catalogue index: the instance parameter's index, or -1
+    std::vector<bool> complete_;   // by block: a known kind with exactly its parameters
     std::vector<std::optional<std::string_view>> instances_;  // by block: instanceOf
     mutable std::optional<InstanceUsers> onePerInstance_;
     void judgeParams() const;

@@ -200,12 +200,15 @@ ReportView buildView(const zorva::runner::Model& model, const zorva::runner::Run
     s.blocks = run.blocks.size();
     view.blocks.reserve(n);
     KindCache& kinds = *view.kinds;
+    // One walk over the blocks for their views, the failing count and the wiring warnings (after
+    // lint's findings, in block order): each block's report is read from memory once.
     for (std::size_t i = 0; i < n; ++i) {
         const auto& b = run.blocks[i];
         view.blocks.push_back(blockView(i, model.blocks[i], b, kinds));
         s.failing += b.ok() ? 0 : 1;
+        zorva::lint::addWiringFindings(b, s.findings);
     }
-    for (auto& f : zorva::lint::wiringFindings(run)) s.findings.push_back(std::move(f));
+    for (std::size_t i = n; i < run.blocks.size(); ++i) zorva::lint::addWiringFindings(run.blocks[i], s.findings);
     placeFindings(view, run);
     s.expectFile = expectFile;
     s.expect = expect;

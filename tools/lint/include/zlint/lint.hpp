@@ -43,6 +43,8 @@ std::vector<Finding> lintModel(const zorva::runner::Model& model);
 // The wiring warnings of a run (entries of the model's wiring a block did not declare), each as a
 // finding of rule "wiring" naming its block, in block order.
 std::vector<Finding> wiringFindings(const zorva::runner::RunReport& run);
+// Those of one block of a run, appended to out (a walk over the blocks that reads each once).
+void addWiringFindings(const zorva::runner::BlockReport& b, std::vector<Finding>& out);
 // The same from the update phase's warnings alone (zorva::runner::updateWiring of model).
 std::vector<Finding> wiringFindings(const zorva::runner::Model& model,
                                     const std::vector<zorva::runner::BlockWiring>& wiring);
