@@ -8,7 +8,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -220,6 +222,63 @@ TEST(Arena, UsedCountsWhatWasHandedOutTheRoomWholeOnceThePiecesServe) {
     EXPECT_EQ(none.used(), 24u);
 }
 
+TEST(Arena, ListsGrowFromTheArenaGivenKeepingTheirItems) {
+    using zorva::host::ArenaVector;
+    alignas(std::max_align_t) std::byte room[256];
+    zorva::host::Arena arena(room, sizeof room);
+    auto items = [](const auto& v) { return std::vector<int>(v.begin(), v.end()); };
+
+    ArenaVector<int> v;
+    EXPECT_TRUE(v.empty());
+    for (int i = 0; i < 100; ++i) v.push_back(i, arena);  // past the room, into a piece
+    std::vector<int> upTo100(100);
+    for (int i = 0; i < 100; ++i) upTo100[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(items(v), upTo100);
+    EXPECT_GE(arena.used(), 100 * sizeof(int)) << "the storage is the arena's";
+
+    v.resize(103, arena);
+    EXPECT_EQ(v.size(), 103u);
+    EXPECT_EQ(v[99], 99) << "resizing keeps the items";
+    EXPECT_EQ(v[102], 0) << "new items are value-initialized";
+    v.resize(2, arena);
+    EXPECT_EQ(items(v), (std::vector<int>{0, 1}));
+    v.assign(3, 7, arena);
+    EXPECT_EQ(items(v), (std::vector<int>{7, 7, 7}));
+    const int given[] = {4, 5, 6};
+    v.assign(given, given + 3, arena);
+    EXPECT_EQ(items(v), (std::vector<int>{4, 5, 6}));
+    int& last = v.emplace_back(arena, 9);
+    EXPECT_EQ(&last, &v.back());
+
+    // Room reserved serves every item up to it without asking the arena again.
+    ArenaVector<int> reserved;
+    reserved.reserve(20, arena);
+    const auto mark = arena.mark();
+    for (int i = 0; i < 20; ++i) reserved.push_back(i, arena);
+    EXPECT_TRUE(arena.at(mark));
+    reserved.clear();
+    EXPECT_TRUE(reserved.empty());
+    EXPECT_EQ(reserved.capacity(), 20u);
+
+    // A move takes the items and leaves the source empty.
+    ArenaVector<int> moved(std::move(v));
+    EXPECT_EQ(items(moved), (std::vector<int>{4, 5, 6, 9}));
+    EXPECT_TRUE(v.empty());
+    v = std::move(moved);
+    EXPECT_EQ(items(v), (std::vector<int>{4, 5, 6, 9}));
+    EXPECT_TRUE(moved.empty());
+
+    // Lists of lists (a port's dimensions in its list of ports) keep the inner items as the outer
+    // list grows.
+    ArenaVector<std::optional<ArenaVector<int>>> ports;
+    for (int p = 0; p < 40; ++p) {
+        const int dims[] = {p, p + 1};
+        ports.emplace_back(arena).emplace(dims, dims + 2, arena);
+    }
+    for (int p = 0; p < 40; ++p)
+        EXPECT_EQ(items(*ports[static_cast<std::size_t>(p)]), (std::vector<int>{p, p + 1})) << "port " << p;
+}
+
 TEST(Arena, FirstPiecesComeFromTheHostsCacheAndGoBackToIt) {
     // Small requests that outgrow the room behind the SimStruct take a first piece.
     auto outgrow = [](SimStruct* S) {
@@ -241,6 +300,15 @@ TEST(Arena, FirstPiecesComeFromTheHostsCacheAndGoBackToIt) {
         EXPECT_EQ(host.pieces.size(), 0u) << "the next SimStruct that grows takes it";
         // A large request gets a piece of its own, of its size, which goes back to the heap.
         zorva::host::arenaCopy(S.get(), std::string(3000, 'y'));
+    }
+    EXPECT_EQ(host.pieces.size(), kept);
+    {
+        // A large request that a first piece holds takes a kept one as its own, and gives it back.
+        auto S = zorva::host::makeSimStruct(host, account, "C", "Mod_X", "Mod_X", {});
+        std::string_view copy = zorva::host::arenaCopy(S.get(), std::string(700, 'z'));
+        EXPECT_EQ(copy, std::string(700, 'z'));
+        EXPECT_EQ(host.pieces.size(), 0u) << "the kept piece serves it";
+        EXPECT_EQ(zorva::host::arenaCopy(S.get(), "small"), "small") << "the room still serves the small ones";
     }
     EXPECT_EQ(host.pieces.size(), kept);
 

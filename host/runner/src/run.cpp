@@ -112,8 +112,8 @@ bool Instance::sizeAgain() {
     }
     // Declarations start afresh, as initSimStruct leaves them; the marks of function-call elements
     // are declarations too (what is attached there stays).
-    S_.decl = zorva::host::LiveDeclarations{&S_.arena};
-    S_.decl.tunable.assign(S_.params.size(), std::nullopt);
+    S_.decl = zorva::host::LiveDeclarations{};
+    S_.decl.tunable.assign(S_.params.size(), std::nullopt, S_.arena);
     for (auto& e : S_.elements) e.marked = e.enableMade = false;
     return call(zorva::host::Method::InitializeSizes, [&] { fn(&S_); }) && checkParamCount();
 }

@@ -69,8 +69,11 @@ void* Arena::grow(std::size_t bytes, std::size_t align) {
     if (bytes > std::numeric_limits<std::size_t>::max() - header) throw std::bad_alloc();
     if (header + bytes > nextPiece_ / 2) {
         // A large request (a long parameter list, a whole record) gets a piece of its own, and
-        // the room left in the current piece stays for the small ones.
-        return reinterpret_cast<void*>(alignUp(link(header + bytes), align));
+        // the room left in the current piece stays for the small ones. One that a first piece
+        // holds takes a kept one when the cache has one, instead of a round trip through the heap.
+        std::size_t size = header + bytes;
+        if (size <= PieceCache::pieceBytes && cache_ && cache_->size()) size = PieceCache::pieceBytes;
+        return reinterpret_cast<void*>(alignUp(link(size), align));
     }
     next_ = link(nextPiece_);
     end_ = reinterpret_cast<std::byte*>(pieces_) + nextPiece_;
@@ -114,8 +117,8 @@ void fillSimStruct(SimStruct& S, BlockAccount& account, std::string_view blockNa
             a.value = p.number;
         }
     }
-    S.decl.tunable.assign(count, std::nullopt);
-    S.decl.sampleTimes.reserve(1);  // what nearly every block declares
+    S.decl.tunable.assign(count, std::nullopt, S.arena);
+    S.decl.sampleTimes.reserve(1, S.arena);  // what nearly every block declares
     S.handle.cls = mxArray_tag::Class::Handle;
     S.handle.handle = &S;
 }
@@ -305,13 +308,17 @@ void faultf(SimStruct* S, const char* call, const char* format, ...) {
 
 Element& elementOf(SimStruct* S, int el) {
     auto i = static_cast<std::size_t>(el);
-    if (i >= S->elements.size()) S->elements.resize(i + 1);
+    if (auto& elements = S->elements; i >= elements.size()) {
+        // At least twice the room when it grows, as the elements are named one after another.
+        if (i >= elements.capacity()) elements.reserve(std::max(i + 1, 2 * elements.capacity()), S->arena);
+        elements.resize(i + 1, S->arena);
+    }
     return S->elements[i];
 }
 
 template <class Port>
 void setDims(SimStruct* S, Port& port, const int* dims, std::size_t n) {
-    port.dims.emplace(dims, dims + n, &S->arena);
+    port.dims.emplace(dims, dims + n, S->arena);
 }
 template void setDims(SimStruct*, BasicInputPort<ArenaVector>&, const int*, std::size_t);
 template void setDims(SimStruct*, BasicOutputPort<ArenaVector>&, const int*, std::size_t);

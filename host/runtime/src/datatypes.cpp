@@ -74,7 +74,7 @@ DTypeId ssRegisterDataType(SimStruct* S, char* name) {
     if (id != INVALID_DTYPE_ID) {
         bool seen = false;
         for (DTypeId r : S->decl.registeredTypes) seen = seen || r == id;
-        if (!seen) S->decl.registeredTypes.push_back(id);
+        if (!seen) S->decl.registeredTypes.push_back(id, S->arena);
     }
     return id;
 }

@@ -263,7 +263,8 @@ extern "C" int_T ssWriteRTWParamSettings(SimStruct* S, int_T n, int_T paramType,
     zorva::host::Arena::Mark from = S->arena.mark();
     auto* storage = new (S->arena.allocate(sizeof(zorva::host::RecordStorage), alignof(zorva::host::RecordStorage)))
         zorva::host::RecordStorage{from, from};
-    zorva::host::ArenaVector<zorva::host::LiveSettingsEntry> entries(&S->arena);
+    std::vector<zorva::host::LiveSettingsEntry, zorva::host::ArenaAllocator<zorva::host::LiveSettingsEntry>> entries(
+        zorva::host::ArenaAllocator<zorva::host::LiveSettingsEntry>(S->arena));
     entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1024));  // n is only a claim
     va_list ap;
     va_start(ap, settingName);

@@ -156,7 +156,7 @@ int setNumPorts(SimStruct* S, int n, allowed::Call here) {
     if (!validCount(S, n, here.name)) return 0;
     auto& ports = portsOf<D>(S);
     ports.clear();
-    ports.resize(static_cast<std::size_t>(n));
+    ports.resize(static_cast<std::size_t>(n), S->arena);
     return 1;
 }
 
@@ -374,9 +374,9 @@ namespace {
     auto& times = S->decl.sampleTimes;
     auto i = static_cast<std::size_t>(idx);
     if (i == times.size())
-        times.emplace_back();  // the next one, as blocks declare them
+        times.emplace_back(S->arena);  // the next one, as blocks declare them
     else if (i > times.size())
-        times.resize(i + 1);
+        times.resize(i + 1, S->arena);
     return &times[i];
 }
 
@@ -432,7 +432,7 @@ void ssSetCallSystemOutput(SimStruct* S, int el) {
         return;
     }
     if (!isMarked(S, el)) {
-        S->decl.callSystemOutputs.push_back(el);
+        S->decl.callSystemOutputs.push_back(el, S->arena);
         zorva::host::elementOf(S, el).marked = true;
     }
 }
@@ -499,7 +499,7 @@ int ssCallGenericFcn(SimStruct* S, int code, int value, const void* data) {
         faultf(S, __func__, "request %d takes no record, but one was passed", code);
         return 0;
     }
-    zorva::host::GenericCall& call = S->decl.genericCalls.emplace_back();  // filled in place
+    zorva::host::GenericCall& call = S->decl.genericCalls.emplace_back(S->arena);  // filled in place
     call.code = code;
     call.value = value;
     if (data) {

@@ -1,12 +1,14 @@
-// The storage of one SimStruct, and the containers that draw on it.
+// The storage of one SimStruct, and the lists that draw on it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
 namespace zorva::host {
 
@@ -120,15 +122,14 @@ private:
     PieceCache* cache_;
 };
 
-// The allocator of the containers in an arena. Releasing is a no-op the compiler drops: the
-// arena's memory goes all at once with it. A container keeps the arena it was made with when it
-// is assigned to (a copy made from it takes the same arena, so it lives no longer than its
-// SimStruct).
+// The allocator of a standard container in an arena, for a list a function builds and hands on
+// (as the settings writer builds its record's entries): releasing is a no-op the compiler drops,
+// the arena's memory goes all at once with it.
 template <class T>
 struct ArenaAllocator {
     using value_type = T;
 
-    ArenaAllocator(Arena* a) noexcept : arena(a) {}  // implicit: containers are made with &S->arena
+    explicit ArenaAllocator(Arena& a) noexcept : arena(&a) {}
     template <class U>
     ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena(other.arena) {}
 
@@ -146,7 +147,102 @@ struct ArenaAllocator {
     Arena* arena;
 };
 
+// A list in an arena: a pointer and two 32-bit counts (16 bytes), its storage taken from the
+// arena given to each call that grows it, as the list's owner holds it (a SimStruct's lists grow
+// from its own arena only). Nothing is given back before the arena goes: the items are never
+// destroyed, so they must need no destructor. Moved, not copied (a move leaves the source empty).
 template <class T>
-using ArenaVector = std::vector<T, ArenaAllocator<T>>;
+class ArenaVector {
+    static_assert(std::is_trivially_destructible_v<T>, "the arena never destroys what it holds");
+
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    ArenaVector() = default;
+    // A copy of [first, last) in arena.
+    ArenaVector(const T* first, const T* last, Arena& arena) { assign(first, last, arena); }
+    ArenaVector(const ArenaVector&) = delete;
+    ArenaVector& operator=(const ArenaVector&) = delete;
+    ArenaVector(ArenaVector&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    ArenaVector& operator=(ArenaVector&& other) noexcept {
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        return *this;
+    }
+    ~ArenaVector() = default;
+
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+    const T& back() const { return data_[size_ - 1]; }
+
+    void clear() { size_ = 0; }
+    // Room for n items in all, from arena when there is less.
+    void reserve(std::size_t n, Arena& arena) {
+        if (n > capacity_) regrow(n, arena);
+    }
+    // n items: the first ones kept, new ones value-initialized.
+    void resize(std::size_t n, Arena& arena) {
+        reserve(n, arena);
+        for (std::size_t i = size_; i < n; ++i) new (data_ + i) T();
+        size_ = static_cast<std::uint32_t>(n);
+    }
+    // n copies of value, instead of what was there.
+    void assign(std::size_t n, const T& value, Arena& arena) {
+        clear();
+        reserve(n, arena);
+        for (std::size_t i = 0; i < n; ++i) new (data_ + i) T(value);
+        size_ = static_cast<std::uint32_t>(n);
+    }
+    void assign(const T* first, const T* last, Arena& arena) {
+        clear();
+        const auto n = static_cast<std::size_t>(last - first);
+        reserve(n, arena);
+        std::uninitialized_copy(first, last, data_);
+        size_ = static_cast<std::uint32_t>(n);
+    }
+    // A new last item made of args, growing from arena when the list is full.
+    template <class... Args>
+    T& emplace_back(Arena& arena, Args&&... args) {
+        if (size_ == capacity_) grow(arena);
+        T* at = new (data_ + size_) T(std::forward<Args>(args)...);
+        ++size_;
+        return *at;
+    }
+    void push_back(const T& value, Arena& arena) { emplace_back(arena, value); }
+
+private:
+    // Doubles the room (at least 1), as a list grows item by item.
+    [[gnu::noinline]] void grow(Arena& arena) { regrow(capacity_ ? 2 * std::size_t{capacity_} : 1, arena); }
+    void regrow(std::size_t n, Arena& arena) {
+        if (n > std::numeric_limits<std::uint32_t>::max() || n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        T* to = static_cast<T*>(arena.allocate(n * sizeof(T), alignof(T)));
+        std::uninitialized_move(data_, data_ + size_, to);  // the old items stay, never destroyed
+        data_ = to;
+        capacity_ = static_cast<std::uint32_t>(n);
+    }
+
+    T* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+};
+static_assert(sizeof(ArenaVector<int>) == sizeof(void*) + 2 * sizeof(std::uint32_t));
 
 }  // namespace zorva::host

@@ -97,16 +97,6 @@ struct Counts {
 // the SimStruct's arena) or as a plain copy for reports and tests.
 template <template <class> class Vec>
 struct BasicDeclarations {
-    BasicDeclarations() = default;
-    explicit BasicDeclarations(Arena* storage) requires std::is_same_v<Vec<int>, ArenaVector<int>>
-        : tunable(storage),
-          inputs(storage),
-          outputs(storage),
-          sampleTimes(storage),
-          callSystemOutputs(storage),
-          genericCalls(storage),
-          registeredTypes(storage) {}
-
     std::optional<int> paramsExpected;
     Vec<std::optional<bool>> tunable;  // one per parameter given
     Vec<BasicInputPort<Vec>> inputs;
@@ -231,14 +221,14 @@ struct SimStruct_tag {
 
     // The arena, then every container that draws on it (and so must go before it).
     zorva::host::Arena arena;  // first pieces from the host's cache (not in address-sanitized builds)
-    zorva::host::ArenaVector<zorva::host::Element> elements{&arena};  // by element index, grown as elements are named
+    zorva::host::ArenaVector<zorva::host::Element> elements;  // by element index, grown as elements are named
     // Terminated copies in the arena.
     std::string_view blockName;
     std::string_view sfunctionName;  // the name the host expects (binding check)
     std::string_view moduleName;     // the module loaded for it (named in faults)
     std::span<mxArray_tag> params;   // in the arena; as many as initSimStruct was given
     mxArray_tag handle;
-    zorva::host::LiveDeclarations decl{&arena};
+    zorva::host::LiveDeclarations decl;
     std::optional<std::span<const zorva::host::LiveSettingsEntry>> record;  // in the arena
     zorva::host::RecordStorage* recordStorage = nullptr;                    // where record's storage begins and ends
     std::unique_ptr<std::string> hostDiagnostic;  // storage for error texts the host sets itself
