@@ -79,24 +79,34 @@ Context::Context(const zorva::runner::Model& m) : model(m) {
     }
     // A model names few kinds many times over: each name is looked up in the catalogue once.
     std::unordered_map<std::string_view, const zorva::catalog::BlockInfo*> known;
-    info.reserve(m.blocks.size());
-    complete_.reserve(m.blocks.size());
-    for (const auto& b : m.blocks) {
+    // One walk over the blocks for what most rules ask of each, told while the block is at hand:
+    // its kind, whether it is complete, whether the model left any of its parameters out, and
+    // its instance (and whether that names none).
+    const std::size_t n = m.blocks.size();
+    info.reserve(n);
+    complete_.reserve(n);
+    leavesOut_.reserve(n);
+    instances_.reserve(n);
+    blankInstance_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& b = m.blocks[i];
         auto [it, fresh] = known.try_emplace(b.sfunction, nullptr);
         if (fresh) it->second = zorva::catalog::find(b.sfunction);
         info.push_back(it->second);
-        // Most rules ask whether a block is complete: told here, while the block is at hand.
         complete_.push_back(it->second && b.params.size() == it->second->table.params.size());
-    }
-    // Several rules ask for each block's instance: taken from the model once.
-    instances_.reserve(m.blocks.size());
-    for (std::size_t b = 0; b < m.blocks.size(); ++b) {
-        const int k = instanceIndex(b);
-        const auto& params = m.blocks[b].params;
-        if (k < 0 || static_cast<std::size_t>(k) >= params.size() || !params[static_cast<std::size_t>(k)].isText)
+        leavesOut_.push_back(!b.leftOut.empty());
+        const int k = instanceIndex(i);
+        const auto p = k >= 0 && static_cast<std::size_t>(k) < b.params.size()
+                           ? b.params[static_cast<std::size_t>(k)]
+                           : zorva::runner::ParamList::View{false, {}, 0.0};
+        if (!p.isText) {
             instances_.emplace_back();
-        else
-            instances_.emplace_back(params[static_cast<std::size_t>(k)].text);
+            blankInstance_.push_back(false);
+        } else {
+            const std::string_view text = p.text;
+            instances_.emplace_back(text);
+            blankInstance_.push_back(text.empty() || text.find_first_of(" \t\r\n\v\f") != std::string_view::npos);
+        }
     }
 }
 

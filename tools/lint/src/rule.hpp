@@ -44,6 +44,10 @@ struct Context {
     int instanceIndex(std::size_t b) const;
     // The instance block b names (its kind's instance parameter, as text, in the model), or nullopt.
     std::optional<std::string_view> instanceOf(std::size_t b) const;
+    // Whether block b's instance (instanceOf) is empty or holds a blank: no instance is named so.
+    bool blankInstance(std::size_t b) const { return blankInstance_[b]; }
+    // Whether the model left any of block b's parameters out (its named form did not name them).
+    bool leavesOut(std::size_t b) const { return leavesOut_[b]; }
     // The pins block b claims: the pins whose check box is "on" (pin k first for k = 0..).
     std::vector<int> pinsOf(std::size_t b) const;
     // "block "NAME" (KIND)", how a finding names one block.
@@ -73,6 +77,7 @@ struct Context {
 private:
     std::vector<int> instanceAt_;  // by catalogue index: the instance parameter's index, or -1
     std::vector<bool> complete_;   // by block: a known kind with exactly its parameters
+    std::vector<bool> leavesOut_, blankInstance_;  // by block: leavesOut, blankInstance
     std::vector<std::optional<std::string_view>> instances_;  // by block: instanceOf
     mutable std::optional<InstanceUsers> onePerInstance_;
     void judgeParams() const;

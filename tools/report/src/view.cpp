@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <span>
 
 namespace zorva::report {
 
@@ -152,35 +154,48 @@ private:
 
 // Each finding stands on every block it names, as often as it names it (a name the model gives
 // twice, on both): each name the findings give numbered, the findings of each name laid end to
-// end in the view's findingsByName, then each block's name looked up once.
-void placeFindings(ReportView& view, const zorva::runner::RunReport& run) {
-    const auto& findings = view.summary.findings;
-    std::size_t given = 0;
-    for (const auto& f : findings) given += f.blocks.size();
-    if (given == 0) return;
-    NameNumbers numberOf(given);
-    std::vector<std::size_t> numbers;  // of each name as the findings give it, in their order
-    numbers.reserve(given);
-    std::vector<std::size_t> count;  // by number: how many times the findings give the name
-    for (const auto& f : findings)
-        for (const auto& name : f.blocks) {
-            const std::size_t k = numberOf.add(name);
-            if (k == count.size()) count.push_back(0);
-            ++count[k];
-            numbers.push_back(k);
-        }
-    std::vector<std::size_t> begin(count.size());  // by number: where its findings begin
-    for (std::size_t k = 1; k < count.size(); ++k) begin[k] = begin[k - 1] + count[k - 1];
-    std::vector<std::size_t>& laid = view.findingsByName;
-    laid.resize(given);
-    std::vector<std::size_t> next = begin;
-    const std::size_t* number = numbers.data();
-    for (std::size_t f = 0; f < findings.size(); ++f)
-        for (std::size_t g = 0; g < findings[f].blocks.size(); ++g) laid[next[*number++]++] = f;
-    for (auto& v : view.blocks)
-        if (const std::size_t k = numberOf.find(run.blocks[v.index].name); k != NameNumbers::npos)
-            v.findings = {laid.data() + begin[k], count[k]};
-}
+// end in laid, then each block's name looked up once.
+class FindingsByName {
+public:
+    FindingsByName(const std::vector<zorva::lint::Finding>& findings, std::vector<std::size_t>& laid)
+        : laid_(laid), numbers_(given(findings)) {
+        std::vector<std::size_t> numbers;  // of each name as the findings give it, in their order
+        numbers.reserve(laid.size());
+        for (const auto& f : findings)
+            for (const auto& name : f.blocks) {
+                const std::size_t k = numbers_.add(name);
+                if (k == count_.size()) count_.push_back(0);
+                ++count_[k];
+                numbers.push_back(k);
+            }
+        begin_.assign(count_.size(), 0);
+        for (std::size_t k = 1; k < count_.size(); ++k) begin_[k] = begin_[k - 1] + count_[k - 1];
+        std::vector<std::size_t> next = begin_;
+        const std::size_t* number = numbers.data();
+        for (std::size_t f = 0; f < findings.size(); ++f)
+            for (std::size_t g = 0; g < findings[f].blocks.size(); ++g) laid[next[*number++]++] = f;
+    }
+    // The findings that give name, in their order.
+    std::span<const std::size_t> of(std::string_view name) const {
+        if (count_.empty()) return {};
+        const std::size_t k = numbers_.find(name);
+        if (k == NameNumbers::npos) return {};
+        return {laid_.data() + begin_[k], count_[k]};
+    }
+
+private:
+    // How many names the findings give, laid given the room for them.
+    std::size_t given(const std::vector<zorva::lint::Finding>& findings) {
+        std::size_t n = 0;
+        for (const auto& f : findings) n += f.blocks.size();
+        laid_.assign(n, 0);
+        return n;
+    }
+    std::vector<std::size_t>& laid_;  // declared first: given() fills it before numbers_ is made
+    NameNumbers numbers_;
+    std::vector<std::size_t> count_;  // by number: how many times the findings give the name
+    std::vector<std::size_t> begin_;  // by number: where its findings begin in laid
+};
 
 }  // namespace
 
@@ -200,16 +215,24 @@ ReportView buildView(const zorva::runner::Model& model, const zorva::runner::Run
     s.blocks = run.blocks.size();
     view.blocks.reserve(n);
     KindCache& kinds = *view.kinds;
-    // One walk over the blocks for their views, the failing count and the wiring warnings (after
-    // lint's findings, in block order): each block's report is read from memory once.
+    // One walk over the blocks for their views, the failing count, the wiring warnings (after
+    // lint's findings, in block order) and the findings on each: each block's report is read
+    // from memory once. A wiring warning names its block: with any, every block's findings are
+    // looked up again among all.
+    auto byName = std::make_unique<FindingsByName>(s.findings, view.findingsByName);
     for (std::size_t i = 0; i < n; ++i) {
         const auto& b = run.blocks[i];
-        view.blocks.push_back(blockView(i, model.blocks[i], b, kinds));
+        BlockView& v = view.blocks.emplace_back(blockView(i, model.blocks[i], b, kinds));
+        v.findings = byName->of(b.name);
         s.failing += b.ok() ? 0 : 1;
         zorva::lint::addWiringFindings(b, s.findings);
     }
     for (std::size_t i = n; i < run.blocks.size(); ++i) zorva::lint::addWiringFindings(run.blocks[i], s.findings);
-    placeFindings(view, run);
+    if (s.findings.size() > s.lintCount) {
+        byName.reset();
+        byName = std::make_unique<FindingsByName>(s.findings, view.findingsByName);
+        for (auto& v : view.blocks) v.findings = byName->of(run.blocks[v.index].name);
+    }
     s.expectFile = expectFile;
     s.expect = expect;
     const bool differs = s.expect && !s.expect->equal();

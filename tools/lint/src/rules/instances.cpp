@@ -55,9 +55,8 @@ void instanceNames(const Rule& self, const Context& c, Findings& out) {
     for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
         const auto* info = c.info[b];
         auto inst = c.instanceOf(b);
-        if (!info || !inst) continue;
+        if (!info || !inst || !c.blankInstance(b)) continue;
         const bool empty = inst->empty();
-        if (!empty && inst->find_first_of(" \t\r\n\v\f") == std::string_view::npos) continue;
         std::string param(info->facts.instanceParam);
         const int index = c.instanceIndex(b);
         const auto& left = c.model.blocks[b].leftOut;

@@ -152,7 +152,7 @@ const Registration notText{Area::Values,
 void leftOut(const Rule& self, const Context& c, Findings& out) {
     for (std::size_t b = 0; b < c.model.blocks.size(); ++b) {
         const auto* info = c.complete(b);
-        if (!info) continue;
+        if (!info || !c.leavesOut(b)) continue;
         const auto& blk = c.model.blocks[b];
         for (int k : blk.leftOut) {
             auto i = static_cast<std::size_t>(k);
