@@ -141,6 +141,7 @@ public:
     zorva::host::Declarations decl;
     // The texts beside a block's box, left and right (as many as the widest box yet).
     std::vector<std::string> left, right;
+    std::vector<std::size_t> leftColumns;  // the columns each left text takes
     void writeTo(std::ostream& os) {
         os.write(buf_.get(), static_cast<std::streamsize>(size()));
         end_ = buf_.get();
@@ -174,21 +175,20 @@ private:
 
 using zorva::texts::number;
 
-// A time as number() writes it ("%g"), a whole number of at most six digits without the formatter:
-// "%g" writes those as the integer they are.
-std::string seconds(double v) {
-    if (v == std::floor(v) && std::fabs(v) < 1e6 && !(v == 0 && std::signbit(v))) {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
-        return std::string(buf, r.ptr);
-    }
-    return number(v);
-}
+// A sample time or offset: "unset", "inherited (-1)" where inherited names it so, or the time as
+// number() writes it ("%g"); a whole number of at most six digits without the formatter, as "%g"
+// writes those as the integer they are.
+struct Seconds {
+    const std::optional<double>& v;
+    const char* inherited;
+};
 
-std::string seconds(const std::optional<double>& v, const char* inherited) {
-    if (!v) return "unset";
-    if (*v == INHERITED_SAMPLE_TIME && inherited) return std::string(inherited) + " (-1)";
-    return seconds(*v);
+Text& operator<<(Text& os, Seconds s) {
+    if (!s.v) return os << "unset";
+    const double v = *s.v;
+    if (v == INHERITED_SAMPLE_TIME && s.inherited) return os << s.inherited << " (-1)";
+    if (v == std::floor(v) && std::fabs(v) < 1e6 && !(v == 0 && std::signbit(v))) return os << static_cast<long long>(v);
+    return os << number(v);
 }
 
 // Each line of text as printable shows it (line breaks kept as such).
@@ -282,6 +282,7 @@ void drawPorts(Text& os, const std::string& blockName, const zorva::host::Declar
     auto& left = os.left;
     auto& right = os.right;
     if (left.size() < d.inputs.size()) left.resize(d.inputs.size());
+    if (os.leftColumns.size() < d.inputs.size()) os.leftColumns.resize(d.inputs.size());
     if (right.size() < d.outputs.size()) right.resize(d.outputs.size());
     // What a port stands for, where the block's facts say: before an input, after an output.
     std::size_t lw = 0;
@@ -296,7 +297,8 @@ void drawPorts(Text& os, const std::string& blockName, const zorva::host::Declar
         l += "] in";
         index(l, i);
         if (p.directFeedthrough.value_or(false)) l += '*';
-        lw = std::max(lw, columnsOf(l));
+        os.leftColumns[i] = columnsOf(l);
+        lw = std::max(lw, os.leftColumns[i]);
     }
     for (std::size_t i = 0; i < d.outputs.size(); ++i) {
         const auto& p = d.outputs[i];
@@ -322,7 +324,7 @@ void drawPorts(Text& os, const std::string& blockName, const zorva::host::Declar
     edge();
     for (std::size_t r = 0; r < rows; ++r) {
         const std::string_view l = r < d.inputs.size() ? std::string_view(left[r]) : std::string_view();
-        os << Spaces{4 + lw - columnsOf(l)} << l << (l.empty() ? "  |" : " >|");
+        os << Spaces{4 + lw - (r < d.inputs.size() ? os.leftColumns[r] : 0)} << l << (l.empty() ? "  |" : " >|");
         if (r == 0)
             os << ' ' << name << Spaces{inner - 1 - nameColumns};
         else
@@ -352,8 +354,11 @@ void update(Text& os, const BlockReport& b, const PortLabels& labels, const std:
     const zorva::host::Declarations& d = os.decl;
     std::size_t marked = 0;
     for (const auto& t : d.tunable) marked += t.has_value();
-    os << key("parameters") << u.paramsGiven << " given, "
-       << (d.paramsExpected ? std::to_string(*d.paramsExpected) + " expected" : std::string("no count declared"));
+    os << key("parameters") << u.paramsGiven << " given, ";
+    if (d.paramsExpected)
+        os << *d.paramsExpected << " expected";
+    else
+        os << "no count declared";
     if (marked) os << ", " << marked << " marked not tunable";
     os << "\n";
     if (u.error) {
@@ -366,15 +371,19 @@ void update(Text& os, const BlockReport& b, const PortLabels& labels, const std:
     os << key("sample times");
     if (d.sampleTimeCount) os << *d.sampleTimeCount << " declared";
     for (std::size_t i = 0; i < d.sampleTimes.size(); ++i)
-        os << "; #" << i << " period " << seconds(d.sampleTimes[i].period, "inherited") << ", offset "
-           << seconds(d.sampleTimes[i].offset, nullptr);
+        os << "; #" << i << " period " << Seconds{d.sampleTimes[i].period, "inherited"} << ", offset "
+           << Seconds{d.sampleTimes[i].offset, nullptr};
     os << "\n";
     os << key("options");
     if (d.options)
         os << Hex{*d.options};
     else
         os << "unset";
-    os << "; sim-state compliance " << (d.simStateCompliance ? std::to_string(*d.simStateCompliance) : "unset") << "\n";
+    os << "; sim-state compliance ";
+    if (d.simStateCompliance)
+        os << *d.simStateCompliance << "\n";
+    else
+        os << "unset\n";
     if (!d.genericCalls.empty()) {
         os << key("host requests");
         for (std::size_t i = 0; i < d.genericCalls.size(); ++i) {
