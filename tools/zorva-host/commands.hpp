@@ -13,6 +13,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zorva::cli {
@@ -34,6 +37,16 @@ void tell(const Refusal& r);
 [[noreturn]] void refuse(std::string line);
 // "zorva-host COMMAND: line".
 [[noreturn]] void refuseIn(std::string command, std::string line);
+
+// A command runs once and its process then ends, when the system takes the whole heap back at
+// once; freeing a large model's blocks and its report one by one before that costs a twentieth
+// of the run again. So a command moves what it held to its end here, and it is never freed: it
+// stays reachable to the end (what memory checkers call reachable, not lost).
+void keepToProcessEnd(void* held);
+template <class... Held>
+void leaveToProcessEnd(Held&&... held) {
+    keepToProcessEnd(new std::tuple<std::decay_t<Held>...>(std::move(held)...));
+}
 
 // A registered subcommand: its CLI11 subcommand (options bound to the command's own options
 // structure) and its action, run when the subcommand was given; the action returns the exit

@@ -32,6 +32,11 @@ void tell(const Refusal& r) {
 void refuse(std::string line) { throw Refusal({std::move(line)}, ""); }
 void refuseIn(std::string command, std::string line) { throw Refusal({std::move(line)}, std::move(command)); }
 
+void keepToProcessEnd(void* held) {
+    static std::vector<void*>* const kept = new std::vector<void*>;  // itself kept to the end
+    kept->push_back(held);
+}
+
 bool hadFile(const std::string& path) {
     zorva::platform::fileio::Identity id;
     return zorva::platform::fileio::identify(path, id);

@@ -71,7 +71,7 @@ int lint(const LintOptions& o) {
     }
     if (o.model.empty()) refuseIn("lint", "MODEL is required (or --list)");
     if (o.sarif) return lintSarif(o);
-    const zorva::runner::Model model = loadModel(o.model, o.limits);
+    zorva::runner::Model model = loadModel(o.model, o.limits);
     auto findings = zorva::lint::lintModel(model);
     for (auto& f : wiringOf(model)) findings.push_back(std::move(f));
     if (o.json) {
@@ -81,7 +81,9 @@ int lint(const LintOptions& o) {
             std::cout << "warning [" << f.rule << "]: " << zorva::runner::printable(f.message) << "\n";
         std::cout << shownPath(o.model) << ": " << zorva::texts::plural(findings.size(), "warning", "warnings") << "\n";
     }
-    return findings.empty() ? 0 : 1;
+    const int status = findings.empty() ? 0 : 1;
+    leaveToProcessEnd(std::move(model), std::move(findings));
+    return status;
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ int run(const RunOptions& req) {
     }
     checkOutputs(req, model);
     if (req.isolate) return runIsolated(req, text, model);
-    const zorva::runner::RunReport report = execute(req, model);
+    zorva::runner::RunReport report = execute(req, model);
     std::optional<zorva::runner::CodegenDiff> diff;
     if (!req.expect.empty()) diff = compare(req, report);
     if (diff && !req.junit.empty())
@@ -342,7 +342,7 @@ int run(const RunOptions& req) {
                                        {zorva::formats::expectSuite(req.model, req.expect, produced, *diff)});
         });
     // Everything the reports show, taken once; the exit status with them.
-    const zorva::report::ReportView view = zorva::report::buildView(
+    zorva::report::ReportView view = zorva::report::buildView(
         model, report,
         {req.model == "-" ? "standard input"
                           : zorva::platform::utf8FromPath(zorva::platform::pathFromUtf8(req.model).filename()),
@@ -351,6 +351,7 @@ int run(const RunOptions& req) {
     writeFiles(req, text, model, report, view);
     const int status = print(req, view);
     if (diff) tellComparison(req, *diff);
+    leaveToProcessEnd(std::move(view), std::move(report), std::move(model), std::move(diff));
     return status;
 }
 
