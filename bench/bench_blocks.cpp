@@ -73,7 +73,7 @@ void life(benchmark::State& state, zorva::runner::ModelBlock block) {
         if (!oneLife(host, account, module, block)) state.SkipWithError("the block did not run cleanly");
         // A model block prints for a run of a few instances; across millions of lives the text
         // would only grow (and be copied as it grows), so the model takes it after each life.
-        account.printed().clear();
+        account.clearPrinted();
     }
 }
 

@@ -409,7 +409,7 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
         try {  // an entry into the module like any other
             r.apiVersion = loaded[i]->requiredApiVersion();
         } catch (...) {
-            r.account->faults().push_back(loaded[i]->name + ": mexfilerequiredapiversion: threw");
+            r.account->addFault(loaded[i]->name + ": mexfilerequiredapiversion: threw");
         }
         r.update.paramsGiven = static_cast<int>(model.blocks[i].params.size());
     }

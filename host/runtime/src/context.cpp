@@ -214,7 +214,7 @@ void fault(SimStruct* S, std::string_view call, std::string_view what) {
     text += call;
     text += ": ";
     text += what;
-    if (account) account->faults().push_back(std::move(text));
+    if (account) account->addFault(std::move(text));
 }
 
 const HostRuleInfo& hostRule(HostRule rule) {

@@ -193,7 +193,7 @@ int mexPrintf(const char* fmt, ...) {
     va_start(ap, fmt);
     std::size_t written = 0;
     if (auto* account = currentAccount()) {
-        written = appendFormatted(account->printed(), fmt, ap);
+        written = appendFormatted(account->printedToWrite(), fmt, ap);
     } else {
         std::string text;
         appendFormatted(text, fmt, ap);

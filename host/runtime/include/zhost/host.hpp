@@ -104,8 +104,7 @@ struct HostNote {
 // A run keeps one per block and nearly every block prints nothing and makes no fault: the
 // buffers held (on the path of every host allocation) and the notes (looked at whenever a block
 // meets a rule again) stand in place, the console text and the faults in a part of their own made
-// when the first of them is added. Reading a text of a const account makes nothing (an empty one
-// until then).
+// when the first of them is added.
 struct BlockAccount {
     BlockAccount() = default;
     BlockAccount(const BlockAccount&) = delete;
@@ -113,10 +112,15 @@ struct BlockAccount {
     // Releases what the block left unreleased (after it has been counted).
     ~BlockAccount();
     std::vector<std::pair<void*, std::size_t>> live;  // buffers held, with their sizes
-    std::string& printed() { return texts().printed; }
+    // The texts are read only, so reading one (through any path) never makes their part; they
+    // are written through the calls below, which make it.
     const std::string& printed() const { return texts_ ? texts_->printed : none().printed; }
-    std::vector<std::string>& faults() { return texts().faults; }
     const std::vector<std::string>& faults() const { return texts_ ? texts_->faults : none().faults; }
+    std::string& printedToWrite() { return texts().printed; }  // console text is appended here
+    void addFault(std::string text) { texts().faults.push_back(std::move(text)); }
+    void clearPrinted() {
+        if (texts_) texts_->printed.clear();
+    }
     std::vector<HostNote>& notes() { return notes_; }  // each rule once per method and call
     const std::vector<HostNote>& notes() const { return notes_; }
     std::size_t leaks() const { return live.size(); }
