@@ -133,7 +133,7 @@ void steps(benchmark::State& state) {
     }
     SimStruct* S = inst.S();
     S->time = 1.0;
-    auto outputs = S->methods.mdlOutputs;
+    auto outputs = S->methods->mdlOutputs;
     zorva::host::CallScope scope(S, zorva::host::Method::Outputs);
     for (auto _ : state) outputs(S, 0);
     benchmark::DoNotOptimize(S->elements.data());

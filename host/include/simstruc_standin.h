@@ -55,6 +55,11 @@ SIMHOST_API const char_T* ssGetSFunctionName(SimStruct* S);
  * mdlInitializeSizes. */
 SIMHOST_API void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods);
 
+/* Stores the module's own methods in S as ssRegisterMethods does, the table kept where it is
+ * instead of copied: it must stay unchanged while the module is loaded (the trailer's table,
+ * static and constant, is). In: mexFunction only, once, before it runs mdlInitializeSizes. */
+SIMHOST_API void ssRegisterModuleMethods(SimStruct* S, const ssMethodTable* methods);
+
 /* ---- Optional host services ------------------------------------------------------------------ */
 
 typedef enum {

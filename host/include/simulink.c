@@ -268,6 +268,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         mexErrMsgIdAndTxt("Simulink:SFunctions:SimStructSFunctionNameMismatch",
                           "the module is built as S-function '%s' but the host asked for '%s'", simhostSFunctionName,
                           hostName);
-    ssRegisterMethods(S, &simhostMethods);
+    ssRegisterModuleMethods(S, &simhostMethods); /* constant while the module is loaded */
     mdlInitializeSizes(S);
 }

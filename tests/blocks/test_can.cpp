@@ -378,7 +378,7 @@ TEST(CanBlocks, RegisterOnlyTheirOwnPortMethods) {
     for (const auto& c : cases) {
         zorva::test::BlockUnderTest instance(zorva::test::modules(), c.sfunction, c.params);
         ASSERT_TRUE(instance.inst->bind()) << c.sfunction;
-        const auto& m = instance.inst->S()->methods;
+        const auto& m = *instance.inst->S()->methods;
         EXPECT_FALSE(m.mdlSetInputPortDataType) << c.sfunction;
         EXPECT_EQ(m.mdlSetOutputPortDataType != nullptr, c.outputSetter) << c.sfunction;
         EXPECT_EQ(m.mdlSetDefaultPortDataTypes != nullptr, c.defaultTypes) << c.sfunction;

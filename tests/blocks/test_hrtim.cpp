@@ -347,7 +347,7 @@ TEST(Hrtim, EachModuleRegistersTheMethodsOfItsPattern) {
     for (const auto& [sfunction, count] : modules) {
         zorva::test::BlockUnderTest instance(zorva::test::modules(), sfunction, std::vector<std::string>(count, "on"));
         ASSERT_TRUE(instance.inst->bind()) << sfunction;
-        const auto& m = instance.inst->S()->methods;
+        const auto& m = *instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlInitializeSampleTimes) << sfunction;
         EXPECT_TRUE(m.mdlSetInputPortFrameData) << sfunction;
         EXPECT_TRUE(m.mdlSetInputPortDataType) << sfunction;

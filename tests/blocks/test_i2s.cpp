@@ -162,7 +162,7 @@ TEST(I2sSetup, AcceptsEveryTypeAndDefaultsEverySizeInputToUint16Unconditionally)
         auto* S = instance.inst->S();
         {
             zorva::host::CallScope scope(S, zorva::host::Method::SetDefaultPortDataTypes);
-            S->methods.mdlSetDefaultPortDataTypes(S);
+            S->methods->mdlSetDefaultPortDataTypes(S);
         }
         EXPECT_EQ(ssGetErrorStatus(S), nullptr);
         for (std::size_t p = 0; p < r.driven.size(); ++p)

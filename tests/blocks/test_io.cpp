@@ -418,7 +418,7 @@ TEST(IoBlocks, RegisterTheMethodsTheyUse) {
     for (const auto& blk : kBlocks) {
         zorva::test::BlockUnderTest instance(zorva::test::modules(), blk.sfunction, blk.texts);
         ASSERT_TRUE(instance.inst->bind()) << blk.sfunction;
-        const ssMethodTable& m = instance.inst->S()->methods;
+        const ssMethodTable& m = *instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlInitializeSampleTimes) << blk.sfunction;
         EXPECT_TRUE(m.mdlSetInputPortFrameData) << blk.sfunction;
         EXPECT_TRUE(m.mdlSetInputPortDataType) << blk.sfunction;

@@ -187,7 +187,7 @@ TEST(BlockState, ASecondSizesCallReplacesTheRecord) {
     ASSERT_NE(first, nullptr);
     {
         zorva::host::CallScope scope(instance.inst->S(), zorva::host::Method::InitializeSizes);
-        instance.inst->S()->methods.mdlInitializeSizes(instance.inst->S());
+        instance.inst->S()->methods->mdlInitializeSizes(instance.inst->S());
     }
     EXPECT_NE(ssGetUserData(instance.inst->S()), nullptr);
     EXPECT_EQ(instance.decl().outputs.size(), 1u);

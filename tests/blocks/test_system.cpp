@@ -436,7 +436,7 @@ TEST(MemTransfer, SizesDeclaresAddressAndOpenSignalForms) {
         EXPECT_EQ(d.counts.pointerWork, 0);
         EXPECT_TRUE(d.genericCalls.empty()) << "no generic call 122";
         EXPECT_EQ(ssGetUserData(instance.inst->S()), nullptr);
-        const auto& m = instance.inst->S()->methods;
+        const auto& m = *instance.inst->S()->methods;
         EXPECT_TRUE(m.mdlSetInputPortDataType && !m.mdlSetOutputPortDataType);
         EXPECT_TRUE(m.mdlSetWorkWidths && m.mdlProcessParameters && m.mdlUpdate && m.mdlOutputs);
         EXPECT_TRUE(instance.account.faults().empty());

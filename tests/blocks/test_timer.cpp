@@ -414,7 +414,7 @@ TEST(TimerPorts, TheRegisteredMethodsAndTheFrameMethod) {
     zorva::test::BlockUnderTest instance(zorva::test::modules(), "Tim_Setup", dialog(kOn({"Variable_frequency"})));
     ASSERT_TRUE(instance.inst->bind());
     SimStruct* S = instance.inst->S();
-    const auto& m = S->methods;
+    const auto& m = *S->methods;
     EXPECT_TRUE(m.mdlInitializeSampleTimes && m.mdlSetInputPortFrameData && m.mdlSetInputPortDataType &&
                 m.mdlSetOutputPortDataType && m.mdlSetDefaultPortDataTypes && m.mdlOutputs && m.mdlUpdate &&
                 m.mdlTerminate && m.mdlRTW);

@@ -182,6 +182,7 @@ const std::map<std::string, std::function<void(SimStruct*)>>& probes() {
     static const std::map<std::string, std::function<void(SimStruct*)>> all = {
         {"mxGetSimStruct", [](SimStruct* S) { mxGetSimStruct(ssGetSFcnParam(S, 0)); }},
         {"ssRegisterMethods", [](SimStruct* S) { ssRegisterMethods(S, &table); }},
+        {"ssRegisterModuleMethods", [](SimStruct* S) { ssRegisterModuleMethods(S, &table); }},
         {"ssSetNumSFcnParams", [](SimStruct* S) { ssSetNumSFcnParams(S, 1); }},
         {"ssSetSFcnParamTunable", [](SimStruct* S) { ssSetSFcnParamTunable(S, 0, SS_PRM_NOT_TUNABLE); }},
         {"ssSetNumInputPorts", [](SimStruct* S) { ssSetNumInputPorts(S, 1); }},

@@ -296,6 +296,58 @@ TEST(StrictHost, AcceptsWhatBlocksAreSpecifiedToDo) {
     EXPECT_EQ(account.leaks(), 0u);
 }
 
+void sizesOfTable(SimStruct*) {}
+void outputsOfTable(SimStruct*, int) {}
+
+// A SimStruct points at the host's copy of the table its block registered: one copy per set of
+// methods, whichever table a block passed it from, and a table changed in place since is a new set;
+// or at the module's own table, registered as one that stays as it is.
+TEST(StrictHost, KeepsEachRegisteredMethodTableOnceAndTakesOnlyAnEqualOne) {
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    auto registered = [&](const ssMethodTable& table) {
+        auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", {});
+        zorva::host::CallScope scope(S.get(), zorva::host::Method::MexFunction);
+        ssRegisterMethods(S.get(), &table);
+        EXPECT_TRUE(S->methodsRegistered);
+        return S->methods;  // the host's: it outlives the SimStruct
+    };
+    static const ssMethodTable module = [] {
+        ssMethodTable m{};
+        m.mdlInitializeSizes = &sizesOfTable;
+        return m;
+    }();
+    const ssMethodTable* kept = registered(module);
+    EXPECT_NE(kept, &module) << "a copy: the block keeps its own";
+    EXPECT_EQ(kept->mdlInitializeSizes, &sizesOfTable);
+    EXPECT_EQ(kept->mdlOutputs, nullptr);
+    EXPECT_EQ(registered(module), kept) << "the same table again";
+
+    ssMethodTable local = module;
+    EXPECT_EQ(registered(local), kept) << "an equal table from elsewhere";
+    local.mdlOutputs = &outputsOfTable;  // changed where it lies
+    const ssMethodTable* changed = registered(local);
+    EXPECT_NE(changed, kept);
+    EXPECT_EQ(changed->mdlOutputs, &outputsOfTable);
+    EXPECT_EQ(changed->mdlInitializeSizes, &sizesOfTable);
+    local = module;  // and back
+    EXPECT_EQ(registered(local), kept);
+    EXPECT_EQ(registered(module), kept);
+    EXPECT_EQ(kept->mdlOutputs, nullptr) << "what is kept does not change with the block's table";
+    EXPECT_EQ(host.methodTables.size(), 2u);
+
+    // The module's own table, constant while it is loaded, is kept where it is.
+    auto S = zorva::host::makeSimStruct(host, account, "Blk", "Mod_X", "Mod_X", {});
+    {
+        zorva::host::CallScope scope(S.get(), zorva::host::Method::MexFunction);
+        ssRegisterModuleMethods(S.get(), &module);
+    }
+    EXPECT_TRUE(S->methodsRegistered);
+    EXPECT_EQ(S->methods, &module);
+    EXPECT_EQ(host.methodTables.size(), 2u) << "no copy made";
+    EXPECT_TRUE(account.faults().empty());
+}
+
 TEST(StrictHost, CountsUnreleasedBuffersPerBlock) {
     zorva::host::Host host;
     zorva::host::BlockAccount a, b;

@@ -106,7 +106,7 @@ bool Instance::refuseParamCount() {
 
 bool Instance::sizeAgain() {
     if (!bound_) return false;
-    auto fn = S_.methods.mdlInitializeSizes;
+    auto fn = S_.methods->mdlInitializeSizes;
     if (!fn) {
         return setError("module \"" + module_.name + "\" registered no mdlInitializeSizes");
     }
@@ -119,7 +119,7 @@ bool Instance::sizeAgain() {
 }
 
 bool Instance::frameData() {
-    auto& m = S_.methods;
+    const auto& m = *S_.methods;
     for (std::size_t p = 0; p < S_.decl.inputs.size(); ++p) {
         int port = static_cast<int>(p);
         if (m.mdlSetInputPortFrameData) {
@@ -162,7 +162,7 @@ struct OutputSide {
 
 template <class Side>
 bool Instance::setDimensionInfo(int port, int width) {
-    auto fn = Side::dimensionInfo(S_.methods);
+    auto fn = Side::dimensionInfo(*S_.methods);
     if (!fn) return false;
     int dims[1] = {width};
     DimsInfo_T info{width, 1, dims};
@@ -193,7 +193,7 @@ bool Instance::proposeWidthsOf(const PortMap<int>& widths) {
         }
         auto& p = ports[static_cast<std::size_t>(port)];
         if (p.width != DYNAMICALLY_SIZED) continue;
-        if (Side::dimensionInfo(S_.methods)) {
+        if (Side::dimensionInfo(*S_.methods)) {
             if (!setDimensionInfo<Side>(port, width)) return false;
         } else {
             p.width = width;
@@ -224,14 +224,14 @@ bool Instance::anyOpenType() const {
 }
 
 bool Instance::defaultDimensions() {
-    auto fn = S_.methods.mdlSetDefaultPortDimensionInfo;
+    auto fn = S_.methods->mdlSetDefaultPortDimensionInfo;
     if (!fn || !anyOpenWidth()) return true;
     return call(zorva::host::Method::SetDefaultPortDimensionInfo, [&] { fn(&S_); });
 }
 
 template <class Side>
 bool Instance::setDataType(int port, DTypeId id) {
-    auto fn = Side::dataType(S_.methods);
+    auto fn = Side::dataType(*S_.methods);
     if (!fn) return false;
     return call(Side::typeMethod, [&] { fn(&S_, port, id); });
 }
@@ -275,7 +275,7 @@ bool Instance::proposeTypesOf(const PortMap<std::string>& types) {
                            zorva::texts::joined(closestNames(name, typeNames(S_.host->types)));
             return false;
         }
-        if (Side::dataType(S_.methods)) {
+        if (Side::dataType(*S_.methods)) {
             if (!setDataType<Side>(port, *id)) {
                 if (failed())
                     rare().refusedProposal = std::string(Side::dir) + " " + std::to_string(port) + ": " + name + " (" +
@@ -294,20 +294,20 @@ bool Instance::proposeTypes(const ModelBlock& block) {
 }
 
 bool Instance::defaultTypes() {
-    auto fn = S_.methods.mdlSetDefaultPortDataTypes;
+    auto fn = S_.methods->mdlSetDefaultPortDataTypes;
     if (!fn || !anyOpenType()) return true;
     return call(zorva::host::Method::SetDefaultPortDataTypes, [&] { fn(&S_); });
 }
 
 bool Instance::sampleTimes() {
-    auto fn = S_.methods.mdlInitializeSampleTimes;
+    auto fn = S_.methods->mdlInitializeSampleTimes;
     if (!fn) return true;
     return call(zorva::host::Method::InitializeSampleTimes, [&] { fn(&S_); });
 }
 
 // As the platform's engine does: once the port widths and the sample times are known.
 bool Instance::workWidths() {
-    auto fn = S_.methods.mdlSetWorkWidths;
+    auto fn = S_.methods->mdlSetWorkWidths;
     if (!fn) return true;
     return call(zorva::host::Method::SetWorkWidths, [&] { fn(&S_); });
 }
@@ -329,7 +329,7 @@ bool Instance::propagate(const ModelBlock& block) {
 }
 
 bool Instance::outputs(double t, int tid) {
-    auto fn = S_.methods.mdlOutputs;
+    auto fn = S_.methods->mdlOutputs;
     if (!fn) return !failed();
     S_.time = t;
     ++outputsCalls_;
@@ -337,14 +337,14 @@ bool Instance::outputs(double t, int tid) {
 }
 
 bool Instance::update(int tid) {
-    auto fn = S_.methods.mdlUpdate;
+    auto fn = S_.methods->mdlUpdate;
     if (!fn) return !failed();
     ++updateCalls_;
     return call(zorva::host::Method::Update, [&] { fn(&S_, tid); });
 }
 
 bool Instance::rtw() {
-    auto fn = S_.methods.mdlRTW;
+    auto fn = S_.methods->mdlRTW;
     if (!fn) return !failed();
     S_.recordWritten = false;
     return call(zorva::host::Method::RTW, [&] { fn(&S_); });
@@ -353,7 +353,7 @@ bool Instance::rtw() {
 void Instance::terminate() {
     if (!bound_ || terminated_) return;
     terminated_ = true;
-    auto fn = S_.methods.mdlTerminate;
+    auto fn = S_.methods->mdlTerminate;
     if (!fn) return;
     // terminate runs whatever happened before; its own error is kept when there was none.
     auto f = [&] { fn(&S_); };

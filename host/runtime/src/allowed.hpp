@@ -42,6 +42,7 @@ struct Rule {
 inline constexpr Rule rules[] = {
     {"mxGetSimStruct", entry},
     {"ssRegisterMethods", entry},
+    {"ssRegisterModuleMethods", entry},
     // Dialog parameters
     {"ssSetNumSFcnParams", sizes},
     {"ssSetSFcnParamTunable", sizes},

@@ -81,6 +81,14 @@ void* Arena::grow(std::size_t bytes, std::size_t align) {
     return allocate(bytes, align);
 }
 
+const ssMethodTable* MethodTables::internNew(const ssMethodTable& given) {
+    auto copy = std::make_unique<ssMethodTable>(given);
+    auto found = kept_.find(copy);
+    if (found == kept_.end()) found = kept_.insert(std::move(copy)).first;
+    recent_[slotOf(&given)] = {&given, found->get()};
+    return found->get();
+}
+
 BlockAccount::~BlockAccount() {
     for (auto& [p, size] : live) std::free(p);
 }

@@ -105,18 +105,33 @@ extern "C" {
 
 const char* ssGetSFunctionName(SimStruct* S) { return S->sfunctionName.data(); }  // terminated
 
-void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods) {
-    if (!allowedIn(S, __func__)) return;
+}  // extern "C"
+
+namespace {
+// Registers methods (kept where they are) in S, as here; false when it may not be made now.
+bool registerMethods(SimStruct* S, const ssMethodTable* methods, allowed::Call here) {
+    if (!allowedIn(S, here)) return false;
     if (!methods) {
-        fault(S, __func__, "null method table");
-        return;
+        fault(S, here.name, "null method table");
+        return false;
     }
-    S->methods = *methods;
+    S->methods = methods;
     S->methodsRegistered = true;
     // The entry runs mdlInitializeSizes itself once it has registered: from here on its calls are
     // that method's (the call scope restores the entry's at its end).
     S->method = zorva::host::Method::InitializeSizes;
+    return true;
 }
+}  // namespace
+
+extern "C" {
+
+void ssRegisterMethods(SimStruct* S, const ssMethodTable* methods) {
+    // The block keeps its table, which may change: S points at the host's copy of it.
+    if (registerMethods(S, methods, __func__)) S->methods = S->host->methodTables.intern(*methods);
+}
+
+void ssRegisterModuleMethods(SimStruct* S, const ssMethodTable* methods) { registerMethods(S, methods, __func__); }
 
 // ---- Dialog parameters ------------------------------------------------------------------------
 
@@ -380,12 +395,16 @@ namespace {
     return &times[i];
 }
 
-// Sample time idx of S (nullptr after a fault of call). The usual call, to one already there
-// below the declared count, takes no frame; the rest is newSampleTime's.
+// Sample time idx of S (nullptr after a fault of call). The usual calls, to one below the
+// declared count that is there or next with room for it, take no frame; the rest is
+// newSampleTime's.
 zorva::host::SampleTime* sampleTime(SimStruct* S, int idx, const char* call) {
     auto& times = S->decl.sampleTimes;
     auto i = static_cast<std::size_t>(idx);
-    if (idx >= 0 && idx < S->decl.sampleTimeCount.value_or(0) && i < times.size()) return &times[i];
+    if (idx >= 0 && idx < S->decl.sampleTimeCount.value_or(0)) {
+        if (i < times.size()) return &times[i];
+        if (i == times.size() && i < times.capacity()) return &times.emplace_back(S->arena);  // no growth
+    }
     return newSampleTime(S, idx, call);
 }
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -165,11 +168,47 @@ private:
     std::array<std::vector<void*>, largest + 1> kept_;
 };
 
+// The method tables blocks registered, each kept once: every instance of a module registers the
+// same table, and its SimStruct points at the one kept here instead of holding a copy. A table is
+// looked up by where the block passed it from, and taken only when it holds the same methods.
+class MethodTables {
+public:
+    MethodTables() = default;
+    MethodTables(const MethodTables&) = delete;
+    MethodTables& operator=(const MethodTables&) = delete;
+    // The kept table equal to given (which the caller keeps), kept now when there is none yet.
+    const ssMethodTable* intern(const ssMethodTable& given) {
+        const Recent& r = recent_[slotOf(&given)];
+        if (r.given == &given && std::memcmp(r.kept, &given, sizeof given) == 0) return r.kept;
+        return internNew(given);
+    }
+    std::size_t size() const { return kept_.size(); }
+
+private:
+    static std::size_t slotOf(const void* given) {
+        return (reinterpret_cast<std::uintptr_t>(given) >> 4) % std::tuple_size_v<decltype(recent_)>;
+    }
+    const ssMethodTable* internNew(const ssMethodTable& given);
+    struct Recent {
+        const ssMethodTable* given = nullptr;  // where a block passed the table from last
+        const ssMethodTable* kept = nullptr;
+    };
+    // Tables ordered by their bytes (function pointers only, no padding).
+    struct ByBytes {
+        bool operator()(const std::unique_ptr<ssMethodTable>& a, const std::unique_ptr<ssMethodTable>& b) const {
+            return std::memcmp(a.get(), b.get(), sizeof(ssMethodTable)) < 0;
+        }
+    };
+    std::array<Recent, 64> recent_{};
+    std::set<std::unique_ptr<ssMethodTable>, ByBytes> kept_;
+};
+
 // The host of one run: services, the data-type registry, the allocations made outside any
-// block's call, and the host buffers and arena pieces kept for reuse.
+// block's call, the method tables, and the host buffers and arena pieces kept for reuse.
 struct Host {
     HostServices services;
     DataTypeRegistry types;
+    MethodTables methodTables;
     BufferCache buffers;  // host buffers released by blocks, for the next mxMalloc
     PieceCache pieces;    // arena pieces SimStructs gave back, for the next that grows one
     BlockAccount unattributed;

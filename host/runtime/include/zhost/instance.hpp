@@ -217,7 +217,9 @@ struct SimStruct_tag {
     bool modelReferenceSimTarget = false;
     bool methodsRegistered = false;
     bool recordWritten = false;  // during the current mdlRTW
-    ssMethodTable methods{};
+    const ssMethodTable* methods = &kNoMethods;  // the host's kept table once registered
+
+    static constexpr ssMethodTable kNoMethods{};  // none registered
 
     // The arena, then every container that draws on it (and so must go before it).
     zorva::host::Arena arena;  // first pieces from the host's cache (not in address-sanitized builds)
