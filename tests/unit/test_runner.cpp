@@ -200,6 +200,27 @@ TEST(UpdateWiring, RefusesAModelNamingAMissingModuleBeforeAnythingRuns) {
     EXPECT_EQ(got[0].warnings, std::vector<std::string>{noInput(1, 1)});
 }
 
+// An instance made on its own with room beside it runs as any other, its arena starting in that
+// room: what it declares first lies inside the object.
+TEST(InstanceWithRoom, RunsAsAnInstanceItsArenaInItsOwnRoom) {
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    const auto block = blockOf(0, "Fixture_Calls", {"Main", "3"});
+    zorva::runner::InstanceWithRoom<> inst(host, account, zorva::test::testModules().load("Fixture_Calls"), block,
+                                           SS_SIMMODE_NORMAL, false);
+    ASSERT_TRUE(inst.bind() && inst.propagate(block)) << inst.error().value_or("");
+    ASSERT_TRUE(inst.outputs(0.0));
+    EXPECT_EQ(inst.decl().callSystemOutputs, (std::vector<int>{0, 1, 2}));
+    const auto* first = reinterpret_cast<const std::byte*>(ssGetSFcnParam(inst.S(), 0));
+    const auto* begin = reinterpret_cast<const std::byte*>(&inst);
+    EXPECT_TRUE(first >= begin && first < begin + sizeof inst) << "the parameters lie in the instance's room";
+    EXPECT_GT(inst.arenaUsed(), 0u);
+    EXPECT_LE(inst.arenaUsed(), SimStruct::defaultRoomBytes) << "this block's life fits the default room";
+    inst.terminate();
+    EXPECT_TRUE(account.faults().empty());
+    EXPECT_EQ(account.leaks(), 0u);
+}
+
 // ---- A whole run's instances ----------------------------------------------------------------------
 
 // A run carves each instance with the room its module's earlier instances took. Fixture_CountsLive's
