@@ -2,6 +2,7 @@
 #include <zrun/record.hpp>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace zorva::runner {
@@ -53,20 +54,17 @@ void checkKind(ssParamRecKind kind) {
 }
 
 // How an entry's name is kept: twice its number among the shared names, or twice its length plus
-// one with its bytes after it. Asked twice for the same entries (sizing, then writing), names
-// answers the same: what it added the first time it finds the second.
+// one with its bytes after it.
 class NameForms {
 public:
     explicit NameForms(RecordNames* names) : names_(names) {}
-    std::size_t next(std::string_view name, bool& inPlace) {
+    std::size_t next(std::string_view name) {
         if (names_)
             if (auto k = names_->numberOf(name, guess_)) {
                 guess_ = *k + 1;
                 numbered_ = true;
-                inPlace = false;
                 return std::size_t{*k} * 2;
             }
-        inPlace = true;
         return name.size() * 2 + 1;
     }
     bool numbered() const { return numbered_; }
@@ -83,27 +81,33 @@ private:
 template <class Entry, class Bare, class Other>
 bool SettingsRecord::pack(std::span<const Entry> entries, Bare bare, Other other, RecordNames* names) {
     auto textOf = [](const Entry& e) { return isText(e.kind) ? std::string_view(e.text) : std::string_view(); };
+    // Each name's form is found once, while sizing, and written as found (an odd form: the name's
+    // bytes follow it).
+    constexpr std::size_t kInlineForms = 64;
+    std::size_t inlineForms[kInlineForms];
+    std::unique_ptr<std::size_t[]> moreForms;
+    std::size_t* forms = inlineForms;
+    if (entries.size() > kInlineForms) forms = (moreForms = std::make_unique<std::size_t[]>(entries.size())).get();
     std::size_t size = 0;
-    NameForms sizing(names);
-    for (const auto& e : entries) {
+    NameForms names_of(names);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
         checkKind(e.kind);
-        bool inPlace = false;
-        const std::size_t head = sizing.next(e.name, inPlace);
+        const std::size_t head = forms[i] = names_of.next(e.name);
         const std::size_t text = textOf(e).size();
-        size += 1 + lengthBytes(head) + (inPlace ? e.name.size() : 0) + lengthBytes(text) + text;
+        size += 1 + lengthBytes(head) + ((head & 1) ? e.name.size() : 0) + lengthBytes(text) + text;
     }
     if (size > UINT32_MAX || entries.size() > UINT32_MAX)
         throw std::length_error("settings record: " + std::to_string(size) + " bytes, more than a report keeps");
     bytes_.reset(size ? new char[size] : nullptr);
     size_ = static_cast<std::uint32_t>(size);
     char* at = bytes_.get();
-    NameForms writing(names);
-    for (const auto& e : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
         const bool text = isText(e.kind);
         *at++ = static_cast<char>(static_cast<unsigned char>(e.kind) | (text && bare(e) ? kBareBit : 0));
-        bool inPlace = false;
-        at = putLength(at, writing.next(e.name, inPlace));
-        if (inPlace) at = copyIn(at, e.name);
+        at = putLength(at, forms[i]);
+        if (forms[i] & 1) at = copyIn(at, e.name);
         at = copyIn(putLength(at, textOf(e).size()), textOf(e));
         if (!text) {
             if (!others_) others_ = std::make_unique<std::vector<zorva::host::SettingsEntry>>();
@@ -111,7 +115,7 @@ bool SettingsRecord::pack(std::span<const Entry> entries, Bare bare, Other other
         }
     }
     count_ = static_cast<std::uint32_t>(entries.size());
-    return writing.numbered();
+    return names_of.numbered();
 }
 
 SettingsRecord::SettingsRecord(const SettingsRecord& o)
