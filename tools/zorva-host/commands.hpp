@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,11 +43,22 @@ void tell(const Refusal& r);
 // A command runs once and its process then ends, when the system takes the whole heap back at
 // once; freeing a large model's blocks and its report one by one before that costs a twentieth
 // of the run again. So a command moves what it held to its end here, and it is never freed: it
-// stays reachable to the end (what memory checkers call reachable, not lost).
-void keepToProcessEnd(void* held);
+// stays reachable to the end (what memory checkers call reachable, not lost). Where even that
+// cannot be had (no memory left for the list), what was held is freed as usual: the command's
+// outcome stays what it was.
+struct LeftToProcessEnd {
+    virtual ~LeftToProcessEnd() = default;
+};
+void keepToProcessEnd(std::unique_ptr<LeftToProcessEnd> held) noexcept;
 template <class... Held>
-void leaveToProcessEnd(Held&&... held) {
-    keepToProcessEnd(new std::tuple<std::decay_t<Held>...>(std::move(held)...));
+void leaveToProcessEnd(Held&&... held) noexcept {
+    static_assert((std::is_nothrow_move_constructible_v<std::decay_t<Held>> && ...));
+    struct Left : LeftToProcessEnd {
+        explicit Left(Held&&... h) : held(std::move(h)...) {}
+        std::tuple<std::decay_t<Held>...> held;
+    };
+    std::unique_ptr<Left> left(new (std::nothrow) Left(std::move(held)...));
+    if (left) keepToProcessEnd(std::move(left));
 }
 
 // A registered subcommand: its CLI11 subcommand (options bound to the command's own options

@@ -32,9 +32,13 @@ void tell(const Refusal& r) {
 void refuse(std::string line) { throw Refusal({std::move(line)}, ""); }
 void refuseIn(std::string command, std::string line) { throw Refusal({std::move(line)}, std::move(command)); }
 
-void keepToProcessEnd(void* held) {
-    static std::vector<void*>* const kept = new std::vector<void*>;  // itself kept to the end
-    kept->push_back(held);
+void keepToProcessEnd(std::unique_ptr<LeftToProcessEnd> held) noexcept {
+    try {
+        static auto* const kept = new std::vector<LeftToProcessEnd*>;  // itself kept to the end
+        kept->push_back(held.get());
+        held.release();
+    } catch (const std::bad_alloc&) {  // held is freed here instead
+    }
 }
 
 bool hadFile(const std::string& path) {
