@@ -16,9 +16,9 @@ namespace zorva::runner {
 // as much room as its module's instances have taken so far (the first of a module takes the
 // default), so that a kind that declares little leaves no unused room between its instances. The
 // phases carve the same slabs in turn: code generation starts again at the first once update has
-// ended all of its instances, so it touches new memory only where it needs more than update did,
-// and a slab goes back once code generation has ended all of its instances. Ending an instance
-// runs its destructor only; an instance never moves.
+// ended all of its instances, so it touches new memory only where it needs more than update did.
+// A slab goes back once the last phase has ended all of its instances (releaseAfter), or when
+// the Instances go. Ending an instance runs its destructor only; an instance never moves.
 class Instances {
 public:
     explicit Instances(std::size_t n) : live_(n, nullptr) {}

@@ -199,7 +199,8 @@ bool namesUnique(const std::vector<ModelBlock>& blocks) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const std::string& name = blocks[i].name;
         const std::size_t hash = std::hash<std::string_view>{}(name);
-        const std::uint64_t bits = static_cast<std::uint64_t>(hash >> 32 ^ hash) << 32;
+        const std::uint64_t wide = hash;  // a size_t of 32 or 64 bits
+        const std::uint64_t bits = (wide >> 32 ^ wide) << 32;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             const std::uint64_t slot = slots[at];
             if (slot == 0) {

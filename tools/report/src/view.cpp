@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <type_traits>
 
 namespace zorva::report {
 
@@ -154,7 +155,10 @@ private:
 
 // Each finding stands on every block it names, as often as it names it (a name the model gives
 // twice, on both): each name the findings give numbered, the findings of each name laid end to
-// end in laid, then each block's name looked up once.
+// end in laid, then each block's name looked up once. The numbers keep views of the findings'
+// names, which stay where they are while more findings are added (a finding moves without a
+// copy of its names).
+static_assert(std::is_nothrow_move_constructible_v<zorva::lint::Finding>);
 class FindingsByName {
 public:
     FindingsByName(const std::vector<zorva::lint::Finding>& findings, std::vector<std::size_t>& laid)
