@@ -2,20 +2,18 @@
 #include <zrun/line_column.hpp>
 #include <zrun/model.hpp>
 #include <zrun/names.hpp>
+#include <ztexts/name_numbers.hpp>
 #include <ztexts/texts.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace zorva::runner {
 
@@ -183,34 +181,11 @@ private:
     std::map<std::string, std::optional<Kind>, std::less<>> kinds_;
 };
 
-// Whether no two blocks share a name. A model may have a million blocks, so the names go into one
-// open-addressed table (no node per name): each slot holds a block's index and 32 bits of its
-// name's hash, half the slots or more stay empty, and a name is compared only where those bits
-// match.
+// Whether no two blocks share a name.
 bool namesUnique(const std::vector<ModelBlock>& blocks) {
-    if (blocks.size() >= std::numeric_limits<std::uint32_t>::max()) {
-        std::unordered_set<std::string_view> seen;
-        for (const auto& b : blocks)
-            if (!seen.insert(b.name).second) return false;
-        return true;
-    }
-    const std::size_t mask = std::bit_ceil(2 * blocks.size() + 1) - 1;
-    std::vector<std::uint64_t> slots(mask + 1, 0);  // (hash bits << 32) | (index + 1); 0: empty
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const std::string& name = blocks[i].name;
-        const std::size_t hash = std::hash<std::string_view>{}(name);
-        const std::uint64_t wide = hash;  // a size_t of 32 or 64 bits
-        const std::uint64_t bits = (wide >> 32 ^ wide) << 32;
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            const std::uint64_t slot = slots[at];
-            if (slot == 0) {
-                slots[at] = bits | (i + 1);
-                break;
-            }
-            if ((slot & ~std::uint64_t{0xFFFFFFFF}) == bits && blocks[(slot & 0xFFFFFFFF) - 1].name == name)
-                return false;
-        }
-    }
+    zorva::texts::NameNumbers numbers(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (numbers.add(blocks[i].name) != i) return false;
     return true;
 }
 

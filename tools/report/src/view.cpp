@@ -2,6 +2,7 @@
 #include <zreport/view.hpp>
 
 #include <zcatalog/catalog.hpp>
+#include <ztexts/name_numbers.hpp>
 #include <ztexts/texts.hpp>
 
 #include <algorithm>
@@ -108,51 +109,6 @@ BlockView blockView(std::size_t index, const zorva::runner::ModelBlock& model, c
 
 namespace {
 
-// The names the findings give, each numbered once: a table of open addressing, its slots in one
-// piece (a model's findings may name most of its blocks, and every block's name is looked up).
-class NameNumbers {
-public:
-    explicit NameNumbers(std::size_t most) {
-        std::size_t size = 16;
-        while (size < 2 * most) size *= 2;
-        slots_.resize(size);
-        names_.reserve(most);
-    }
-    std::size_t size() const { return names_.size(); }
-    // The number of name, given the next number when it has none yet.
-    std::size_t add(std::string_view name) {
-        const std::size_t hash = std::hash<std::string_view>{}(name);
-        Slot& s = slots_[at(name, hash)];
-        if (s.number == 0) {
-            names_.push_back(name);
-            s = {hash, names_.size()};
-        }
-        return s.number - 1;
-    }
-    // The number of name, or npos when the findings do not give it.
-    std::size_t find(std::string_view name) const {
-        const std::size_t hash = std::hash<std::string_view>{}(name);
-        return slots_[at(name, hash)].number - 1;
-    }
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-private:
-    struct Slot {
-        std::size_t hash = 0;
-        std::size_t number = 0;  // the name's number + 1; 0 while the slot is free
-    };
-    // The slot name has, or the free one where it would go.
-    std::size_t at(std::string_view name, std::size_t hash) const {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.number == 0 || (s.hash == hash && names_[s.number - 1] == name)) return i;
-        }
-    }
-    std::vector<Slot> slots_;  // never more than half taken
-    std::vector<std::string_view> names_;
-};
-
 // Each finding stands on every block it names, as often as it names it (a name the model gives
 // twice, on both): each name the findings give numbered, the findings of each name laid end to
 // end in laid, then each block's name looked up once. The numbers keep views of the findings'
@@ -183,7 +139,7 @@ public:
     std::span<const std::size_t> of(std::string_view name) const {
         if (count_.empty()) return {};
         const std::size_t k = numbers_.find(name);
-        if (k == NameNumbers::npos) return {};
+        if (k == zorva::texts::NameNumbers::npos) return {};
         return {laid_.data() + begin_[k], count_[k]};
     }
 
@@ -196,7 +152,7 @@ private:
         return n;
     }
     std::vector<std::size_t>& laid_;  // declared first: given() fills it before numbers_ is made
-    NameNumbers numbers_;
+    zorva::texts::NameNumbers numbers_;
     std::vector<std::size_t> count_;  // by number: how many times the findings give the name
     std::vector<std::size_t> begin_;  // by number: where its findings begin in laid
 };
