@@ -211,6 +211,9 @@ struct SimStruct_tag {
     zorva::host::BlockAccount* account = nullptr;
     void* userData = nullptr;
     const char* errorStatus = nullptr;
+    // Storage for error texts the host sets itself; at the front with the status, since a
+    // SimStruct's end reads it first.
+    std::unique_ptr<std::string> hostDiagnostic;
     zorva::host::Method method = zorva::host::Method::None;  // set by CallScope
     double time = 0.0;
     SS_SimMode simMode = SS_SIMMODE_NORMAL;
@@ -233,7 +236,6 @@ struct SimStruct_tag {
     zorva::host::LiveDeclarations decl;
     std::optional<std::span<const zorva::host::LiveSettingsEntry>> record;  // in the arena
     zorva::host::RecordStorage* recordStorage = nullptr;                    // where record's storage begins and ends
-    std::unique_ptr<std::string> hostDiagnostic;  // storage for error texts the host sets itself
 };
 
 namespace zorva::host {
