@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -487,6 +489,24 @@ void keepFreedMemory() {
     // Ignored where another allocator stands in for glibc's (address-sanitized builds).
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
+
+void populateMemory(void* at, std::size_t bytes) {
+#ifdef __linux__
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;  // the value of Linux's uapi header
+#endif
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t first = (from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (from + bytes) & ~(page - 1);
+    // A system before 5.14 answers EINVAL, and one short of memory ENOMEM: the pages then come
+    // as they are written, as they would have anyway.
+    if (first < end) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)at;
+    (void)bytes;
+#endif
 }
 
 std::size_t heapInUse() {

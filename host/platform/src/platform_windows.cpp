@@ -442,6 +442,7 @@ bool readStandardInput(std::string& text, std::size_t limit, std::string& error)
 
 const double kHeapGrowthThreshold = 1.0;
 
+void populateMemory(void*, std::size_t) {}  // the pages come as they are first written
 void keepFreedMemory() {}  // the process heap keeps freed memory for its later allocations
 
 std::size_t heapInUse() {

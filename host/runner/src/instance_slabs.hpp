@@ -2,6 +2,7 @@
 // storage for them, shared by runModel and the update phase alone (updateWiring).
 #pragma once
 
+#include <zplat/platform.hpp>
 #include <zrun/run.hpp>
 
 #include <algorithm>
@@ -112,7 +113,11 @@ private:
         if (!slabs_.empty() && slabs_[current_].used + bytes > kSlabBytes) ++current_;
         if (current_ == slabs_.size()) slabs_.emplace_back();
         Slab& slab = slabs_[current_];
-        if (!slab.bytes) slab.bytes = static_cast<std::byte*>(::operator new(kSlabBytes));
+        if (!slab.bytes) {
+            // A new slab is carved from end to end before the next: its pages are asked for at once.
+            slab.bytes = static_cast<std::byte*>(::operator new(kSlabBytes));
+            zorva::platform::populateMemory(slab.bytes, kSlabBytes);
+        }
         if (slab.used == 0) slab.first = i;
         slab.last = i;
         std::byte* at = slab.bytes + slab.used;

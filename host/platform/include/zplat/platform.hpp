@@ -163,6 +163,12 @@ bool readStandardInput(std::string& text, std::size_t limit, std::string& error)
 // For a process that ends once its work is done; called first thing in main.
 void keepFreedMemory();
 
+// Asks the system to back the pages wholly inside [at, at + bytes) now, in one call, rather than
+// one page fault at a time as they are first written (Linux 5.14 and later: MADV_POPULATE_WRITE;
+// elsewhere, or where the system declines, nothing happens). For memory about to be written from
+// end to end (a large array made at once, a slab of instances); what it holds is not changed.
+void populateMemory(void* at, std::size_t bytes);
+
 // Bytes currently allocated through malloc/new in this process (as the C library counts them).
 std::size_t heapInUse();
 // The smallest average growth of heapInUse() per cycle of work that means memory is kept: 16 with
