@@ -3,6 +3,7 @@
 // instances take more room than the earlier ones of their kind.
 #include "harness.hpp"
 
+#include <zplat/platform.hpp>
 #include <zrun/facts_json.hpp>
 #include <zrun/wiring.hpp>
 
@@ -273,6 +274,25 @@ TEST(RunModel, InstancesThatOutgrowTheRoomTheirKindTookRunAsTheyDoAlone) {
         EXPECT_EQ(room % alignof(std::max_align_t), 0u) << kind;
         EXPECT_LE(room, 4096u) << kind;
     }
+}
+
+// The runner asks for a slab's pages before it carves the slab; memory in use keeps what it
+// holds when asked for again, whatever the bounds (inside one page, across many, not aligned),
+// and nothing, no memory or none at all, is harmless.
+TEST(PopulateMemory, LeavesWhatTheMemoryHoldsAsItWas) {
+    std::vector<unsigned char> bytes(3 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 131 + 7);
+    const std::vector<unsigned char> before = bytes;
+    const struct {
+        std::size_t from, size;
+    } cases[] = {{0, bytes.size()}, {1, bytes.size() - 2}, {4095, 2}, {100, 5000}, {8192, 4096 * 300}};
+    for (const auto& c : cases) {
+        zorva::platform::populateMemory(bytes.data() + c.from, c.size);
+        ASSERT_EQ(bytes, before) << "from " << c.from << ", " << c.size << " bytes";
+    }
+    zorva::platform::populateMemory(bytes.data(), 0);
+    zorva::platform::populateMemory(nullptr, 0);
+    EXPECT_EQ(bytes, before);
 }
 
 }  // namespace
