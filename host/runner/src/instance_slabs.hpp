@@ -44,14 +44,24 @@ public:
         return *live_[i];
     }
     Instance* operator[](std::size_t i) const { return live_[i]; }
-    // Asks for the head of the instance a few places after i: a pass over every instance (a
-    // simulation step) then finds it in the cache. The instances lie end to end in their slabs
-    // but each as large as its kind needs, a stride the processor does not foresee by itself.
-    void prefetch(std::size_t i) const {
-        if (i + kAhead < live_.size())
-            if (const Instance* p = live_[i + kAhead]) {
+    // Asks for what a pass over every instance (a simulation step) touches of the instances a few
+    // places after i, so that the pass finds it in the cache: the head of the instance far ahead,
+    // and of one nearer (its head asked for by now), where its pointers lead, the block's own
+    // state and its elements. The instances lie end to end in their slabs but each as large as its
+    // kind needs, a stride the processor does not foresee by itself, and what they point at lies
+    // elsewhere. Always inlined: the compiler counts a function that only asks for memory as
+    // one without effects, and would drop the calls of one left out of line.
+    [[gnu::always_inline]] void prefetch(std::size_t i) const {
+        if (i + kFar < live_.size())
+            if (const Instance* p = live_[i + kFar]) {
                 const auto* bytes = reinterpret_cast<const char*>(p);
                 for (std::size_t line = 0; line < kHeadLines; ++line) __builtin_prefetch(bytes + 64 * line);
+            }
+        if (i + kNear < live_.size())
+            if (Instance* p = live_[i + kNear]) {
+                const SimStruct* S = p->S();
+                if (S->userData) __builtin_prefetch(S->userData);
+                if (S->elements.data()) __builtin_prefetch(S->elements.data());
             }
     }
     void end(std::size_t i) {
@@ -83,7 +93,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t kAhead = 8;      // instances ahead
+    // Instances ahead: far enough for a head to come from memory while the pass runs the blocks
+    // between, and near enough that a pointer read there finds the head in the cache.
+    static constexpr std::size_t kFar = 32;
+    static constexpr std::size_t kNear = 12;
     static constexpr std::size_t kHeadLines = 4;  // cache lines from the start of each
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
     static std::size_t roundUp(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
