@@ -298,7 +298,7 @@ TEST(Arena, FirstPiecesComeFromTheHostsCacheAndGoBackToIt) {
         auto S = zorva::host::makeSimStruct(host, account, "B", "Mod_X", "Mod_X", {});
         outgrow(S.get());
         EXPECT_EQ(host.pieces.size(), 0u) << "the next SimStruct that grows takes it";
-        // A large request gets a piece of its own, of its size, which goes back to the heap.
+        // A large request gets a piece of its own, of its size, kept as the cache's larger piece.
         zorva::host::arenaCopy(S.get(), std::string(3000, 'y'));
     }
     EXPECT_EQ(host.pieces.size(), kept);
@@ -328,6 +328,47 @@ TEST(Arena, FirstPiecesComeFromTheHostsCacheAndGoBackToIt) {
     EXPECT_NE(back, nullptr);
     EXPECT_EQ(cache.size(), taken - 1);
     ::operator delete(back);
+}
+
+// The piece a large request took (a kind's record) serves the next one of that size or less, each
+// time with what that request wrote; a larger request takes a piece of its own, kept in its place.
+TEST(Arena, ALargePieceGivenBackServesTheNextRequestItHolds) {
+    if (zorva::host::kAddressSanitized) GTEST_SKIP() << "every release reaches the checker there";
+    zorva::host::Host host;
+    zorva::host::BlockAccount account;
+    // Each time the SimStruct has gone, the C heap is asked for as much: a piece it got back
+    // would serve that request, and the next copy would not land in it again.
+    std::vector<std::unique_ptr<char[]>> held;
+    auto largeCopy = [&](std::size_t n, char c) {
+        const void* at = nullptr;
+        {
+            auto S = zorva::host::makeSimStruct(host, account, "A", "Mod_X", "Mod_X", {});
+            std::string_view copy = zorva::host::arenaCopy(S.get(), std::string(n, c));
+            EXPECT_EQ(copy, std::string(n, c)) << n;
+            at = copy.data();
+        }
+        held.push_back(std::make_unique<char[]>(n));
+        return at;
+    };
+    const void* first = largeCopy(6000, 'a');
+    EXPECT_EQ(largeCopy(6000, 'b'), first) << "the same size: the kept piece";
+    EXPECT_EQ(largeCopy(5000, 'c'), first) << "a smaller one: the kept piece";
+    const void* larger = largeCopy(20000, 'd');
+    EXPECT_NE(larger, first) << "a larger one: a piece of its own";
+    EXPECT_EQ(largeCopy(20000, 'e'), larger) << "kept in the place of the smaller";
+
+    zorva::host::PieceCache cache;
+    EXPECT_EQ(cache.takeLarge(1), nullptr) << "none kept yet";
+    void* small = ::operator new(4096);
+    cache.keepLarge(small, 4096);
+    EXPECT_EQ(cache.takeLarge(5000), nullptr) << "kept, but too small";
+    cache.keepLarge(::operator new(2048), 2048);  // smaller than the kept one: deleted
+    EXPECT_EQ(cache.takeLarge(4096), small);
+    EXPECT_EQ(cache.takeLarge(1), nullptr) << "taken";
+    cache.keepLarge(small, 4096);
+    cache.keepLarge(::operator new(zorva::host::PieceCache::largestKept + 1), zorva::host::PieceCache::largestKept + 1);
+    EXPECT_EQ(cache.takeLarge(4096), small) << "a piece past the largest kept goes back to the heap";
+    ::operator delete(small);
 }
 
 TEST_F(WriterFixture, ReleasingTheRecordGivesItsStorageBackWhenNothingFollowedIt) {

@@ -22,7 +22,12 @@ __thread SimStruct* detail::currentBlock ZHOST_TLS_INITIAL_EXEC = nullptr;
 void Arena::dropPiece() {
     Piece* piece = pieces_;
     pieces_ = piece->previous;
-    if (!(cache_ && piece->bytes == PieceCache::pieceBytes && cache_->keep(piece))) ::operator delete(piece);
+    if (!cache_)
+        ::operator delete(piece);
+    else if (piece->bytes > PieceCache::pieceBytes)
+        cache_->keepLarge(piece, piece->bytes);
+    else if (!(piece->bytes == PieceCache::pieceBytes && cache_->keep(piece)))
+        ::operator delete(piece);
 }
 
 void Arena::release() {
@@ -58,7 +63,11 @@ std::size_t Arena::used() const {
 
 void* Arena::grow(std::size_t bytes, std::size_t align) {
     auto link = [this](std::size_t size) {
-        void* room = cache_ && size == PieceCache::pieceBytes ? cache_->take() : nullptr;
+        // A piece records the size asked for: a larger kept one serves as one of that size.
+        void* room = !cache_                               ? nullptr
+                     : size == PieceCache::pieceBytes ? cache_->take()
+                     : size > PieceCache::pieceBytes  ? cache_->takeLarge(size)
+                                                      : nullptr;
         auto* piece = static_cast<Piece*>(room ? room : ::operator new(size));
         piece->previous = pieces_;
         piece->bytes = size;

@@ -14,15 +14,20 @@ namespace zorva::host {
 
 // Arena pieces of the first size that arenas gave back, for the next arena that grows one: a
 // block's life that outgrows the room inside its SimStruct takes one and gives it back, which
-// costs less from here than a round trip through the C heap. Holds a few at most.
+// costs less from here than a round trip through the C heap. Holds a few at most, and one larger
+// piece: the one a large request took (a kind's whole settings record, given back as soon as the
+// host has taken it), for the next such request of that size or less, which comes with the next
+// block of the kind.
 class PieceCache {
 public:
-    static constexpr std::size_t pieceBytes = 1024;  // the size of an arena's first piece
+    static constexpr std::size_t pieceBytes = 1024;         // the size of an arena's first piece
+    static constexpr std::size_t largestKept = 256 * 1024;  // a larger piece goes back at once
     PieceCache() = default;
     PieceCache(const PieceCache&) = delete;
     PieceCache& operator=(const PieceCache&) = delete;
     ~PieceCache() {
         while (count_) ::operator delete(kept_[--count_]);
+        ::operator delete(large_);
     }
     std::size_t size() const { return count_; }
     // A kept piece of pieceBytes, or nullptr.
@@ -33,10 +38,28 @@ public:
         kept_[count_++] = p;
         return true;
     }
+    // The kept larger piece when it has at least bytes (and then bytes of it are used), or nullptr.
+    void* takeLarge(std::size_t bytes) {
+        if (!large_ || largeBytes_ < bytes) return nullptr;
+        return std::exchange(large_, nullptr);
+    }
+    // Keeps p (from ::operator new, of bytes more than pieceBytes) in place of the one kept when
+    // it is larger; deletes whichever is not kept.
+    void keepLarge(void* p, std::size_t bytes) {
+        if (bytes > largestKept || (large_ && largeBytes_ >= bytes)) {
+            ::operator delete(p);
+            return;
+        }
+        ::operator delete(large_);
+        large_ = p;
+        largeBytes_ = bytes;
+    }
 
 private:
     std::array<void*, 8> kept_;
     std::size_t count_ = 0;
+    void* large_ = nullptr;
+    std::size_t largeBytes_ = 0;
 };
 
 // Bump allocation from room given at construction (inside the SimStruct), then from pieces of the
