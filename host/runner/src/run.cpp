@@ -400,6 +400,9 @@ RunReport runModel(const Model& model, ModuleLibrary& modules, const Progress& p
     report.host->services = model.host;
     zorva::host::Host& host = *report.host;
     const std::size_t n = model.blocks.size();
+    // One report per block, each written in the loop below: the pages asked for at once.
+    report.blocks.reserve(n);
+    zorva::platform::populateMemory(report.blocks.data(), n * sizeof(BlockReport));
     report.blocks.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         auto& r = report.blocks[i];
