@@ -153,6 +153,15 @@ Measure spawn(const std::vector<std::string>& argv, const std::string& out) {
     return m;
 }
 
+// Before a measure that writes files: the files of the command before are removed and everything
+// written so far goes to the disk, so that neither the removal of a large file nor the writeback
+// of what an earlier command wrote falls into the measured time (a million-block run writes
+// gigabytes, more than the system lets stay unwritten).
+void settle(const std::vector<std::string>& files) {
+    for (const auto& f : files) std::remove(f.c_str());
+    sync();
+}
+
 // The best time and the largest peak of several measures.
 struct Summary {
     double best = 0, median = 0;
@@ -386,6 +395,13 @@ int main(int argc, char** argv) {
             v.push_back("--max-model-bytes");
             v.push_back(std::to_string(fileSize(model)));
         }
+        // The saved code-generation file (--expect's, and both of diff's) is read under a bound of
+        // its own, raised as the model's is.
+        const bool readsGolden = std::find(c.args.begin(), c.args.end(), "@G") != c.args.end();
+        if (readsGolden && fileSize(golden) > (256LL << 20)) {
+            v.push_back("--max-codegen-bytes");
+            v.push_back(std::to_string(std::max(fileSize(golden), fileSize(goldenMoved))));
+        }
         return v;
     };
     auto outputsOf = [&](const Command& c) {
@@ -434,6 +450,7 @@ int main(int argc, char** argv) {
                 parseFloor.add(spawn({self, "--floor-parse", model}, "/dev/null"));
                 for (const auto& c : commands()) {
                     if (!wanted(c.name)) continue;
+                    settle(outputsOf(c));
                     time[c.name].add(spawn(argvOf(c, n), out));
                     long long total = 0;
                     std::vector<std::string> catArgs = {"cat"};
@@ -442,10 +459,12 @@ int main(int argc, char** argv) {
                         catArgs.push_back(f);
                     }
                     bytes[c.name] = total;
+                    settle({catOut});
                     cat[c.name].add(spawn(catArgs, catOut));
                     if (isDiff(c)) cmpFloor.add(spawn({"cmp", golden, golden2}, "/dev/null"));
                 }
                 if (wanted("phases")) {
+                    settle({out});
                     Measure m = spawn({self, "--phases", model, dir}, out);
                     std::map<std::string, long long> b;
                     for (auto& [name, s] : parsePhases(slurp(out), b)) {
