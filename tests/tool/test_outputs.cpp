@@ -303,4 +303,49 @@ TEST(Outputs, OnlyACommitReplacesTheFile) {
     EXPECT_EQ(f.strays({}), std::vector<std::string>{});
 }
 
+// A large output goes through the stream's buffer: every byte lands in order, however the text
+// comes (single characters, short texts, texts longer than the buffer), with flushes between; and
+// a write that fails on the way (the reader gone) is reported at the end.
+TEST(Outputs, ALargeOutputLandsWholeAndInOrderAndAFailureOnTheWayIsReported) {
+    std::string expected;
+    Folder f("outputs_large", false);
+    {
+        zorva::runner::OutputFile out(f.out());
+        for (int i = 0; i < 3000; ++i) {
+            const std::string piece = std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 300), 'a' + i % 26);
+            out.stream() << piece;
+            out.stream().put('\n');
+            expected += piece + '\n';
+            if (i % 1000 == 999) {
+                const std::string large(200000 + static_cast<std::size_t>(i), 'L');
+                out.stream() << large;
+                expected += large;
+                out.stream().flush();
+            }
+        }
+        out.commit();
+    }
+    EXPECT_EQ(slurp(f.out()), expected);
+    EXPECT_EQ(f.strays({}), std::vector<std::string>{});
+#ifndef _WIN32
+    // The reader is gone before the first full buffer is written: that write fails, and so does
+    // every later one.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    auto previous = std::signal(SIGPIPE, SIG_IGN);
+    {
+        zorva::runner::CheckedBuf buf(fds[1]);
+        std::ostream os(&buf);
+        os << std::string(40000, 'x');  // less than a buffer: still held
+        ::close(fds[0]);
+        for (int i = 0; i < 100 && os; ++i) os << std::string(50000, 'y');
+        EXPECT_FALSE(os.good()) << "the stream goes bad once a write has failed";
+        EXPECT_FALSE(buf.flushAll());
+        EXPECT_EQ(buf.error(), EPIPE);
+    }
+    ::close(fds[1]);
+    std::signal(SIGPIPE, previous);
+#endif
+}
+
 }  // namespace
