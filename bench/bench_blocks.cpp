@@ -125,8 +125,15 @@ void steps(benchmark::State& state) {
     block.params = {zorva::host::ParamValue::fromText("F"), zorva::host::ParamValue::fromText("4")};
     zorva::host::Host host;
     zorva::host::BlockAccount account;
-    zorva::runner::InstanceWithRoom<> inst(host, account, testModules().load("Fixture_Calls"), block,
-                                           SS_SIMMODE_NORMAL, false);
+    // The fixture is one of the test modules, which a build without the tests does not make.
+    const zorva::runner::LoadedModule* module = nullptr;
+    try {
+        module = &testModules().load("Fixture_Calls");
+    } catch (const zorva::runner::LoadError& e) {
+        state.SkipWithError((std::string(e.what()) + " (the test modules come with ZORVA_BUILD_TESTS=ON)").c_str());
+        return;
+    }
+    zorva::runner::InstanceWithRoom<> inst(host, account, *module, block, SS_SIMMODE_NORMAL, false);
     if (!(inst.bind() && inst.propagate(block))) {
         state.SkipWithError("the block did not bind");
         return;
