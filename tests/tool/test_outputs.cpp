@@ -312,7 +312,8 @@ TEST(Outputs, ALargeOutputLandsWholeAndInOrderAndAFailureOnTheWayIsReported) {
     {
         zorva::runner::OutputFile out(f.out());
         for (int i = 0; i < 3000; ++i) {
-            const std::string piece = std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 300), 'a' + i % 26);
+            const std::string piece = std::to_string(i) +
+                                      std::string(static_cast<std::size_t>(i * 37 % 300), 'a' + i % 26);
             out.stream() << piece;
             out.stream().put('\n');
             expected += piece + '\n';
