@@ -9,8 +9,9 @@
 namespace zorva::texts {
 
 // Names, each numbered once in the order first given: a table of open addressing, its slots in
-// one piece, for as many names as a model has blocks (no node per name). It keeps views: the
-// names must stay where they are while the table is used.
+// one piece (no node per name), made for at most `most` different names, which the caller counts
+// beforehand (a model's blocks, the names a list of findings gives). It keeps views: the names
+// must stay where they are while the table is used.
 class NameNumbers {
 public:
     explicit NameNumbers(std::size_t most) {
@@ -30,7 +31,7 @@ public:
         }
         return s.number - 1;
     }
-    // The number of name, or npos when the findings do not give it.
+    // The number of name, or npos when it has none.
     std::size_t find(std::string_view name) const {
         const std::size_t hash = std::hash<std::string_view>{}(name);
         return slots_[at(name, hash)].number - 1;
