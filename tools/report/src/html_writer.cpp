@@ -5,6 +5,7 @@
 #include <zreport/writers.hpp>
 
 #include <zhost/settings.hpp>
+#include <zrun/record.hpp>
 #include <ztexts/texts.hpp>
 
 #include <algorithm>
@@ -35,7 +36,8 @@ std::string seconds(const std::optional<double>& v, bool period) {
 }
 
 // A long table (the timer's 64 parameters and entries) stands in side-by-side parts of at most
-// kRowsPerPart rows, each with its header, so it reads without scrolling far.
+// kRowsPerPart rows, each with its header, so it reads without scrolling far. row(i) is called for
+// each row once, in order.
 constexpr std::size_t kRowsPerPart = 22;
 
 template <class Row>
@@ -103,12 +105,23 @@ void record(Markup& os, const BlockReport& b) {
         os << "<p class=\"empty\">" << (r ? "no entries" : "no record was written") << "</p></details>";
         return;
     }
+    // The rows come in order, so one walk over the packed entries serves them all; each value is
+    // laid out as the code-generation file holds it.
+    auto c = r->cursor();
+    std::string quoted;
     parts(os, r->size(), "<tr><th>#</th><th>Entry</th><th>Kind</th><th>Value as the file holds it</th></tr>",
           [&](std::size_t i) {
-              const auto& e = (*r)[i];
+              const zorva::runner::EntryView e = c.view();
+              c.advance();
               os << "<tr><td>" << i + 1 << "</td><td class=\"mono\">" << esc(e.name) << "</td><td class=\"mono\">"
-                 << zorva::host::kindName(e.kind) << "</td><td class=\"v\">" << esc(zorva::host::layoutValue(e))
-                 << "</td></tr>";
+                 << zorva::host::kindName(e.kind) << "</td><td class=\"v\">";
+              if (e.values)
+                  os << esc(quoted = zorva::host::layoutValue(*e.values));
+              else if (e.bare)
+                  os << esc(e.text);
+              else
+                  os << esc(quoted = zorva::host::quote(e.text));
+              os << "</td></tr>";
           });
     os << "</details>";
 }
