@@ -204,10 +204,15 @@ void appendMarkup(std::string& out, std::string_view s) {
 
 BlockPicture pictureOf(const zorva::runner::BlockReport& b, const zorva::runner::ModelBlock& model,
                        const zorva::host::DataTypeRegistry& types, const zorva::runner::PortLabels& labels) {
+    return pictureOf(b, b.update.decl.unpack(), model, types, labels);
+}
+
+BlockPicture pictureOf(const zorva::runner::BlockReport& b, const zorva::host::Declarations& d,
+                       const zorva::runner::ModelBlock& model, const zorva::host::DataTypeRegistry& types,
+                       const zorva::runner::PortLabels& labels) {
     BlockPicture p;
     p.name = b.name;
     p.kind = b.sfunction;
-    const auto& d = b.update.decl.unpack();
     // A block refused before it declared its ports (a parameter count it does not take) is drawn
     // without them.
     p.declared = b.update.ran && (!b.update.error || !d.paramsExpected || *d.paramsExpected == b.update.paramsGiven);

@@ -73,8 +73,7 @@ void parameters(Markup& os, const ModelBlock& m, std::span<const zorva::Param> n
     os << "</details>";
 }
 
-void sampleTimes(Markup& os, const BlockReport& b) {
-    const auto& d = b.update.decl.unpack();
+void sampleTimes(Markup& os, const BlockReport& b, const zorva::host::Declarations& d) {
     os << "<details class=\"times\"><summary>Sample times (" << d.sampleTimes.size() << ")</summary>";
     if (!b.update.ran) {
         os << "<p class=\"empty\">the update phase did not run</p></details>";
@@ -174,8 +173,8 @@ void writeHtml(std::ostream& out, const ReportView& view) {
     const std::size_t failing = page.failing;
 
     // Each block's picture is made as its section is written, and dropped after it.
-    auto pictureOfBlock = [&](const BlockView& v) {
-        BlockPicture pic = pictureOf(*v.run, *v.model, types, *v.labels);
+    auto pictureOfBlock = [&](const BlockView& v, const zorva::host::Declarations& declared) {
+        BlockPicture pic = pictureOf(*v.run, declared, *v.model, types, *v.labels);
         // On each block a warning that names many blocks stands shortened (the summary holds it
         // whole), so the page grows with the model, not with its square.
         for (std::size_t f : v.findings) pic.warnings.push_back(clipText(page.findings[f].message, kMessageOnBlock));
@@ -294,9 +293,11 @@ void writeHtml(std::ostream& out, const ReportView& view) {
        << n << " of " << plural(n, "block", "blocks")
        << "</span><button id=\"expand\" type=\"button\">Expand all</button><button id=\"collapse\" "
           "type=\"button\">Collapse all</button></div>\n<main id=\"blocks\">\n";
+    zorva::host::Declarations declared;  // each block's in turn, its lists' room kept
     for (std::size_t i = 0; i < n; ++i) {
         const auto& b = *view.blocks[i].run;
-        const BlockPicture pic = pictureOfBlock(view.blocks[i]);
+        b.update.decl.unpack(declared);
+        const BlockPicture pic = pictureOfBlock(view.blocks[i], declared);
         const char* state = !pic.errors.empty() ? " error" : !pic.warnings.empty() ? " warning" : "";
         os << "<section class=\"block" << state << "\" id=\"" << anchor(i) << "\"><h2><a href=\"#" << anchor(i) << "\">"
            << esc(b.name) << "</a> <span class=\"kind\">" << esc(b.sfunction) << "</span><span class=\"status"
@@ -313,7 +314,7 @@ void writeHtml(std::ostream& out, const ReportView& view) {
             os << "</ul>";
         }
         parameters(os, *view.blocks[i].model, view.blocks[i].params);
-        sampleTimes(os, b);
+        sampleTimes(os, b, declared);
         record(os, b);
         simulation(os, b, pic);
         printed(os, b);

@@ -41,6 +41,11 @@ struct BlockPicture {
 // subsystems and the errors of every phase, the module faults and the buffers left.
 BlockPicture pictureOf(const zorva::runner::BlockReport& block, const zorva::runner::ModelBlock& model,
                        const zorva::host::DataTypeRegistry& types, const zorva::runner::PortLabels& labels = {});
+// The same from the block's declarations as the caller unpacked them (block.update.decl), for a
+// writer that reads them itself too.
+BlockPicture pictureOf(const zorva::runner::BlockReport& block, const zorva::host::Declarations& declared,
+                       const zorva::runner::ModelBlock& model, const zorva::host::DataTypeRegistry& types,
+                       const zorva::runner::PortLabels& labels = {});
 
 // The errors pictureOf shows on the block: those of every phase, the module faults and the buffers
 // left (none when the block ran cleanly).
