@@ -232,6 +232,11 @@ int phases(const std::string& path, const std::string& dir) {
     std::printf("buildView %.6f 0\n", seconds(v0, Clock::now()));
     writer("writeText", [&](std::ostream& o) { zorva::report::writeText(o, view); });
     writer("writeJson", [&](std::ostream& o) { zorva::report::writeJson(o, view); });
+    // The page's view also takes the peripheral instances, as run --html's does.
+    auto p0 = Clock::now();
+    const zorva::report::ReportView page = zorva::report::buildView(model, report, {"model", "bench", false, true});
+    std::printf("buildView(page) %.6f 0\n", seconds(p0, Clock::now()));
+    writer("writeHtml", [&](std::ostream& o) { zorva::report::writeHtml(o, page); });
     return 0;
 }
 
@@ -527,7 +532,7 @@ int main(int argc, char** argv) {
                     runs, phaseTime["parse"].best, phaseTime["parse"].best / parseFloor.best,
                     phaseTime["runModel"].best, phaseTime["runModel"].best * 1e9 / n,
                     phaseTime["runModel"].best / (2 * livesSeconds));
-                for (const char* w : {"writeCodegenFile", "writeText", "writeJson"})
+                for (const char* w : {"writeCodegenFile", "writeText", "writeJson", "writeHtml"})
                     std::printf(", %s %.3f s (%.0f MB/s)", w, phaseTime[w].best,
                                 phaseBytes[w] / 1e6 / std::max(1e-9, phaseTime[w].best));
                 std::printf("\n");
