@@ -3,7 +3,13 @@
 #include "harness.hpp"
 #include "markup.hpp"
 
+#include <zcatalog/catalog.hpp>
+#include <zhost/settings.hpp>
 #include <zreport/drawing.hpp>
+#include <zreport/view.hpp>
+#include <zreport/writers.hpp>
+#include <zrun/model.hpp>
+#include <zrun/record.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +17,9 @@
 #include <fstream>
 #include <limits>
 #include <regex>
+#include <span>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -172,6 +181,107 @@ TEST(Html, DrawingNumbersHaveOneDecimalAsPrintfRoundsIt) {
         std::string e = expected;
         if (e.size() > 2 && e.compare(e.size() - 2, 2, ".0") == 0) e.resize(e.size() - 2);
         EXPECT_EQ(zorva::report::Decimal(v).view(), e) << std::hexfloat << v;
+    }
+}
+
+// Each block's parameter and record tables hold its own rows, whatever the blocks before it of its
+// kind and of others wrote in the same rows: names, kinds and values, laid out as the file holds
+// them and escaped.
+TEST(Html, EachBlocksTablesHoldItsOwnRows) {
+    auto entry = [](const char* name, std::string value, ssParamRecKind kind = SSWRITE_VALUE_STR) {
+        zorva::host::SettingsEntry e;
+        e.kind = kind;
+        e.name = name;
+        e.text = std::move(value);
+        return e;
+    };
+    zorva::host::SettingsEntry number;
+    number.kind = SSWRITE_VALUE_NUM;
+    number.name = "Second";
+    number.re = {2.5};
+    number.scalar = true;
+    using Entries = std::vector<zorva::host::SettingsEntry>;
+    // The same rows, a row of another name, a row of the same name and another kind, and texts to
+    // escape; by blocks of one kind, of another between them, and of kinds the catalogue lacks
+    // (test modules), which share no parameter names.
+    const std::vector<Entries> records = {
+        {entry("First", "on"), entry("Second", "1")},
+        {entry("First", "on"), entry("Other", "a b"), entry("Third", "x")},
+        {entry("First", "on"), entry("Second", "1")},
+        {entry("First", "on"), number},
+        {entry("First", "<b>&", SSWRITE_VALUE_QSTR), entry("Second", "1")},
+        {entry("Firs<t>", "1"), entry("Second", "2")},
+        {entry("First", "on"), entry("Second", "1")},
+    };
+    struct Case {
+        const char* model;
+        bool testModules;
+    };
+    const Case cases[] = {
+        {R"({"blocks": [
+            {"name": "P1", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
+            {"name": "P2", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOB", "Pin1": "on"}},
+            {"name": "WD", "sfunction": "Watchdog_Indep", "params": ["1", "2"]},
+            {"name": "P3", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}},
+            {"name": "P4", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOC", "Pin2": "on"}},
+            {"name": "W2", "sfunction": "Watchdog_Indep", "params": ["3", "4"]},
+            {"name": "P5", "sfunction": "Pin_Output", "params": {"Port_name": "GPIOA", "Pin0": "on"}}]})",
+         false},
+        {R"({"blocks": [
+            {"name": "U1", "sfunction": "Fixture_Sound", "params": ["a"]},
+            {"name": "U2", "sfunction": "Fixture_KeepsName", "params": ["b", "c"]},
+            {"name": "U3", "sfunction": "Fixture_Sound", "params": ["d"]},
+            {"name": "U4", "sfunction": "Fixture_KeepsName", "params": []},
+            {"name": "U5", "sfunction": "Fixture_Sound", "params": ["e"]},
+            {"name": "U6", "sfunction": "Fixture_KeepsName", "params": ["f"]},
+            {"name": "U7", "sfunction": "Fixture_Sound", "params": ["g", "h"]}]})",
+         true},
+    };
+    const std::regex row(
+        "<tr><td>([0-9]+)</td><td class=\"mono\">([^<]*)</td><td class=\"mono\">([^<]*)</td>"
+        "<td class=\"v\">([^<]*)</td></tr>");
+    const std::regex param("<tr><td>([0-9]+)</td><td class=\"mono\">([^<]*)</td><td class=\"v\">([^<]*)</td></tr>");
+    for (const auto& c : cases) {
+        const auto model = zorva::runner::parseModel(
+            c.model, [](const std::string& sf) { return zorva::catalog::paramNames(sf); });
+        auto run = c.testModules ? zorva::test::runTest(model) : zorva::test::run(model);
+        ASSERT_EQ(run.blocks.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            run.blocks[i].codegen.ran = true;
+            run.blocks[i].codegen.record = zorva::runner::SettingsRecord(
+                std::span<const zorva::host::SettingsEntry>(records[i]));
+        }
+        const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, true});
+        std::ostringstream out;
+        zorva::report::writeHtml(out, view);
+        const std::string page = out.str();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::string& name = model.blocks[i].name;
+            const std::string s = section(page, static_cast<int>(i));
+            const std::size_t recordAt = s.find("<details class=\"record\">");
+            ASSERT_NE(recordAt, std::string::npos) << name;
+            const std::string table = s.substr(recordAt), params = s.substr(0, recordAt);
+            std::vector<std::string> got, want;
+            for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it)
+                got.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
+            for (std::size_t k = 0; k < records[i].size(); ++k) {
+                const auto& e = records[i][k];
+                want.push_back(std::to_string(k + 1) + " " + zorva::report::escapeMarkup(e.name) + " " +
+                               zorva::host::kindName(e.kind) + " " +
+                               zorva::report::escapeMarkup(zorva::host::layoutValue(e)));
+            }
+            EXPECT_EQ(got, want) << name;
+
+            const auto names = view.blocks[i].params;  // the kind's names in the catalogue
+            std::size_t k = 0;
+            for (auto it = std::sregex_iterator(params.begin(), params.end(), param); it != std::sregex_iterator();
+                 ++it, ++k) {
+                EXPECT_EQ((*it)[1].str(), std::to_string(k)) << name;
+                EXPECT_EQ((*it)[2].str(), k < names.size() ? names[k].name.view() : "") << name;
+                EXPECT_EQ((*it)[3].str(), model.blocks[i].params[k].text) << name;
+            }
+            EXPECT_EQ(k, model.blocks[i].params.size()) << name;
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 namespace zorva::report {
 
@@ -53,7 +55,47 @@ void parts(Markup& os, std::size_t rows, const char* header, Row row) {
     os << "</div>";
 }
 
-void parameters(Markup& os, const ModelBlock& m, std::span<const zorva::Param> names) {
+// The openings of a table's rows as the blocks of a kind share them (the row's number, its name
+// escaped and what else stands before the value), each laid out once per kind and row and written
+// again while the row has the same name and entry kind: the kind's blocks write the same names in
+// the same rows, a row each of the thousands of rows a large model's page holds.
+class RowStarts {
+public:
+    // Row i of the table of kind (any pointer the kind's blocks share), laid out by lay(Markup&)
+    // when it is not laid out for this name and entry kind.
+    template <class Lay>
+    std::string_view of(const void* kind, std::size_t i, std::string_view name, int entryKind, Lay lay) {
+        if (kind != lastKind_ || !last_) {
+            last_ = &byKind_[kind];
+            lastKind_ = kind;
+        }
+        std::vector<Row>& rows = *last_;
+        if (rows.size() <= i) rows.resize(i + 1);
+        Row& r = rows[i];
+        if (!r.laid || r.entryKind != entryKind || r.name != name) {
+            r.text.clear();
+            Markup m(r.text);
+            lay(m);
+            r.name.assign(name);
+            r.entryKind = entryKind;
+            r.laid = true;
+        }
+        return r.text;
+    }
+
+private:
+    struct Row {
+        bool laid = false;
+        int entryKind = 0;
+        std::string name;
+        std::string text;
+    };
+    std::unordered_map<const void*, std::vector<Row>> byKind_;
+    const void* lastKind_ = nullptr;
+    std::vector<Row>* last_ = nullptr;
+};
+
+void parameters(Markup& os, RowStarts& starts, const ModelBlock& m, std::span<const zorva::Param> names) {
     os << "<details class=\"params\"><summary>Parameters (" << m.params.size() << ")</summary>";
     if (m.params.empty()) {
         os << "<p class=\"empty\">none given</p></details>";
@@ -61,9 +103,10 @@ void parameters(Markup& os, const ModelBlock& m, std::span<const zorva::Param> n
     }
     parts(os, m.params.size(), "<tr><th>#</th><th>Name</th><th>Text</th></tr>", [&](std::size_t i) {
         const auto& p = m.params[i];
-        os << "<tr><td>" << i << "</td><td class=\"mono\">";
-        if (i < names.size()) os << esc(names[i].name.view());
-        os << "</td><td class=\"v\">";
+        const std::string_view name = i < names.size() ? names[i].name.view() : std::string_view();
+        os << starts.of(names.data(), i, name, 0, [&](Markup& row) {
+            row << "<tr><td>" << i << "</td><td class=\"mono\">" << esc(name) << "</td><td class=\"v\">";
+        });
         if (p.isText)
             os << esc(p.text);
         else
@@ -95,7 +138,8 @@ void sampleTimes(Markup& os, const BlockReport& b, const zorva::host::Declaratio
     os << "</details>";
 }
 
-void record(Markup& os, const BlockReport& b) {
+void record(Markup& os, RowStarts& starts, const BlockView& v) {
+    const BlockReport& b = *v.run;
     if (!b.codegen.ran) return;
     const auto& r = b.codegen.record;
     os << "<details class=\"record\"><summary>Settings record ("
@@ -112,8 +156,10 @@ void record(Markup& os, const BlockReport& b) {
           [&](std::size_t i) {
               const zorva::runner::EntryView e = c.view();
               c.advance();
-              os << "<tr><td>" << i + 1 << "</td><td class=\"mono\">" << esc(e.name) << "</td><td class=\"mono\">"
-                 << zorva::host::kindName(e.kind) << "</td><td class=\"v\">";
+              os << starts.of(v.params.data(), i, e.name, static_cast<int>(e.kind), [&](Markup& row) {
+                  row << "<tr><td>" << i + 1 << "</td><td class=\"mono\">" << esc(e.name) << "</td><td class=\"mono\">"
+                      << zorva::host::kindName(e.kind) << "</td><td class=\"v\">";
+              });
               if (e.values)
                   os << esc(quoted = zorva::host::layoutValue(*e.values));
               else if (e.bare)
@@ -294,6 +340,7 @@ void writeHtml(std::ostream& out, const ReportView& view) {
        << "</span><button id=\"expand\" type=\"button\">Expand all</button><button id=\"collapse\" "
           "type=\"button\">Collapse all</button></div>\n<main id=\"blocks\">\n";
     zorva::host::Declarations declared;  // each block's in turn, its lists' room kept
+    RowStarts paramRows, recordRows;
     for (std::size_t i = 0; i < n; ++i) {
         const auto& b = *view.blocks[i].run;
         b.update.decl.unpack(declared);
@@ -313,9 +360,9 @@ void writeHtml(std::ostream& out, const ReportView& view) {
             findingItems(os, pic.warnings, "warning");
             os << "</ul>";
         }
-        parameters(os, *view.blocks[i].model, view.blocks[i].params);
+        parameters(os, paramRows, *view.blocks[i].model, view.blocks[i].params);
         sampleTimes(os, b, declared);
-        record(os, b);
+        record(os, recordRows, view.blocks[i]);
         simulation(os, b, pic);
         printed(os, b);
         os << "</section>\n";
