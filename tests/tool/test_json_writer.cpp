@@ -11,9 +11,11 @@
 #include <zreport/view.hpp>
 #include <zreport/writers.hpp>
 #include <zrun/facts_json.hpp>
+#include <zrun/record.hpp>
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -100,6 +102,61 @@ TEST(JsonWriter, TextsThatNeedEscapingOrAreNotUtf8AreWrittenAsTheLibraryWritesTh
         const std::string a = written(view), b = asDocument(view);
         EXPECT_EQ(a, b) << firstDifference(a, b);
         EXPECT_FALSE(nlohmann::json::parse(a, nullptr, false).is_discarded()) << a.substr(0, 400);
+    }
+}
+
+// A record of every kind of entry, written from the record as it packs them: texts bare and quoted,
+// a list of texts, a number, a vector, a matrix and complex values.
+TEST(JsonWriter, RecordsOfEveryKindAreWrittenAsTheLibraryLaysThemOut) {
+    const auto model = modelOf(zorva::test::slurp(std::string(ZORVA_SOURCE_DIR) + "/examples/timer_interrupts.json"));
+    auto run = zorva::test::run(model);
+    ASSERT_FALSE(run.blocks.empty());
+    auto entry = [](ssParamRecKind kind, const char* name) {
+        zorva::host::SettingsEntry e;
+        e.kind = kind;
+        e.name = name;
+        return e;
+    };
+    auto str = entry(SSWRITE_VALUE_STR, "Plain");
+    str.text = "on";
+    auto qstr = entry(SSWRITE_VALUE_QSTR, "Quoted \"q\"");
+    qstr.text = "a \"b\"\n\xC3";
+    auto items = entry(SSWRITE_VALUE_VECT_STR, "Items");
+    items.items = {"x", "y z", ""};
+    items.cols = 3;
+    auto num = entry(SSWRITE_VALUE_NUM, "Number");
+    num.re = {1.5};
+    num.scalar = true;
+    auto vect = entry(SSWRITE_VALUE_VECT, "Vector");
+    vect.re = {1, -2.25, 1e300};
+    vect.cols = 3;
+    auto mat = entry(SSWRITE_VALUE_2DMAT, "Matrix");
+    mat.re = {1, 2, 3, 4, 5, 6};
+    mat.rows = 2;
+    mat.cols = 3;
+    mat.matrix = true;
+    auto cplx = entry(SSWRITE_VALUE_DTYPE_VECT, "Complex");
+    cplx.re = {1, 2};
+    cplx.im = {-1, 0.5};
+    cplx.cols = 2;
+    cplx.complex = true;
+    auto cscalar = entry(SSWRITE_VALUE_DTYPE_NUM, "ComplexScalar");
+    cscalar.re = {3};
+    cscalar.im = {4};
+    cscalar.scalar = true;
+    cscalar.complex = true;
+    const std::vector<std::vector<zorva::host::SettingsEntry>> records = {
+        {str, qstr, items, num, vect, mat, cplx, cscalar, str},
+        {num},
+        {},
+    };
+    for (const auto& entries : records) {
+        run.blocks[0].codegen.ran = true;
+        run.blocks[0].codegen.record = zorva::runner::SettingsRecord(
+            std::span<const zorva::host::SettingsEntry>(entries));
+        const auto view = zorva::report::buildView(model, run, {"t.json", "9.9", false, false});
+        const std::string a = written(view), b = asDocument(view);
+        EXPECT_EQ(a, b) << firstDifference(a, b);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <zhost/settings.hpp>
 #include <zreport/writers.hpp>
 #include <zrun/facts_json.hpp>
+#include <zrun/record.hpp>
 #include <zrun/safe_text.hpp>
 
 namespace zorva::report {
@@ -297,16 +298,19 @@ void numbers(JsonOut& j, const zorva::host::SettingsEntry& e, const std::vector<
     j.closeArray();
 }
 
-void entry(JsonOut& j, const zorva::host::SettingsEntry& e) {
+// An entry as the record packs it: a text straight from the record, the other kinds from their
+// values.
+void entry(JsonOut& j, const zorva::runner::EntryView& v) {
     j.openObject();
-    j.member("kind", zorva::host::kindName(e.kind));
-    j.member("name", e.name);
+    j.member("kind", zorva::host::kindName(v.kind));
+    j.member("name", v.name);
     j.key("value");
+    if (!v.values) {
+        j.string(v.text);
+        return j.closeObject();
+    }
+    const zorva::host::SettingsEntry& e = *v.values;
     switch (e.kind) {
-        case SSWRITE_VALUE_STR:
-        case SSWRITE_VALUE_QSTR:
-            j.string(e.text);
-            break;
         case SSWRITE_VALUE_VECT_STR:
             j.openArray();
             for (const auto& s : e.items) {
@@ -370,9 +374,9 @@ void block(JsonOut& j, const BlockReport& b, const zorva::host::DataTypeRegistry
         j.key("record");
         if (b.codegen.record) {
             j.openArray();
-            for (const auto& e : *b.codegen.record) {
+            for (auto c = b.codegen.record->cursor(); !c.done(); c.advance()) {
                 j.item();
-                entry(j, e);
+                entry(j, c.view());
             }
             j.closeArray();
         } else {
