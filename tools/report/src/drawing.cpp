@@ -96,17 +96,19 @@ Attached attachedText(const ElementPicture& e) {
 }
 
 std::string elementText(const ElementPicture& e) {
-    return std::to_string(e.element) + (e.label.empty() ? "" : " " + clip(e.label, 20));
+    std::string text = std::to_string(e.element);
+    if (!e.label.empty()) text.append(" ").append(clip(e.label, 20));
+    return text;
 }
 
 class Svg {
 public:
     explicit Svg(std::string& out) : os(out) {}
     Markup os;
-    void text(double x, double y, std::string_view s, const char* extra = "") {
+    void text(double x, double y, std::string_view s, std::string_view extra = {}) {
         os << "<text x=\"" << num(x) << "\" y=\"" << num(y) << "\"" << extra << ">" << esc(s) << "</text>";
     }
-    void line(double x1, double y1, double x2, double y2, const char* extra = "") {
+    void line(double x1, double y1, double x2, double y2, std::string_view extra = {}) {
         os << "<line x1=\"" << num(x1) << "\" y1=\"" << num(y1) << "\" x2=\"" << num(x2) << "\" y2=\"" << num(y2)
            << "\"" << extra << "/>";
     }
@@ -116,6 +118,31 @@ public:
            << " " << num(y + 3.5) << "Z\" fill=\"" << fill << "\"/>";
     }
     void title(std::string_view s) { os << "<title>" << esc(s) << "</title>"; }
+    // A title of pieces, each escaped as it is written: where pieces meet, one of them is ASCII
+    // punctuation, so this writes the bytes the joined text escaped gives, without joining it.
+    template <class... Pieces>
+    void titleOf(const Pieces&... pieces) {
+        os << "<title>";
+        (piece(pieces), ...);
+        os << "</title>";
+    }
+    // A port's type and width, as portType() gives them.
+    struct TypeOf {
+        const PortPicture& port;
+    };
+
+private:
+    void piece(std::string_view s) { os << esc(s); }
+    void piece(std::size_t n) { os << n; }
+    void piece(int n) { os << n; }
+    void piece(const TypeOf& t) {
+        os << esc(t.port.type) << '[';
+        if (t.port.width == DYNAMICALLY_SIZED)
+            os << "any";
+        else
+            os << t.port.width;
+        os << ']';
+    }
 };
 
 }  // namespace
@@ -313,7 +340,7 @@ void appendBlockSvg(std::string& out, const BlockPicture& p) {
          << p.inputs.size() << "\" data-outputs=\"" << p.outputs.size() << "\" data-elements=\"" << p.elements.size()
          << "\" data-errors=\"" << p.errors.size() << "\" data-warnings=\"" << p.warnings.size() << "\" font-family=\""
          << kFont << "\" font-size=\"11\">";
-    s.title(p.name + " (" + p.kind + ")");
+    s.titleOf(p.name, " (", p.kind, ")");
     const double top = kTop;
     s.os << "<rect class=\"box\" x=\"" << num(left) << "\" y=\"" << num(top) << "\" width=\"" << num(boxW)
          << "\" height=\"" << num(boxH) << "\" rx=\"4\" fill=\"" << (errors ? "#fdf0ef" : "#f6f8fb") << "\" stroke=\""
@@ -331,8 +358,11 @@ void appendBlockSvg(std::string& out, const BlockPicture& p) {
         double y = rowY(i);
         s.os << "<g class=\"port input\" data-port=\"" << i << "\" data-feedthrough=\"" << (in.feedthrough ? 1 : 0)
              << "\">";
-        s.title("input " + std::to_string(i) + (in.label.empty() ? "" : " (" + in.label + ")") + ": " + portType(in) +
-                (in.feedthrough ? ", direct feedthrough" : ""));
+        if (in.label.empty())
+            s.titleOf("input ", i, ": ", Svg::TypeOf{in}, in.feedthrough ? ", direct feedthrough" : "");
+        else
+            s.titleOf("input ", i, " (", in.label, "): ", Svg::TypeOf{in},
+                      in.feedthrough ? ", direct feedthrough" : "");
         s.line(left - kStub, y, left, y, " stroke=\"#3b4252\" stroke-width=\"1.2\"");
         s.arrow(left, y, "#3b4252");
         if (in.feedthrough)
@@ -348,8 +378,8 @@ void appendBlockSvg(std::string& out, const BlockPicture& p) {
         double y = rowY(0);
         double bus = edge + kStub;
         s.os << "<g class=\"port output fcn\" data-port=\"0\">";
-        s.title("output 0: function-call output, " + std::to_string(p.elements.size()) + " element(s)" +
-                (p.enabledByBlock ? ", the block enables its subsystems" : ""));
+        s.titleOf("output 0: function-call output, ", p.elements.size(), " element(s)",
+                  p.enabledByBlock ? ", the block enables its subsystems" : "");
         s.line(edge, y, bus, y, " stroke=\"#6a3fb5\" stroke-width=\"1.6\"");
         s.text(edge - 6, y + 4, inside(fc, "out", 0), " text-anchor=\"end\" fill=\"#6a3fb5\"");
         if (!p.elements.empty())
@@ -360,8 +390,10 @@ void appendBlockSvg(std::string& out, const BlockPicture& p) {
             Attached a = attachedText(e);
             s.os << "<g class=\"element\" data-element=\"" << e.element << "\" data-marked=\"" << (e.marked ? 1 : 0)
                  << "\" data-attached=\"" << esc(e.attached) << "\">";
-            s.title("element " + std::to_string(e.element) + (e.label.empty() ? "" : " (" + e.label + ")") + ": " +
-                    a.text);
+            if (e.label.empty())
+                s.titleOf("element ", e.element, ": ", a.text);
+            else
+                s.titleOf("element ", e.element, " (", e.label, "): ", a.text);
             s.line(
                 bus, ey, bus + 14, ey,
                 e.marked ? " stroke=\"#6a3fb5\" stroke-width=\"1.6\"" : " stroke=\"#8a8f98\" stroke-dasharray=\"3 2\"");
@@ -369,7 +401,7 @@ void appendBlockSvg(std::string& out, const BlockPicture& p) {
                  << "\" height=\"16\" rx=\"3\" fill=\"" << (e.marked ? "#efe9fa" : "#f3f4f6") << "\" stroke=\""
                  << (e.marked ? "#6a3fb5" : "#8a8f98") << "\"" << (e.marked ? "" : " stroke-dasharray=\"3 2\"") << "/>";
             s.text(bus + 20, ey + 4, elementText(e), e.marked ? " fill=\"#3d2470\"" : " fill=\"#8a8f98\"");
-            s.text(bus + 14 + elementBox + 6, ey + 4, a.text, (std::string(" fill=\"") + a.colour + "\"").c_str());
+            s.text(bus + 14 + elementBox + 6, ey + 4, a.text, std::string(" fill=\"") + a.colour + "\"");
             s.os << "</g>";
         }
         if (p.elements.empty()) ++row;
@@ -378,8 +410,10 @@ void appendBlockSvg(std::string& out, const BlockPicture& p) {
         const auto& out = p.outputs[i];
         double y = rowY(row++);
         s.os << "<g class=\"port output\" data-port=\"" << i << "\">";
-        s.title("output " + std::to_string(i) + (out.label.empty() ? "" : " (" + out.label + ")") + ": " +
-                portType(out));
+        if (out.label.empty())
+            s.titleOf("output ", i, ": ", Svg::TypeOf{out});
+        else
+            s.titleOf("output ", i, " (", out.label, "): ", Svg::TypeOf{out});
         s.line(edge, y, edge + kStub, y, " stroke=\"#3b4252\" stroke-width=\"1.2\"");
         s.arrow(edge + kStub, y, "#3b4252");
         s.text(edge + kStub + 6, y + 4, clip(portType(out)), " fill=\"#1b1f24\"");
