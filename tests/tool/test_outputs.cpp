@@ -304,8 +304,9 @@ TEST(Outputs, OnlyACommitReplacesTheFile) {
 }
 
 // A large output goes through the stream's buffer: every byte lands in order, however the text
-// comes (single characters, short texts, texts longer than the buffer), with flushes between; and
-// a write that fails on the way (the reader gone) is reported at the end.
+// comes (single characters, short texts, texts longer than the buffer), with flushes between, and
+// however large the file; and a write that fails on the way (the reader gone) is reported at the
+// end.
 TEST(Outputs, ALargeOutputLandsWholeAndInOrderAndAFailureOnTheWayIsReported) {
     std::string expected;
     Folder f("outputs_large", false);
@@ -327,6 +328,22 @@ TEST(Outputs, ALargeOutputLandsWholeAndInOrderAndAFailureOnTheWayIsReported) {
         out.commit();
     }
     EXPECT_EQ(slurp(f.out()), expected);
+    EXPECT_EQ(f.strays({}), std::vector<std::string>{});
+
+    // A file of many megabytes, whose write-back the system is asked to start as it grows, lands
+    // whole as well, and replaces the one before.
+    expected.clear();
+    {
+        zorva::runner::OutputFile out(f.out());
+        for (int i = 0; expected.size() < (25u << 20); ++i) {
+            const std::string line = "line " + std::to_string(i) + " " +
+                                     std::string(static_cast<std::size_t>(i % 97), '.') + "\n";
+            out.stream() << line;
+            expected += line;
+        }
+        out.commit();
+    }
+    EXPECT_TRUE(slurp(f.out()) == expected) << "the file of " << expected.size() << " bytes differs";
     EXPECT_EQ(f.strays({}), std::vector<std::string>{});
 #ifndef _WIN32
     // The reader is gone before the first full buffer is written: that write fails, and so does

@@ -72,6 +72,16 @@ bool syncToDisk(int fd) {
     return errno == EINVAL || errno == EROFS;  // a file that cannot be synced (a pipe, a special file)
 }
 
+void startWriteBack(int fd, unsigned long long offset, unsigned long long bytes) {
+#if defined(__linux__)
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)bytes;
+#endif
+}
+
 bool closeFile(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
 bool setModeLike(int fd, const std::string& replaced) {

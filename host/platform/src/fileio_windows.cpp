@@ -96,6 +96,9 @@ bool syncToDisk(int fd) {
     return false;
 }
 
+// Windows writes a file's pages back on its own schedule; FlushFileBuffers waits for the rest.
+void startWriteBack(int, unsigned long long, unsigned long long) {}
+
 bool closeFile(int fd) { return _close(fd) == 0; }
 
 // Windows files carry no POSIX permission bits: a new file gets what its folder gives.

@@ -18,6 +18,8 @@ namespace fileio = zorva::platform::fileio;
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
+// How much of a file is handed to the system before its write-back is asked for.
+constexpr unsigned long long kWriteBackBytes = 8ull << 20;
 
 void (*announce)(const std::string&, bool) = nullptr;
 
@@ -33,7 +35,7 @@ void (*announce)(const std::string&, bool) = nullptr;
 
 // ---- CheckedBuf ---------------------------------------------------------------------------------
 
-CheckedBuf::CheckedBuf(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
+CheckedBuf::CheckedBuf(int fd, bool writeBack) : fd_(fd), writeBack_(writeBack), buffer_(new char[kBufferBytes]) {
     setp(buffer_.get(), buffer_.get() + kBufferBytes);
 }
 
@@ -44,6 +46,11 @@ bool CheckedBuf::put(const char* s, std::size_t n) {
     if (!fileio::writeAll(fd_, s, n)) {
         error_ = errno ? errno : EIO;
         return false;
+    }
+    written_ += n;
+    if (writeBack_ && written_ - begun_ >= kWriteBackBytes) {
+        fileio::startWriteBack(fd_, begun_, written_ - begun_);
+        begun_ = written_;
     }
     return true;
 }
@@ -104,7 +111,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target), resolved_(t
     if (fd_ < 0) fail(target, errno);
     if (announce) announce(temp_, true);
     slot_ = fileio::watchTemp(temp_, folder_, replacing);
-    buf_ = std::make_unique<CheckedBuf>(fd_);
+    buf_ = std::make_unique<CheckedBuf>(fd_, true);
     stream_.rdbuf(buf_.get());
 }
 

@@ -20,6 +20,11 @@ void closeFolder(int folderHandle);
 bool writeAll(int fd, const char* data, std::size_t n);
 // Flushes the file's data to the disk (fsync; Windows: FlushFileBuffers).
 bool syncToDisk(int fd);
+// Asks the system to start writing bytes [offset, offset + bytes) of the file to the disk, without
+// waiting for it (Linux: sync_file_range with SYNC_FILE_RANGE_WRITE; elsewhere nothing): a large
+// file written this way as it grows is mostly on the disk by the time syncToDisk waits for it.
+// Best effort: a failure here is one syncToDisk reports.
+void startWriteBack(int fd, unsigned long long offset, unsigned long long bytes);
 bool closeFile(int fd);
 // Gives the file the permissions a new file gets (or those of the file it replaces).
 bool setModeLike(int fd, const std::string& replaced);

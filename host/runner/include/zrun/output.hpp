@@ -20,7 +20,9 @@ struct OutputError : std::runtime_error {
 // failed write. Once a write failed, every later write fails too (the stream goes bad).
 class CheckedBuf : public std::streambuf {
 public:
-    explicit CheckedBuf(int fd);
+    // With writeBack, the system is asked to start writing each few megabytes to the disk as they
+    // are handed to it (for a file that is synced at its end).
+    explicit CheckedBuf(int fd, bool writeBack = false);
     ~CheckedBuf() override;
     // Writes out what is buffered; false when anything so far could not be written.
     bool flushAll();
@@ -37,6 +39,9 @@ private:
     bool put(const char* s, std::size_t n);
     int fd_;
     int error_ = 0;
+    bool writeBack_;
+    unsigned long long written_ = 0;  // bytes handed to the file
+    unsigned long long begun_ = 0;    // bytes whose write-back was asked for
     std::unique_ptr<char[]> buffer_;
 };
 
