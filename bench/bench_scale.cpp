@@ -153,10 +153,12 @@ Measure spawn(const std::vector<std::string>& argv, const std::string& out) {
     return m;
 }
 
-// Before a measure that writes files: the files of the command before are removed and everything
+// Before a measure that writes files: the files of the commands before are removed and everything
 // written so far goes to the disk, so that neither the removal of a large file nor the writeback
 // of what an earlier command wrote falls into the measured time (a million-block run writes
-// gigabytes, more than the system lets stay unwritten).
+// gigabytes, more than the system lets stay unwritten), and no earlier output holds memory the
+// command's files would otherwise have (the page and its copy by cat are 10 GB at a million
+// blocks, enough to push the model or the saved file out of the system's cache).
 void settle(const std::vector<std::string>& files) {
     for (const auto& f : files) std::remove(f.c_str());
     sync();
@@ -455,7 +457,7 @@ int main(int argc, char** argv) {
                 parseFloor.add(spawn({self, "--floor-parse", model}, "/dev/null"));
                 for (const auto& c : commands()) {
                     if (!wanted(c.name)) continue;
-                    settle(outputsOf(c));
+                    settle({out, rtw, page, catOut});
                     time[c.name].add(spawn(argvOf(c, n), out));
                     long long total = 0;
                     std::vector<std::string> catArgs = {"cat"};
@@ -469,7 +471,7 @@ int main(int argc, char** argv) {
                     if (isDiff(c)) cmpFloor.add(spawn({"cmp", golden, golden2}, "/dev/null"));
                 }
                 if (wanted("phases")) {
-                    settle({out});
+                    settle({out, rtw, page, catOut});
                     Measure m = spawn({self, "--phases", model, dir}, out);
                     std::map<std::string, long long> b;
                     for (auto& [name, s] : parsePhases(slurp(out), b)) {
