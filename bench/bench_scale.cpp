@@ -156,9 +156,9 @@ Measure spawn(const std::vector<std::string>& argv, const std::string& out) {
 // Before a measure that writes files: the files of the commands before are removed and everything
 // written so far goes to the disk, so that neither the removal of a large file nor the writeback
 // of what an earlier command wrote falls into the measured time (a million-block run writes
-// gigabytes, more than the system lets stay unwritten), and no earlier output holds memory the
-// command's files would otherwise have (the page and its copy by cat are 10 GB at a million
-// blocks, enough to push the model or the saved file out of the system's cache).
+// gigabytes, more than the system lets stay unwritten), and no earlier output is left in the
+// system's cache beside the command (the page and its copy by cat are 10 GB at a million blocks:
+// with them left, --expect measured 1.7 times run --rtw, against 1.0 by hand).
 void settle(const std::vector<std::string>& files) {
     for (const auto& f : files) std::remove(f.c_str());
     sync();
