@@ -229,11 +229,11 @@ TEST(Html, EachBlocksTablesHoldItsOwnRows) {
          false},
         {R"({"blocks": [
             {"name": "U1", "sfunction": "Fixture_Sound", "params": ["a"]},
-            {"name": "U2", "sfunction": "Fixture_KeepsName", "params": ["b", "c"]},
+            {"name": "U2", "sfunction": "Fixture_Calls", "params": ["Main", "2"]},
             {"name": "U3", "sfunction": "Fixture_Sound", "params": ["d"]},
-            {"name": "U4", "sfunction": "Fixture_KeepsName", "params": []},
+            {"name": "U4", "sfunction": "Fixture_Calls", "params": ["Sub", "1"]},
             {"name": "U5", "sfunction": "Fixture_Sound", "params": ["e"]},
-            {"name": "U6", "sfunction": "Fixture_KeepsName", "params": ["f"]},
+            {"name": "U6", "sfunction": "Fixture_Calls", "params": ["Main", "3"]},
             {"name": "U7", "sfunction": "Fixture_Sound", "params": ["g", "h"]}]})",
          true},
     };
