@@ -59,6 +59,23 @@ zorva::runner::RunReport runClean(const zorva::runner::Model& model, zorva::runn
     return report;
 }
 
+zorva::host::SettingsEntry textEntry(std::string name, std::string text, ssParamRecKind kind) {
+    zorva::host::SettingsEntry e;
+    e.kind = kind;
+    e.name = std::move(name);
+    e.text = std::move(text);
+    return e;
+}
+
+zorva::host::SettingsEntry numberEntry(std::string name, double value) {
+    zorva::host::SettingsEntry e;
+    e.kind = SSWRITE_VALUE_NUM;
+    e.name = std::move(name);
+    e.re = {value};
+    e.scalar = true;
+    return e;
+}
+
 std::vector<std::pair<std::string, std::string>> record(const zorva::runner::BlockReport& b) {
     std::vector<std::pair<std::string, std::string>> out;
     if (!b.codegen.record) return out;

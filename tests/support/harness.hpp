@@ -30,6 +30,11 @@ zorva::runner::Model oneBlock(const std::string& sfunction, const std::vector<st
 zorva::runner::RunReport run(const zorva::runner::Model& model);
 zorva::runner::RunReport runTest(const zorva::runner::Model& model);
 
+// Settings entries made by hand, for a record a test hands to the writers: a text (STR unless
+// told), and a scalar number.
+zorva::host::SettingsEntry textEntry(std::string name, std::string text, ssParamRecKind kind = SSWRITE_VALUE_STR);
+zorva::host::SettingsEntry numberEntry(std::string name, double value);
+
 // The record's entries as (name, text) pairs; empty when no record was written.
 std::vector<std::pair<std::string, std::string>> record(const zorva::runner::BlockReport& b);
 

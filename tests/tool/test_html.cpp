@@ -188,30 +188,20 @@ TEST(Html, DrawingNumbersHaveOneDecimalAsPrintfRoundsIt) {
 // kind and of others wrote in the same rows: names, kinds and values, laid out as the file holds
 // them and escaped.
 TEST(Html, EachBlocksTablesHoldItsOwnRows) {
-    auto entry = [](const char* name, std::string value, ssParamRecKind kind = SSWRITE_VALUE_STR) {
-        zorva::host::SettingsEntry e;
-        e.kind = kind;
-        e.name = name;
-        e.text = std::move(value);
-        return e;
-    };
-    zorva::host::SettingsEntry number;
-    number.kind = SSWRITE_VALUE_NUM;
-    number.name = "Second";
-    number.re = {2.5};
-    number.scalar = true;
+    using zorva::test::textEntry;
+    const auto number = zorva::test::numberEntry("Second", 2.5);
     using Entries = std::vector<zorva::host::SettingsEntry>;
     // The same rows, a row of another name, a row of the same name and another kind, and texts to
     // escape; by blocks of one kind, of another between them, and of kinds the catalogue lacks
     // (test modules), which share no parameter names.
     const std::vector<Entries> records = {
-        {entry("First", "on"), entry("Second", "1")},
-        {entry("First", "on"), entry("Other", "a b"), entry("Third", "x")},
-        {entry("First", "on"), entry("Second", "1")},
-        {entry("First", "on"), number},
-        {entry("First", "<b>&", SSWRITE_VALUE_QSTR), entry("Second", "1")},
-        {entry("Firs<t>", "1"), entry("Second", "2")},
-        {entry("First", "on"), entry("Second", "1")},
+        {textEntry("First", "on"), textEntry("Second", "1")},
+        {textEntry("First", "on"), textEntry("Other", "a b"), textEntry("Third", "x")},
+        {textEntry("First", "on"), textEntry("Second", "1")},
+        {textEntry("First", "on"), number},
+        {textEntry("First", "<b>&", SSWRITE_VALUE_QSTR), textEntry("Second", "1")},
+        {textEntry("Firs<t>", "1"), textEntry("Second", "2")},
+        {textEntry("First", "on"), textEntry("Second", "1")},
     };
     struct Case {
         const char* model;

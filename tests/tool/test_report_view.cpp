@@ -254,18 +254,8 @@ TEST(ReportView, TheTextReportShowsEachRecordAsTheCodeGenerationFileLaysItOut) {
     const auto model = modelOf(kModel);
     auto run = zorva::test::run(model);
     ASSERT_TRUE(run.blocks[0].codegen.record);
-    auto text = [](const char* name, std::string value, ssParamRecKind kind = SSWRITE_VALUE_STR) {
-        zorva::host::SettingsEntry e;
-        e.kind = kind;
-        e.name = name;
-        e.text = std::move(value);
-        return e;
-    };
-    zorva::host::SettingsEntry number;
-    number.kind = SSWRITE_VALUE_NUM;
-    number.name = "Number";
-    number.re = {1.5};
-    number.scalar = true;
+    using zorva::test::textEntry;
+    const auto number = zorva::test::numberEntry("Number", 1.5);
     zorva::host::SettingsEntry list;
     list.kind = SSWRITE_VALUE_VECT_STR;
     list.name = "List";
@@ -273,14 +263,15 @@ TEST(ReportView, TheTextReportShowsEachRecordAsTheCodeGenerationFileLaysItOut) {
     list.cols = 2;
     const std::vector<std::vector<zorva::host::SettingsEntry>> records = {
         {},
-        {text("Plain", "on"), text("Spaced", "a b"), text("Quoted", "say \"hi\"", SSWRITE_VALUE_QSTR)},
-        {text("A_name_longer_than_the_key_column", "x"), number, list, text("Empty", "")},
-        {text("Breaks", "one\ntwo\tthree"), text("Control", std::string("a\x01b\x7F", 4))},
-        {text("Script", "\xE6\x97\xA5\xE6\x9C\xAC"), text("Broken", "\xFF\xC3"), text("Plain", "off")},
-        {text("Raw", "a\nb", SSWRITE_VALUE_STR), text("After", "1")},
+        {textEntry("Plain", "on"), textEntry("Spaced", "a b"), textEntry("Quoted", "say \"hi\"", SSWRITE_VALUE_QSTR)},
+        {textEntry("A_name_longer_than_the_key_column", "x"), number, list, textEntry("Empty", "")},
+        {textEntry("Breaks", "one\ntwo\tthree"), textEntry("Control", std::string("a\x01b\x7F", 4))},
+        {textEntry("Script", "\xE6\x97\xA5\xE6\x9C\xAC"), textEntry("Broken", "\xFF\xC3"), textEntry("Plain", "off")},
+        {textEntry("Raw", "a\nb", SSWRITE_VALUE_STR), textEntry("After", "1")},
     };
     for (const auto& entries : records) {
-        run.blocks[0].codegen.record = zorva::runner::SettingsRecord(std::span<const zorva::host::SettingsEntry>(entries));
+        run.blocks[0].codegen.record = zorva::runner::SettingsRecord(
+            std::span<const zorva::host::SettingsEntry>(entries));
         const auto view = zorva::report::buildView(model, run, {"m.json", "9.9", false, false});
         std::ostringstream out;
         zorva::report::writeText(out, view);
